@@ -1,0 +1,126 @@
+#include "analysis/data_file.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <locale.h>
+#include <system_error>
+
+#include "analysis/numeric.h"
+
+namespace vodeza {
+
+Lines SplitLines(std::string_view contents) {
+  Lines lines;
+  // CR and LF never occur inside a Big5 character, so a byte scan is safe here.
+  size_t start = 0;
+  size_t i = 0;
+  while (i < contents.size()) {
+    const char c = contents[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(contents.substr(start, i - start));
+      i += (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < contents.size()) lines.emplace_back(contents.substr(start));
+  return lines;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::system_error(errno, std::generic_category(), path.string());
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0, std::ios::beg);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  } else {
+    // A pipe or special file: read to its end.
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  if (in.bad()) throw std::system_error(errno, std::generic_category(), path.string());
+  return bytes;
+}
+
+std::string_view Columns(std::string_view line, long a, long b) {
+  if (a < 1) a = 1;
+  if (b < a || static_cast<size_t>(a) > line.size()) return {};
+  const size_t begin = static_cast<size_t>(a - 1);
+  const size_t count = std::min(static_cast<size_t>(b - a + 1), line.size() - begin);
+  return line.substr(begin, count);
+}
+
+std::string_view ColumnsFrom(std::string_view line, long a) {
+  if (a < 1) a = 1;
+  if (static_cast<size_t>(a) > line.size()) return {};
+  return line.substr(static_cast<size_t>(a - 1));
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void BadField(const char* kind, std::string_view field) {
+  throw InputError(std::string("not ") + kind + ": \"" + std::string(field) + "\"");
+}
+
+}  // namespace
+
+int32_t ReadIntegerField(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  if (i == field.size()) BadField("an integer", field);
+  long long value = 0;
+  for (; i < field.size(); ++i) {
+    if (!IsDigit(field[i])) BadField("an integer", field);
+    value = value * 10 + (field[i] - '0');
+    if (value > 2147483648LL) BadField("an integer", field);
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) BadField("an integer", field);
+  return static_cast<int32_t>(value);
+}
+
+long double ReadDecimalField(std::string_view field) {
+  size_t begin = 0;
+  size_t end = field.size();
+  while (begin < end && field[begin] == ' ') ++begin;
+  while (end > begin && field[end - 1] == ' ') --end;
+  const std::string_view text = field.substr(begin, end - begin);
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissa_digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++mantissa_digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) BadField("a number", field);
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) BadField("a number", field);
+  }
+  if (i != text.size()) BadField("a number", field);
+
+  // The grammar is checked; the conversion reads with '.' whatever the locale.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string copy(text);
+  const long double value = strtold_l(copy.c_str(), nullptr, c_locale);
+  if (!std::isfinite(value)) RaiseArithmeticError("overflow");
+  return value;
+}
+
+}  // namespace vodeza

@@ -1,0 +1,33 @@
+// The report's padding routine and number patterns.
+//
+// `PadLeft` right-aligns a text in a field counted in bytes of code page 950
+// and never cuts it. The number patterns round to their last digit, a value
+// exactly half-way going away from zero, where "exactly half-way" is judged on
+// the value's decimal expansion rounded to 18 significant digits; a value that
+// rounds to zero carries no minus sign and NaN is written "NAN".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analysis/numeric.h"
+
+namespace vodeza {
+
+// `fill` repeated (width - length of text) times, then `text`.
+std::string PadLeft(std::string_view text, int width, std::string_view fill = " ");
+std::string PadLeft(long long value, int width, std::string_view fill = " ");
+
+// The pattern "0.00", "0.000" or "0.0000": `decimals` digits after the point,
+// at least one before it.
+std::string FormatFixed(Extended value, int decimals);
+
+// The pattern ".00": two digits after the point, none before it when the
+// integer part is 0.
+std::string FormatPoint2(Extended value);
+
+inline std::string Format00(Extended v) { return FormatFixed(v, 2); }
+inline std::string Format000(Extended v) { return FormatFixed(v, 3); }
+inline std::string Format0000(Extended v) { return FormatFixed(v, 4); }
+
+}  // namespace vodeza

@@ -1,0 +1,86 @@
+#include "analysis/loading.h"
+
+#include "analysis/numeric.h"
+
+namespace vodeza {
+
+std::string ScoreResponses(std::string_view key_line, std::string_view responses) {
+  std::string scored(key_line.size(), '0');
+  int right = 0;
+  for (size_t p = 0; p < key_line.size(); ++p) {
+    if (p < responses.size() && responses[p] == key_line[p]) {
+      scored[p] = '1';
+      ++right;
+    }
+  }
+  return scored + std::to_string(right);
+}
+
+void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion) {
+  const auto x = static_cast<float>(student.Score);
+  totals.SumScoreSq = Single(static_cast<Extended>(x) * x + totals.SumScoreSq);
+  totals.SumScore = Single(static_cast<Extended>(totals.SumScore) + x);
+  if (totals.MinScore > x) totals.MinScore = student.Score;
+  if (totals.MaxScore < x) totals.MaxScore = student.Score;
+  if (with_criterion) {
+    const Extended c = student.Criterion;
+    totals.SumCriterion = Single(static_cast<Extended>(totals.SumCriterion) + c);
+    totals.SumCriterionSq = Single(c * c + totals.SumCriterionSq);
+    totals.SumScoreCriterion =
+        Single(static_cast<Extended>(student.Score) * c + totals.SumScoreCriterion);
+  }
+}
+
+void LoadExaminees(RunContext& run) {
+  const int k = run.ItemCount;
+  const int n = run.ExamineeCount;
+  if (k < 1) throw InputError("the number of items must be at least 1");
+  if (run.IdLength < 0) throw InputError("the ID length must not be negative");
+  if (n < 1) throw InputError("the file has no examinee lines");
+  // With a key line shorter than K the scoring string would lend digits of
+  // the count to the last items; such a key is refused before scoring.
+  if (run.KeyLine.size() < static_cast<size_t>(k)) {
+    throw InputError("the key line is shorter than the number of items");
+  }
+
+  const std::string& options_line = run.DataLines[2];
+  run.Items.assign(static_cast<size_t>(k), TItem{});
+  for (int j = 0; j < k; ++j) {
+    TItem& item = run.Items[j];
+    item.Key = std::string(Columns(run.KeyLine, j + 1, j + 1));
+    item.Options = ReadIntegerField(Columns(options_line, j + 1, j + 1));
+    item.CriterionR = 0;
+  }
+  run.ScoreFreq.assign(static_cast<size_t>(k) + 1, 0);
+  run.ScoreCum.assign(static_cast<size_t>(k) + 1, 0);
+
+  run.Totals = RunTotals{};
+  const bool with_criterion = run.HasCriterion();
+  const std::string_view key(run.KeyLine.data(), static_cast<size_t>(k));
+  run.Students.assign(static_cast<size_t>(n), TStudent{});
+  for (int i = 0; i < n; ++i) {
+    const std::string& line = run.DataLines[static_cast<size_t>(i) + 4];
+    TStudent& student = run.Students[i];
+    student.SeqNo = i + 1;
+    student.Id = std::string(Columns(line, 1, run.IdLength));
+    student.Responses = std::string(Columns(line, run.IdLength + 1, run.IdLength + k));
+    // The scoring string of the whole key line past K holds only zeros, so
+    // scoring the first K characters gives the same digits and count.
+    student.Scored.assign(static_cast<size_t>(k), '0');
+    int right = 0;
+    for (size_t p = 0; p < student.Responses.size(); ++p) {
+      if (student.Responses[p] == key[p]) {
+        student.Scored[p] = '1';
+        ++right;
+      }
+    }
+    student.Score = right;
+    if (with_criterion) {
+      student.Criterion =
+          Single(ReadDecimalField(ColumnsFrom(line, static_cast<long>(run.IdLength) + k + 1)));
+    }
+    AddExaminee(run.Totals, student, with_criterion);
+  }
+}
+
+}  // namespace vodeza

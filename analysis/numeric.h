@@ -1,0 +1,73 @@
+// The numeric rules of an analysis run.
+//
+// Statistics are stored in single precision (`float`) and every expression is
+// evaluated in extended precision (`Extended`, the 80-bit x87 format); square
+// roots and powers work in double. One checked division carries the rules for
+// zero denominators: zero over zero (or NaN over zero) gives NaN, which the
+// report writes "NAN"; a non-zero value over zero raises the run's arithmetic
+// error, and so does an overflow, including a store into single precision.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace vodeza {
+
+using Extended = long double;
+
+// Any failure inside the run's error trap: a malformed field, an arithmetic
+// error, a file that cannot be written. The run driver catches it once.
+class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputError : public RunError {
+ public:
+  using RunError::RunError;
+};
+
+class ArithmeticError : public RunError {
+ public:
+  using RunError::RunError;
+};
+
+inline constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
+
+[[noreturn]] inline void RaiseArithmeticError(const char* what) { throw ArithmeticError(what); }
+
+// a / b in extended precision under the run's rules.
+inline Extended Divide(Extended a, Extended b) {
+  if (b == 0) {
+    if (a == 0 || std::isnan(a)) return kNaN;
+    RaiseArithmeticError("division by zero");
+  }
+  const Extended q = a / b;
+  if (std::isinf(q) && std::isfinite(a) && std::isfinite(b)) RaiseArithmeticError("overflow");
+  return q;
+}
+
+// Rounds an extended value to single precision, as a store into a `float`
+// member or accumulator does; a finite value beyond the single range overflows.
+inline float Single(Extended v) {
+  const auto f = static_cast<float>(v);
+  if (std::isinf(f) && std::isfinite(v)) RaiseArithmeticError("overflow");
+  return f;
+}
+
+// Rounds an extended value to double, as the argument of a square root or power.
+inline double Dbl(Extended v) {
+  const auto d = static_cast<double>(v);
+  if (std::isinf(d) && std::isfinite(v)) RaiseArithmeticError("overflow");
+  return d;
+}
+
+// Square root in double; a negative argument gives NaN.
+inline double Sqrt(Extended v) { return std::sqrt(Dbl(v)); }
+
+// x to the power 2, 3 or 4 in double.
+inline double Power(Extended x, int n) { return std::pow(Dbl(x), n); }
+
+}  // namespace vodeza

@@ -1,0 +1,225 @@
+#include "analysis/run.h"
+
+#include <ctime>
+#include <new>
+
+#include "analysis/format.h"
+#include "analysis/loading.h"
+#include "analysis/numeric.h"
+#include "analysis/output_file.h"
+#include "analysis/records.h"
+#include "analysis/settings.h"
+#include "analysis/text.h"
+#include "chart/two_way_table.h"
+#include "ctt/item_analysis.h"
+#include "ctt/reliability.h"
+#include "ctt/score_stats.h"
+#include "ctt/summary.h"
+#include "sp/caution.h"
+#include "sp/disparity.h"
+#include "sp/sp_order.h"
+
+namespace vodeza {
+namespace {
+
+constexpr int kMaxTwoWaySaveItems = 50;
+constexpr int kMaxTwoWaySaveExaminees = 50;
+
+// The limits stop the run without the error message.
+struct LimitReached {};
+
+// A header line of the data file; a file that lacks it is an input error.
+const std::string& HeaderLine(const RunContext& run, size_t index) {
+  if (index >= run.DataLines.size()) {
+    throw InputError("the data file has only " + std::to_string(run.DataLines.size()) +
+                     " lines");
+  }
+  return run.DataLines[index];
+}
+
+std::string FileNameForReport(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  if (error) full = path;
+  const std::string name = full.string();
+  return IsValidUtf8(name) ? Big5(name) : name;
+}
+
+void WriteHeader(RunContext& run, RunHost& host) {
+  run.Append(Big5("檔名:") + run.DataFileName);
+  run.Append(Big5("日期:") + Big5(host.DateTimeText()));
+  for (auto& line : BannerLines()) run.Append(std::move(line));
+}
+
+// Echoes the control line and the three header lines, reading K, the ID
+// length and the criterion flag on the way.
+void EchoControlLine(RunContext& run) {
+  const std::string& control = HeaderLine(run, 0);
+  const std::string_view items = Columns(control, 1, 3);
+  run.Append(Big5("總題數:") + std::string(items));
+  run.ItemCount = ReadIntegerField(items);
+  run.Append(Big5("空白題代碼:") + std::string(Columns(control, 5, 5)));
+  run.Append(Big5("未答題代碼:") + std::string(Columns(control, 7, 7)));
+  const std::string_view id_length = Columns(control, 9, 10);
+  run.Append(Big5("身分代碼長度:") + std::string(id_length));
+  run.IdLength = ReadIntegerField(id_length);
+  run.CriterionFlag = std::string(Columns(control, 12, 12));
+  run.Append(Big5(run.HasCriterion() ? "是否有效標:Y" : "是否有效標:N"));
+  run.KeyLine = HeaderLine(run, 1);
+  run.Append(Big5("答  案:") + run.KeyLine);
+  run.Append(Big5("選項數:") + HeaderLine(run, 2));
+  run.Append(Big5("測驗別:") + HeaderLine(run, 3));
+}
+
+void Limit(RunHost& host, const char* what, int limit) {
+  host.ShowMessage(std::string(what) + std::to_string(limit) + "請聯絡系統設計者");
+  throw LimitReached{};
+}
+
+// Every step of the analysis, in the report's order.
+void Analyse(RunContext& run, RunHost& host, RunResult& result) {
+  EchoControlLine(run);
+  run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - 4;
+  if (run.N() > kMaxExaminees) Limit(host, "受試人數超過", kMaxExaminees);
+  WriteSpTitle(run);
+  if (run.K() > kMaxItems) Limit(host, "題數超過", kMaxItems);
+
+  LoadExaminees(run);                                       host.SetProgress(10);
+  FinishTotals(run);
+  ComputeItemDifficulties(run);
+  ComputeItemDeletionInputs(run);                           host.SetProgress(20);
+  CountScoreFrequencies(run);                               host.SetProgress(25);
+  AccumulateScoreCounts(run);
+  if (run.HasCriterion()) { ComputeItemCriterion(run); }    host.SetProgress(30);
+  SortStudentsByScore(run);                                 host.SetProgress(35);
+  MarkMiddleGroup(run);                                     host.SetProgress(40);
+  MarkHighGroup(run);                                       host.SetProgress(45);
+  MarkLowGroup(run);                                        host.SetProgress(50);
+  SortItemsSp(run);                                         host.SetProgress(60);
+  AssignSpRanks(run);                                       host.SetProgress(65);
+  /* the cumulative counts stay indexed by score */         host.SetProgress(70);
+  ComputeSpArea(run);                                       host.SetProgress(75);
+  ComputeDisparityCoefficient(run);
+  ReorderScored(run);                                       host.SetProgress(80);
+  ComputeStudentCaution(run);                               host.SetProgress(85);
+  SortStudentsBySeqNo(run);
+  WriteStudentCautionTable(run);
+  WriteTwoWayTable(run);                                    host.SetProgress(90);
+  SortStudentsByScore(run);
+  ComputeProblemCaution(run);
+  SortItemsByItemNo(run);
+  WriteProblemCautionTable(run);                            host.SetProgress(95);
+  WriteSummaryBlock(run);                                   host.SetProgress(97);
+  WriteItemAnalysis(run);                                   host.SetProgress(100);
+
+  // Completion: small tests are offered the graph data file. Between 51 and
+  // 80 items there are no graph data lines, so there is nothing to offer.
+  if (run.K() > kMaxTwoWaySaveItems || run.N() > kMaxTwoWaySaveExaminees) {
+    host.ShowMessage("計算完畢，請按鍵後離開");
+    return;
+  }
+  if (!host.AskYesNo("Dialog", "是否要儲存學生與試題雙向表")) return;
+  if (const auto path = host.ChooseGraphDataFile()) {
+    try {
+      WriteFileAtomically(*path, JoinCrLf(*run.GraphData));
+    } catch (const std::system_error& e) {
+      throw RunError(e.what());
+    }
+    result.GraphDataFile = *path;
+  }
+  host.Repaint();
+}
+
+}  // namespace
+
+std::string RunHost::DateTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return FormatDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec);
+}
+
+std::string FormatDateTime(int year, int month, int day, int hour, int minute, int second) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%d", year, month, day);
+  std::string text = buffer;
+  if (hour != 0 || minute != 0 || second != 0) {
+    std::snprintf(buffer, sizeof buffer, " %d:%02d:%02d", hour, minute, second);
+    text += buffer;
+  }
+  return text;
+}
+
+Lines BannerLines() {
+  constexpr size_t kWidth = 56;
+  const std::string stars(kWidth, '*');
+  const std::string empty = "*" + std::string(kWidth - 2, ' ') + "*";
+  auto framed = [&](std::string_view notice) {
+    std::string text = Big5(notice);
+    if (text.size() > kWidth - 2) text.resize(kWidth - 2);
+    return "*" + text + std::string(kWidth - 2 - text.size(), ' ') + "*";
+  };
+  Lines lines(25);
+  lines[0] = stars;
+  lines[1] = Big5("*           VODEZA For Windows 程式  2.0 版            *");
+  size_t notice = 0;
+  for (size_t i = 2; i < 24; ++i) {
+    const int number = static_cast<int>(i) + 1;
+    const bool blank = number == 3 || number == 6 || number == 11 || number == 13 ||
+                       number == 22 || number == 24;
+    lines[i] = blank ? empty : framed(settings::kBannerNotices[notice++]);
+  }
+  lines[24] = stars;
+  return lines;
+}
+
+std::string RunErrorMessage() {
+  return std::string("程式執行有錯，請檢查分析資料檔\n若無法解決，請將分析資料檔\nEmail至") +
+         std::string(settings::kSupportEmail) + "\n將會有專人為您解決，祝使用愉快";
+}
+
+RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
+  RunResult result;
+  report.clear();
+  graph_data.clear();
+  const auto path = host.ChooseDataFile();
+  if (!path) return result;
+
+  host.BeginRun();
+  host.SetProgress(1);
+  RunContext run;
+  run.Report = &report;
+  run.GraphData = &graph_data;
+  run.DataFileName = FileNameForReport(*path);
+  WriteHeader(run, host);
+
+  // Reading the file lies outside the error trap: its failure shows the
+  // system's reason and leaves the run as a limit would.
+  try {
+    run.DataLines = SplitLines(ReadFileBytes(*path));
+  } catch (const std::system_error& e) {
+    result.Outcome = RunOutcome::kUnreadable;
+    result.Detail = e.what();
+    host.ShowSystemError(result.Detail);
+    return result;
+  }
+
+  try {
+    Analyse(run, host, result);
+    result.Outcome = RunOutcome::kCompleted;
+  } catch (const LimitReached&) {
+    result.Outcome = RunOutcome::kStoppedAtLimit;
+    return result;
+  } catch (const std::bad_alloc&) {
+    result.Outcome = RunOutcome::kFailed;
+    result.Detail = "out of memory";
+  } catch (const std::exception& e) {
+    result.Outcome = RunOutcome::kFailed;
+    result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
+  }
+  if (result.Outcome == RunOutcome::kFailed) host.ShowError(RunErrorMessage());
+  return result;
+}
+
+}  // namespace vodeza

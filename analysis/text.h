@@ -1,0 +1,30 @@
+// Text in code page 950 (Big5, as Windows writes it).
+//
+// The core keeps every text as code page 950 bytes: columns and widths count
+// bytes, so a Chinese character takes two. Literals of the program are written
+// in the source as UTF-8 and converted once with `Big5`. Display and the
+// command line convert back with `ToUtf8`, which never fails: a byte pair that
+// is no Big5 character shows as U+FFFD.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vodeza {
+
+// Converts UTF-8 to code page 950. Characters with no Big5 form become '?'.
+// The double-line box characters ═ ╞ ╡ ╪ take the codes Windows gives them
+// (F9F9, F9E9, F9EB, F9EA), not the older ones glibc prefers.
+std::string Big5(std::string_view utf8);
+
+// Strict form of `Big5`: nothing when some character has no Big5 form.
+std::optional<std::string> Big5Strict(std::string_view utf8);
+
+// Converts code page 950 to UTF-8; invalid bytes become U+FFFD.
+std::string ToUtf8(std::string_view cp950);
+
+// True when `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace vodeza

@@ -1,0 +1,88 @@
+#include <iostream>
+
+#include "analysis/output_file.h"
+#include "analysis/run.h"
+#include "analysis/text.h"
+#include "cli/commands.h"
+
+namespace vodeza::cli {
+namespace {
+
+// Answers the run's questions from the command line; messages go to
+// standard error.
+class CommandLineHost : public RunHost {
+ public:
+  explicit CommandLineHost(const AnalyzeOptions& options) : options_(options) {}
+
+  std::optional<std::filesystem::path> ChooseDataFile() override { return options_.DataFile; }
+  void BeginRun() override {}
+  void SetProgress(int) override {}
+  void ShowMessage(std::string_view text) override { std::cerr << text << '\n'; }
+  bool AskYesNo(std::string_view, std::string_view) override {
+    offered_ = true;
+    return options_.GraphDataFile.has_value();
+  }
+  std::optional<std::filesystem::path> ChooseGraphDataFile() override {
+    return options_.GraphDataFile;
+  }
+  void ShowError(std::string_view text) override { std::cerr << text << '\n'; }
+  void ShowSystemError(std::string_view reason) override {
+    std::cerr << "vodeza-cli: cannot read the data file: " << reason << '\n';
+  }
+
+  bool Offered() const { return offered_; }
+
+ private:
+  const AnalyzeOptions& options_;
+  bool offered_ = false;
+};
+
+int WriteReport(const AnalyzeOptions& options, const Lines& report) {
+  if (!options.ReportFile) {
+    for (const auto& line : report) std::cout << ToUtf8(line) << '\n';
+    std::cout.flush();
+    return kExitOk;
+  }
+  Lines lines = report;
+  if (options.Encoding == "utf-8") {
+    for (auto& line : lines) line = ToUtf8(line);
+  }
+  try {
+    WriteFileAtomically(*options.ReportFile, JoinCrLf(lines));
+  } catch (const std::system_error& e) {
+    std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int Analyze(const AnalyzeOptions& options) {
+  CommandLineHost host(options);
+  Lines report, graph_data;
+  const RunResult result = RunAnalysis(host, report, graph_data);
+
+  if (result.Outcome == RunOutcome::kUnreadable) return kExitUsage;
+  if (result.Outcome == RunOutcome::kFailed && !result.Detail.empty()) {
+    std::cerr << "vodeza-cli: " << result.Detail << '\n';
+  }
+  if (options.GraphDataFile && result.Outcome == RunOutcome::kCompleted && !host.Offered()) {
+    std::cerr << "vodeza-cli: no graph data file written: the two-way table is saved only for "
+                 "tests of at most 50 items and 50 examinees\n";
+  }
+  if (const int status = WriteReport(options, report); status != kExitOk) return status;
+
+  switch (result.Outcome) {
+    case RunOutcome::kCompleted:
+      return kExitOk;
+    case RunOutcome::kFailed:
+      return kExitRunError;
+    case RunOutcome::kStoppedAtLimit:
+      return kExitLimit;
+    default:
+      return kExitUsage;
+  }
+}
+
+}  // namespace vodeza::cli

@@ -1,0 +1,25 @@
+// The commands of vodeza-cli. Each returns the process exit status.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vodeza::cli {
+
+// Exit statuses shared by the commands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRunError = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLimit = 3;
+
+struct AnalyzeOptions {
+  std::filesystem::path DataFile;
+  std::optional<std::filesystem::path> ReportFile;
+  std::optional<std::filesystem::path> GraphDataFile;
+  std::string Encoding = "big5";  // of the report file
+};
+
+int Analyze(const AnalyzeOptions& options);
+
+}  // namespace vodeza::cli

@@ -1,0 +1,53 @@
+// vodeza-cli: the analysis run of VODEZA without a window, for scripts and
+// batch work.
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+  using namespace vodeza::cli;
+  CLI::App app{
+      "VODEZA: S-P chart and item analysis of a multiple-choice test.\n"
+      "Exit status: 0 complete, 1 the run ended in its error message (the partial report is\n"
+      "still written), 2 bad usage or a file that cannot be read or written, 3 a limit\n"
+      "(more than 10000 examinees or 250 items) was reached.",
+      "vodeza-cli"};
+  app.require_subcommand(1);
+
+  AnalyzeOptions analyze;
+  std::string report_file, gds_file;
+  CLI::App* analyze_command = app.add_subcommand(
+      "analyze",
+      "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
+      "Messages the window would show in message boxes go to standard error.");
+  analyze_command->add_option("DATA", analyze.DataFile, "the analysis data file (code page 950)")
+      ->required();
+  analyze_command->add_option("--report", report_file,
+                              "write the report to FILE as Save result does (CR LF)");
+  analyze_command->add_option("--gds", gds_file,
+                              "answer Yes to the offer to save the two-way table and save the "
+                              "graph data file to FILE");
+  analyze_command
+      ->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
+      ->check(CLI::IsMember({"big5", "utf-8"}))
+      ->default_str("big5");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? kExitOk : kExitUsage;
+  }
+  if (analyze_command->parsed()) {
+    if (!report_file.empty()) analyze.ReportFile = report_file;
+    if (!gds_file.empty()) analyze.GraphDataFile = gds_file;
+    return Analyze(analyze);
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

@@ -1,0 +1,61 @@
+#include "ctt/score_stats.h"
+
+namespace vodeza {
+
+void FinishTotals(RunContext& run) {
+  RunTotals& t = run.Totals;
+  const Extended n = run.N();
+  t.MeanScore = Single(Divide(t.SumScore, n));
+  const Extended d =
+      t.SumScoreSq - Divide(static_cast<Extended>(t.SumScore) * t.SumScore, n);
+  t.VarianceSample = Single(Divide(d, n - 1));
+  t.VariancePopulation = Single(Divide(d, n));
+  t.SumPq = 0;
+}
+
+void ComputeItemDifficulties(RunContext& run) {
+  const int k = run.K();
+  std::vector<int32_t> right(static_cast<size_t>(k), 0);
+  // NumRight counts exact matches of the key; scoring made the same
+  // comparison, so it is the column count of "1" in Scored.
+  for (const TStudent& student : run.Students) {
+    const char* scored = student.Scored.data();
+    for (int i = 0; i < k; ++i) right[i] += scored[i] == '1';
+  }
+  for (int i = 0; i < k; ++i) {
+    TItem& item = run.Items[i];
+    item.NumRight = right[i];
+    item.ItemNo = i + 1;
+    const Extended p = Divide(item.NumRight, run.N());
+    item.Pq = Single(p * (1 - p));
+    run.Totals.SumPq = Single(static_cast<Extended>(run.Totals.SumPq) + item.Pq);
+  }
+}
+
+void CountScoreFrequencies(RunContext& run) {
+  std::fill(run.ScoreFreq.begin(), run.ScoreFreq.end(), 0);
+  for (const TStudent& student : run.Students) ++run.ScoreFreq[student.Score];
+}
+
+void AccumulateScoreCounts(RunContext& run) {
+  const int k = run.K();
+  run.ScoreCum[k] = run.ScoreFreq[k];
+  for (int s = k - 1; s >= 1; --s) run.ScoreCum[s] = run.ScoreCum[s + 1] + run.ScoreFreq[s];
+}
+
+Moments ComputeMoments(const RunContext& run) {
+  const RunTotals& t = run.Totals;
+  float s3 = 0, s4 = 0;
+  const double sd = Sqrt(t.VariancePopulation);
+  for (const TStudent& student : run.Students) {
+    const Extended z = Divide(static_cast<Extended>(student.Score) - t.MeanScore, sd);
+    s3 = Single(Power(z, 3) + static_cast<Extended>(s3));
+    s4 = Single(Power(z, 4) + static_cast<Extended>(s4));
+  }
+  Moments m;
+  m.Skewness = Divide(s3, run.N());
+  m.Kurtosis = Divide(s4, run.N()) - 3;
+  return m;
+}
+
+}  // namespace vodeza

@@ -1,0 +1,35 @@
+// Descriptive statistics of the total score and the per-item proportions.
+//
+// Sums stay single precision as they were gathered; each statistic is
+// evaluated in extended precision and stored single. Zero denominators follow
+// the run's rules: N = 1 gives a NaN sample variance.
+#pragma once
+
+#include "analysis/numeric.h"
+#include "analysis/records.h"
+
+namespace vodeza {
+
+// MeanScore, VarianceSample, VariancePopulation; clears SumPq.
+void FinishTotals(RunContext& run);
+
+// NumRight, ItemNo and Pq of every item (in item-number order) and SumPq.
+void ComputeItemDifficulties(RunContext& run);
+
+// ScoreFreq (first half) and ScoreCum (second half).
+void CountScoreFrequencies(RunContext& run);
+void AccumulateScoreCounts(RunContext& run);
+inline void BuildScoreTables(RunContext& run) {
+  CountScoreFrequencies(run);
+  AccumulateScoreCounts(run);
+}
+
+struct Moments {
+  Extended Skewness = 0;  // population moments
+  Extended Kurtosis = 0;  // excess kurtosis
+};
+
+// Skewness and kurtosis of the scores, standardised by the population SD.
+Moments ComputeMoments(const RunContext& run);
+
+}  // namespace vodeza
