@@ -1,0 +1,50 @@
+// A run host for tests: answers the run's dialogs from a script and records
+// everything the run shows.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/run.h"
+
+namespace vodeza::testing {
+
+class ScriptedHost : public RunHost {
+ public:
+  // Script.
+  std::optional<std::filesystem::path> DataFile;
+  bool AnswerYes = false;
+  std::optional<std::filesystem::path> GraphDataFile;
+  std::string Now = "2026/12/15 9:30:00";
+
+  // Record.
+  int BeginRunCalls = 0;
+  std::vector<int> Progress;
+  std::vector<std::string> Messages;
+  std::vector<std::string> Questions;  // "caption|text"
+  int SaveDialogs = 0;
+  std::vector<std::string> Errors;
+  std::vector<std::string> SystemErrors;
+  int Repaints = 0;
+
+  std::optional<std::filesystem::path> ChooseDataFile() override { return DataFile; }
+  void BeginRun() override { ++BeginRunCalls; }
+  void SetProgress(int position) override { Progress.push_back(position); }
+  void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
+  bool AskYesNo(std::string_view caption, std::string_view text) override {
+    Questions.push_back(std::string(caption) + "|" + std::string(text));
+    return AnswerYes;
+  }
+  std::optional<std::filesystem::path> ChooseGraphDataFile() override {
+    ++SaveDialogs;
+    return GraphDataFile;
+  }
+  void ShowError(std::string_view text) override { Errors.emplace_back(text); }
+  void ShowSystemError(std::string_view reason) override { SystemErrors.emplace_back(reason); }
+  void Repaint() override { ++Repaints; }
+  std::string DateTimeText() override { return Now; }
+};
+
+}  // namespace vodeza::testing
