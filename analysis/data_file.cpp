@@ -1,9 +1,10 @@
 #include "analysis/data_file.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
-#include <locale.h>
 #include <system_error>
 
 #include "analysis/numeric.h"

@@ -66,10 +66,10 @@ struct RunContext {
   std::string DataFileName;  // as the report shows it (code page 950)
   Lines DataLines;
   std::string KeyLine;
-  int32_t ItemCount = 0;       // K
+  int32_t ItemCount = 0;  // K
   int32_t IdLength = 0;
-  std::string CriterionFlag;   // column 12 of the control line
-  int32_t ExamineeCount = 0;   // N
+  std::string CriterionFlag;  // column 12 of the control line
+  int32_t ExamineeCount = 0;  // N
   std::vector<TStudent> Students;
   std::vector<TItem> Items;
   RunTotals Totals;

@@ -31,8 +31,7 @@ struct LimitReached {};
 // A header line of the data file; a file that lacks it is an input error.
 const std::string& HeaderLine(const RunContext& run, size_t index) {
   if (index >= run.DataLines.size()) {
-    throw InputError("the data file has only " + std::to_string(run.DataLines.size()) +
-                     " lines");
+    throw InputError("the data file has only " + std::to_string(run.DataLines.size()) + " lines");
   }
   return run.DataLines[index];
 }
@@ -78,39 +77,62 @@ void Limit(RunHost& host, const char* what, int limit) {
 
 // Every step of the analysis, in the report's order.
 void Analyse(RunContext& run, RunHost& host, RunResult& result) {
+  auto progress = [&](int position) {
+    host.SetProgress(position);
+    host.Observe(position, run);
+  };
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - 4;
   if (run.N() > kMaxExaminees) Limit(host, "受試人數超過", kMaxExaminees);
   WriteSpTitle(run);
   if (run.K() > kMaxItems) Limit(host, "題數超過", kMaxItems);
 
-  LoadExaminees(run);                                       host.SetProgress(10);
+  LoadExaminees(run);
+  progress(10);
   FinishTotals(run);
   ComputeItemDifficulties(run);
-  ComputeItemDeletionInputs(run);                           host.SetProgress(20);
-  CountScoreFrequencies(run);                               host.SetProgress(25);
+  ComputeItemDeletionInputs(run);
+  progress(20);
+  CountScoreFrequencies(run);
+  progress(25);
   AccumulateScoreCounts(run);
-  if (run.HasCriterion()) { ComputeItemCriterion(run); }    host.SetProgress(30);
-  SortStudentsByScore(run);                                 host.SetProgress(35);
-  MarkMiddleGroup(run);                                     host.SetProgress(40);
-  MarkHighGroup(run);                                       host.SetProgress(45);
-  MarkLowGroup(run);                                        host.SetProgress(50);
-  SortItemsSp(run);                                         host.SetProgress(60);
-  AssignSpRanks(run);                                       host.SetProgress(65);
-  /* the cumulative counts stay indexed by score */         host.SetProgress(70);
-  ComputeSpArea(run);                                       host.SetProgress(75);
+  if (run.HasCriterion()) {
+    ComputeItemCriterion(run);
+  }
+  progress(30);
+  SortStudentsByScore(run);
+  progress(35);
+  MarkMiddleGroup(run);
+  progress(40);
+  MarkHighGroup(run);
+  progress(45);
+  MarkLowGroup(run);
+  progress(50);
+  SortItemsSp(run);
+  progress(60);
+  AssignSpRanks(run);
+  progress(65);
+  /* the cumulative counts stay indexed by score */ progress(70);
+  ComputeSpArea(run);
+  progress(75);
   ComputeDisparityCoefficient(run);
-  ReorderScored(run);                                       host.SetProgress(80);
-  ComputeStudentCaution(run);                               host.SetProgress(85);
+  ReorderScored(run);
+  progress(80);
+  ComputeStudentCaution(run);
+  progress(85);
   SortStudentsBySeqNo(run);
   WriteStudentCautionTable(run);
-  WriteTwoWayTable(run);                                    host.SetProgress(90);
+  WriteTwoWayTable(run);
+  progress(90);
   SortStudentsByScore(run);
   ComputeProblemCaution(run);
   SortItemsByItemNo(run);
-  WriteProblemCautionTable(run);                            host.SetProgress(95);
-  WriteSummaryBlock(run);                                   host.SetProgress(97);
-  WriteItemAnalysis(run);                                   host.SetProgress(100);
+  WriteProblemCautionTable(run);
+  progress(95);
+  WriteSummaryBlock(run);
+  progress(97);
+  WriteItemAnalysis(run);
+  progress(100);
 
   // Completion: small tests are offered the graph data file. Between 51 and
   // 80 items there are no graph data lines, so there is nothing to offer.
@@ -166,8 +188,8 @@ Lines BannerLines() {
   size_t notice = 0;
   for (size_t i = 2; i < 24; ++i) {
     const int number = static_cast<int>(i) + 1;
-    const bool blank = number == 3 || number == 6 || number == 11 || number == 13 ||
-                       number == 22 || number == 24;
+    const bool blank =
+        number == 3 || number == 6 || number == 11 || number == 13 || number == 22 || number == 24;
     lines[i] = blank ? empty : framed(settings::kBannerNotices[notice++]);
   }
   lines[24] = stars;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "analysis/data_file.h"
+#include "analysis/records.h"
 
 namespace vodeza {
 
@@ -37,6 +38,8 @@ class RunHost {
   // The data file could not be read: the system's reason.
   virtual void ShowSystemError(std::string_view reason) = 0;
   virtual void Repaint() {}
+  // The run context right after each progress point, for tests and exports.
+  virtual void Observe(int /*progress*/, const RunContext& /*run*/) {}
   // The current local date and time as the report header writes it.
   virtual std::string DateTimeText();
 };
@@ -51,7 +54,7 @@ enum class RunOutcome {
 
 struct RunResult {
   RunOutcome Outcome = RunOutcome::kCancelled;
-  std::string Detail;  // what failed, for the command line (UTF-8)
+  std::string Detail;                                  // what failed, for the command line (UTF-8)
   std::optional<std::filesystem::path> GraphDataFile;  // written on the save offer
 };
 

@@ -22,4 +22,14 @@ struct AnalyzeOptions {
 
 int Analyze(const AnalyzeOptions& options);
 
+struct ChartOptions {
+  std::filesystem::path GraphDataFile;
+  std::filesystem::path PictureFile;  // PNG when the name ends in ".png", else BMP
+};
+
+// Draws the chart of a graph data file into a picture large enough for the
+// whole chart. kExitRunError when the drawing failed (what was drawn is still
+// written), kExitUsage when a file cannot be read or written.
+int Chart(const ChartOptions& options);
+
 }  // namespace vodeza::cli

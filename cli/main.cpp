@@ -1,5 +1,5 @@
-// vodeza-cli: the analysis run of VODEZA without a window, for scripts and
-// batch work.
+// vodeza-cli: the analysis run and the S-P chart of VODEZA without a window,
+// for scripts and batch work.
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
@@ -29,10 +29,19 @@ int Run(int argc, char** argv) {
   analyze_command->add_option("--gds", gds_file,
                               "answer Yes to the offer to save the two-way table and save the "
                               "graph data file to FILE");
-  analyze_command
-      ->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
+  analyze_command->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
       ->check(CLI::IsMember({"big5", "utf-8"}))
       ->default_str("big5");
+
+  ChartOptions chart;
+  CLI::App* chart_command = app.add_subcommand(
+      "chart",
+      "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
+      "(BMP, or PNG when FILE ends in .png). Exit status 1 when the drawing stopped at a bad\n"
+      "field; what was drawn is still saved.");
+  chart_command->add_option("GDS", chart.GraphDataFile, "the graph data file (code page 950)")
+      ->required();
+  chart_command->add_option("--out", chart.PictureFile, "the picture file to write")->required();
 
   try {
     app.parse(argc, argv);
@@ -45,6 +54,7 @@ int Run(int argc, char** argv) {
     if (!gds_file.empty()) analyze.GraphDataFile = gds_file;
     return Analyze(analyze);
   }
+  if (chart_command->parsed()) return Chart(chart);
   return kExitUsage;
 }
 

@@ -13,7 +13,7 @@ namespace {
 const std::string kRule(61, '-');
 
 // An answer or key read as one decimal digit.
-int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)) ; }
+int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)); }
 
 // Column 1..4 for the options 1 to 4, 5 for every other digit.
 int ColumnOf(int answer) { return answer >= 1 && answer <= 4 ? answer : 5; }

@@ -15,16 +15,14 @@ void ComputeItemDeletionInputs(RunContext& run) {
       ss = Single(static_cast<Extended>(student.RestScore * student.RestScore) + ss);
       s = Single(static_cast<Extended>(student.RestScore) + s);
     }
-    run.Items[i].RestVar =
-        Single(Divide(ss - Divide(Power(s, 2), run.N()), run.N()));
+    run.Items[i].RestVar = Single(Divide(ss - Divide(Power(s, 2), run.N()), run.N()));
   }
 }
 
 void ComputeItemCriterion(RunContext& run) {
   const RunTotals& totals = run.Totals;
   const Extended n = run.N();
-  const double b =
-      Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
+  const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
   for (size_t i = 0; i < run.Items.size(); ++i) {
     TItem& item = run.Items[i];
     float t = 0;

@@ -6,8 +6,7 @@ void FinishTotals(RunContext& run) {
   RunTotals& t = run.Totals;
   const Extended n = run.N();
   t.MeanScore = Single(Divide(t.SumScore, n));
-  const Extended d =
-      t.SumScoreSq - Divide(static_cast<Extended>(t.SumScore) * t.SumScore, n);
+  const Extended d = t.SumScoreSq - Divide(static_cast<Extended>(t.SumScore) * t.SumScore, n);
   t.VarianceSample = Single(Divide(d, n - 1));
   t.VariancePopulation = Single(Divide(d, n));
   t.SumPq = 0;

@@ -73,8 +73,7 @@ void ComputeStudentCaution(RunContext& run) {
     }
     student.Caution = CautionIndex(w, r, t, s, mean_right);
     student.CautionMark = StudentCautionMark(student.Caution);
-    student.CautionClass =
-        StudentCautionClass(student.Caution, Single(Divide(s, k)));
+    student.CautionClass = StudentCautionClass(student.Caution, Single(Divide(s, k)));
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class ScriptedHost : public RunHost {
   bool AnswerYes = false;
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Now = "2026/12/15 9:30:00";
+  std::function<void(int, const RunContext&)> OnProgress;
 
   // Record.
   int BeginRunCalls = 0;
@@ -45,6 +47,9 @@ class ScriptedHost : public RunHost {
   void ShowSystemError(std::string_view reason) override { SystemErrors.emplace_back(reason); }
   void Repaint() override { ++Repaints; }
   std::string DateTimeText() override { return Now; }
+  void Observe(int progress, const RunContext& run) override {
+    if (OnProgress) OnProgress(progress, run);
+  }
 };
 
 }  // namespace vodeza::testing

@@ -1,0 +1,89 @@
+#include "analysis/format.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/text.h"
+
+namespace vodeza {
+namespace {
+
+TEST(PadLeftTest, RightAlignsInBytesAndNeverCuts) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string fill;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"12", 6, " ", "    12"},
+      {"1234567", 6, " ", "1234567"},
+      {"7", 4, "0", "0007"},
+      {"", 3, "-", "---"},
+      {"123456", 6, " ", "123456"},
+      {" ", -2, " ", " "},  // a negative width leaves the text as it is
+      {"x", 4, "ab",
+       "ababab"
+       "x"},
+      {Big5("題"), 4, " ", "  " + Big5("題")},  // a Chinese character counts two
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PadLeft(c.text, c.width, c.fill), c.expected) << c.text << " in " << c.width;
+  }
+  EXPECT_EQ(PadLeft(42, 5), "   42");
+  EXPECT_EQ(PadLeft(-3, 3), " -3");
+}
+
+TEST(NumberPatternTest, RoundsHalfAwayFromZeroOnEighteenDigits) {
+  struct Case {
+    Extended value;
+    int decimals;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0.5L, 2, "0.50"},
+      {12, 2, "12.00"},
+      {0.125L, 2, "0.13"},
+      {3.125L, 2, "3.13"},
+      {-0.25L, 2, "-0.25"},
+      {-0.001L, 2, "0.00"},   // rounds to zero: no sign
+      {-0.005L, 2, "-0.01"},  // half-way goes away from zero
+      {-0.0049L, 2, "0.00"},
+      {2.675L, 2, "2.68"},  // the extended value is a hair above the half
+      {1.005f, 2, "1.00"},  // the single value 1.00499999… is below it
+      {0.7272727272727272727L, 4, "0.7273"},
+      {-0.375L, 4, "-0.3750"},
+      {75, 3, "75.000"},
+      {99.9995L, 3, "100.000"},
+      {0, 2, "0.00"},
+      {-0.0L, 2, "0.00"},
+      {1e-30L, 4, "0.0000"},
+      {100000, 2, "100000.00"},
+      {-199998, 2, "-199998.00"},
+      {0.6666667f, 2, "0.67"},
+      {1.0f / 3.0f, 4, "0.3333"},
+      {kNaN, 2, "NAN"},
+      {kNaN, 4, "NAN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatFixed(c.value, c.decimals), c.expected)
+        << static_cast<double>(c.value) << " with " << c.decimals << " decimals";
+  }
+}
+
+TEST(NumberPatternTest, PointPatternOmitsTheZeroBeforeThePoint) {
+  struct Case {
+    Extended value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0.5L, ".50"},    {0, ".00"},       {1.5L, "1.50"},  {0.125L, ".13"},
+      {-0.25L, "-.25"}, {0.999L, "1.00"}, {0.994L, ".99"}, {-0.001L, ".00"},
+      {0.75L, ".75"},   {1, "1.00"},      {kNaN, "NAN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatPoint2(c.value), c.expected) << static_cast<double>(c.value);
+  }
+}
+
+}  // namespace
+}  // namespace vodeza

@@ -1,0 +1,141 @@
+// The item option analysis: groups, the nine-line item blocks, and the
+// error path on answers that are no digit.
+#include "ctt/item_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "analysis/format.h"
+#include "tests/support/run_fixture.h"
+
+namespace vodeza {
+namespace {
+
+using testing::DataFile;
+using testing::RunOn;
+using testing::RunOutput;
+
+// The nine lines of the block of item `number`, as UTF-8.
+std::vector<std::string> Block(const RunOutput& out, int number) {
+  const size_t title = out.Find("試題分析");
+  return out.Utf8(title + 3 + 9 * static_cast<size_t>(number - 1), 9);
+}
+
+TEST(ItemAnalysisTest, GroupSizes) {
+  const std::pair<int, int> cases[] = {{39, 13}, {40, 10}, {5, 1}, {3, 1}, {2, 0}, {41, 10}};
+  for (const auto& [n, g] : cases) EXPECT_EQ(GroupSizeOf(n), g) << n;
+}
+
+TEST(ItemAnalysisTest, WorkedBlock) {
+  const auto out =
+      RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b124", "c131", "d412"}));
+  const std::string rule(61, '-');
+  EXPECT_EQ(out.Utf8(out.Find("試題分析"), 3),
+            (std::vector<std::string>{"試題分析", rule, "註:「 * 」代表正確選項"}));
+  EXPECT_EQ(Block(out, 1), (std::vector<std::string>{
+                               "題號:1",
+                               rule,
+                               "選  項        1*    2     3     4     其他",
+                               rule,
+                               "選項率       .75   .00   .00   .25   .00      通過率:75.000",
+                               rule,
+                               "高分組      1.00   .00   .00   .00   .00      難  度:0.5000",
+                               "低分組       .00   .00   .00  1.00   .00      鑑別度:1.0000",
+                               rule,
+                           }));
+  EXPECT_EQ(out.Report.back(), Big5(rule));
+  EXPECT_EQ(out.Report.size(), out.Find("試題分析") + 3 + 9 * 3);
+}
+
+TEST(ItemAnalysisTest, OptionsKeysAndTheOtherColumn) {
+  // Item 1: five options, key 5; item 2: three options, key 4 (no asterisk);
+  // item 3: key 7, which has no column: difficulty from answers equal to it.
+  const auto out = RunOn(DataFile(
+      {"003 0 9 01 N", "547", "534", "x", "a547", "b047", "c512", "d641", "e932", "f548"}));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const auto item1 = Block(out, 1);
+  EXPECT_EQ(item1[2], "選  項        1     2     3     4     5*    其他");
+  // Column 5 holds the answers 5 and 0, 6 to 9 together: all six examinees.
+  EXPECT_EQ(item1[4], "選項率       .00   .00   .00   .00  1.00      通過率:50.000");
+  EXPECT_EQ(item1[6].substr(item1[6].find("難")), "難  度:1.0000");
+  const auto item2 = Block(out, 2);
+  EXPECT_EQ(item2[2], "選  項        1     2     3     其他");
+  EXPECT_EQ(item2[4], "選項率       .17   .00   .17   .67   .00      通過率:66.667");
+  const auto item3 = Block(out, 3);
+  EXPECT_EQ(item3[2], "選  項        1     2     3     4     其他");
+  // High group (g = 2): a (7) and b (7); low group: d (1) and e (2).
+  EXPECT_EQ(item3[6].substr(item3[6].find("難")), "難  度:0.5000");
+  EXPECT_EQ(item3[7].substr(item3[7].find("鑑")), "鑑別度:1.0000");
+}
+
+TEST(ItemAnalysisTest, TwoExamineesHaveNoGroups) {
+  const auto out = RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}));
+  const auto block = Block(out, 1);
+  EXPECT_EQ(block[6], "高分組       NAN   NAN   NAN   NAN   NAN      難  度:NAN");
+  EXPECT_EQ(block[7], "低分組       NAN   NAN   NAN   NAN   NAN      鑑別度:NAN");
+}
+
+TEST(ItemAnalysisTest, ALetterAmongTheAnswersEndsTheRunInItsBlock) {
+  const auto out =
+      RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}));
+  EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
+  EXPECT_EQ(out.Host.Errors.size(), 1u);
+  // Item 1 is whole; item 2 stops after its first four lines.
+  EXPECT_EQ(out.Report.size(), out.Find("試題分析") + 3 + 9 + 4);
+  EXPECT_EQ(Block(out, 2)[0], "題號:2");
+  // A short line fails the same way; a letter key fails before its header.
+  const auto short_line =
+      RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b12", "c321"}));
+  EXPECT_EQ(short_line.Report.size(), short_line.Find("試題分析") + 3 + 9 + 9 + 4);
+  const auto letter_key =
+      RunOn(DataFile({"003 0 9 01 N", "12A", "444", "x", "a12A", "b21A", "c113"}));
+  EXPECT_EQ(letter_key.Report.size(), letter_key.Find("試題分析") + 3 + 9 + 9 + 2);
+}
+
+// On a generated class: the rates of each row add up to 1, NumRight matches
+// the scored strings, and a perfectly regular pattern has no caution.
+TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
+  std::mt19937 random(7);
+  std::vector<std::string> lines = {"020 0 9 03 N", "12341234123412341234", "44444444444444444444",
+                                    "x"};
+  for (int i = 0; i < 45; ++i) {
+    std::string answers;
+    for (int j = 0; j < 20; ++j) answers += static_cast<char>('0' + random() % 6);
+    lines.push_back(std::to_string(100 + i) + answers);
+  }
+  RunContext last;
+  const auto out = RunOn(DataFile(lines), [&](testing::ScriptedHost& host) {
+    host.OnProgress = [&](int, const RunContext& run) { last = run; };
+  });
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const size_t title = out.Find("試題分析");
+  for (int item = 1; item <= 20; ++item) {
+    for (int row : {4, 6, 7}) {
+      // Fields in bytes of code page 950: a 10-byte label, five 6-byte values.
+      const std::string& line = out.Report[title + 3 + 9 * (item - 1) + row];
+      double sum = 0;
+      for (int c = 0; c < 5; ++c) sum += std::stod(line.substr(10 + 6 * c, 6));
+      EXPECT_NEAR(sum, 1.0, 0.025) << "item " << item << " row " << row;
+    }
+  }
+  for (const TItem& item : last.Items) {
+    int ones = 0;
+    for (const TStudent& s : last.Students) ones += s.Scored[item.SpRank - 1] == '1';
+    EXPECT_EQ(item.NumRight, ones) << "item " << item.ItemNo;
+  }
+
+  RunContext regular;
+  std::vector<std::string> staircase = {"006 0 9 02 N", "111111", "444444", "x"};
+  for (int s = 0; s <= 6; ++s) {
+    staircase.push_back("s" + std::to_string(s) + std::string(s, '1') + std::string(6 - s, '2'));
+  }
+  RunOn(DataFile(staircase), [&](testing::ScriptedHost& host) {
+    host.OnProgress = [&](int, const RunContext& run) { regular = run; };
+  });
+  for (const TStudent& s : regular.Students) EXPECT_EQ(s.Caution, 0.0f) << s.Id;
+  for (const TItem& item : regular.Items) EXPECT_EQ(item.Caution, 0.0f) << item.ItemNo;
+}
+
+}  // namespace
+}  // namespace vodeza

@@ -1,0 +1,238 @@
+// S-P orders, caution indices, marks and classes, and the disparity coefficient.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sp/caution.h"
+#include "sp/disparity.h"
+#include "sp/sp_order.h"
+#include "tests/support/run_fixture.h"
+
+namespace vodeza {
+namespace {
+
+using testing::DataFile;
+using testing::RunOn;
+using testing::ScriptedHost;
+
+std::vector<int> SeqNos(const RunContext& run) {
+  std::vector<int> out;
+  for (const auto& s : run.Students) out.push_back(s.SeqNo);
+  return out;
+}
+
+std::vector<int> ItemNos(const RunContext& run) {
+  std::vector<int> out;
+  for (const auto& item : run.Items) out.push_back(item.ItemNo);
+  return out;
+}
+
+TEST(SpOrderTest, SortsAndTieBreaks) {
+  RunContext run;
+  for (int score : {5, 7, 5}) {
+    TStudent s;
+    s.SeqNo = static_cast<int32_t>(run.Students.size()) + 1;
+    s.Score = score;
+    run.Students.push_back(s);
+  }
+  SortStudentsByScore(run);
+  EXPECT_EQ(SeqNos(run), (std::vector<int>{2, 1, 3}));
+  SortStudentsBySeqNo(run);
+  EXPECT_EQ(SeqNos(run), (std::vector<int>{1, 2, 3}));
+
+  auto items_with = [](std::vector<int> right) {
+    RunContext r;
+    for (size_t j = 0; j < right.size(); ++j) {
+      TItem item;
+      item.ItemNo = static_cast<int32_t>(j) + 1;
+      item.NumRight = right[j];
+      r.Items.push_back(item);
+    }
+    return r;
+  };
+  RunContext items = items_with({10, 12, 10});
+  SortItemsSp(items);
+  AssignSpRanks(items);
+  EXPECT_EQ(ItemNos(items), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(items.Items[0].SpRank, 1);
+  EXPECT_EQ(items.Items[2].SpRank, 3);
+
+  TStudent s;
+  s.Scored = "101";
+  items.Students = {s};
+  ReorderScored(items);
+  EXPECT_EQ(items.Students[0].Scored, "011");
+
+  SortItemsByItemNo(items);
+  EXPECT_EQ(ItemNos(items), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(items.Items[0].SpRank, 2);  // the S-P position travels with its item
+
+  RunContext equal = items_with({10, 10, 10});
+  SortItemsSp(equal);
+  EXPECT_EQ(ItemNos(equal), (std::vector<int>{1, 2, 3}));
+}
+
+// Walks a run and checks the order of both arrays, and of Scored, at every
+// progress point.
+TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
+  // Scores 2, 4, 1, 3 in input order; numbers right 2, 3, 2, 3 for items 1-4.
+  const std::string data =
+      DataFile({"004 0 9 02 N", "1234", "4444", "x", "S11211", "S21234", "S32114", "S42234"});
+  const std::vector<int> input = {1, 2, 3, 4}, sp_students = {2, 4, 1, 3};
+  const std::vector<int> by_number = {1, 2, 3, 4}, sp_items = {2, 4, 1, 3};
+  std::vector<int> seen;
+  const auto out = RunOn(data, [&](ScriptedHost& host) {
+    host.OnProgress = [&](int p, const RunContext& run) {
+      seen.push_back(p);
+      if (p < 20) return;  // item numbers are given with the difficulties
+      const bool students_sp = p >= 35;
+      const bool items_sp = p >= 60 && p <= 90;
+      EXPECT_EQ(SeqNos(run), students_sp ? sp_students : input) << "at " << p;
+      EXPECT_EQ(ItemNos(run), items_sp ? sp_items : by_number) << "at " << p;
+      // S1 answered items 1 and 2: Scored "1100" by number, "1010" in S-P order.
+      const TStudent& s1 = *std::find_if(run.Students.begin(), run.Students.end(),
+                                         [](const TStudent& s) { return s.SeqNo == 1; });
+      EXPECT_EQ(s1.Scored, p >= 80 ? "1010" : "1100") << "at " << p;
+      if (p >= 65) {
+        for (const TItem& item : run.Items) {
+          const auto at = std::find(sp_items.begin(), sp_items.end(), item.ItemNo);
+          EXPECT_EQ(item.SpRank, at - sp_items.begin() + 1) << "at " << p;
+        }
+      }
+    };
+  });
+  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(seen.size(), 18u);
+}
+
+TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
+  RunContext last;
+  RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a223"}), [&](ScriptedHost& host) {
+    host.OnProgress = [&](int p, const RunContext& run) {
+      if (p == 85) last = run;
+    };
+  });
+  EXPECT_EQ(ItemNos(last), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(last.Students[0].Scored, "110");
+  // The S-curve counts of scores 3, 1, 3, 0 with K = 3, whatever the item order.
+  RunContext curves;
+  RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b111", "c123", "d312"}),
+        [&](ScriptedHost& host) {
+          host.OnProgress = [&](int p, const RunContext& run) {
+            if (p == 75) curves = run;
+          };
+        });
+  EXPECT_EQ(curves.ScoreCum, (std::vector<int32_t>{0, 3, 2, 2}));
+  EXPECT_EQ(curves.ScoreFreq, (std::vector<int32_t>{1, 1, 0, 2}));
+}
+
+TEST(CautionTest, MarksAndClassesKeepTheirBounds) {
+  struct Case {
+    float caution, proportion;
+    const char* student_mark;
+    const char* student_class;
+    const char* problem_mark;
+    const char* problem_class;
+  };
+  const Case cases[] = {
+      {0.75f, 0.75f, "**", "A'", "* ", "A'"}, {0.7500001f, 0.5f, "**", "B'", "**", "A'"},
+      {0.5f, 0.5f, "* ", "B'", "* ", "A'"},   {0.4999999f, 0.7499999f, "  ", "B ", "  ", "A "},
+      {0, 0.4f, "  ", "C ", "  ", "B "},      {1.2f, 0.25f, "**", "C'", "**", "B'"},
+      {0, 1, "  ", "A ", "  ", "A "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StudentCautionMark(c.caution), c.student_mark) << c.caution;
+    EXPECT_EQ(StudentCautionClass(c.caution, c.proportion), c.student_class) << c.caution;
+    EXPECT_EQ(ProblemCautionMark(c.caution), c.problem_mark) << c.caution;
+    EXPECT_EQ(ProblemCautionClass(c.caution, c.proportion), c.problem_class) << c.caution;
+  }
+}
+
+TEST(CautionTest, StudentTableOfTheWorkedExample) {
+  const auto out = RunOn(DataFile({"004 0 9 06 N", "1234", "4444", "x", "S000011234", "S000022234",
+                                   "S000031211", "S000042114"}));
+  const size_t at = out.Find("學生注意係數表");
+  ASSERT_EQ(at, 38u);
+  EXPECT_EQ(out.Utf8(at + 1, 8), (std::vector<std::string>{
+                                     std::string(56, '-'),
+                                     "編號     得分    答對率  注意指標 判定類別",
+                                     std::string(56, '-'),
+                                     "S00001      4    100.00      0.00      A ",
+                                     "S00002      3     75.00      0.00      A ",
+                                     "S00003      2     50.00      1.00**    B'",
+                                     "S00004      1     25.00      0.00      C ",
+                                     std::string(56, '-'),
+                                 }));
+  const size_t problems = out.Find("問題注意係數表");
+  EXPECT_EQ(out.Utf8(problems + 1, 8),
+            (std::vector<std::string>{
+                std::string(61, '-'), "題號  答對人數    答對率  刪題後信度  注意指標   判定類別",
+                std::string(61, '-'), "0001         2     50.00      0.5625      0.50*      A'",
+                "0002         3     75.00      0.0000      0.00       A ",
+                "0003         2     50.00     -0.3750      0.00       A ",
+                "0004         3     75.00      0.6316      0.67*      A'", std::string(61, '-')}));
+}
+
+TEST(CautionTest, PercentHalvesRoundAwayFromZero) {
+  // K = 32: a score of 1 is 3.125 percent; N = 32: an item right once too.
+  std::vector<std::string> lines = {"032 0 9 03 N", std::string(32, '1'), std::string(32, '4'),
+                                    "x"};
+  for (int i = 0; i < 32; ++i) {
+    std::string r(32, '2');
+    r[i] = '1';
+    if (i == 0) r = std::string(32, '1');
+    lines.push_back(std::to_string(100 + i) + r);
+  }
+  const auto out = RunOn(DataFile(lines));
+  EXPECT_NE(out.Find("101      1      3.13      0.00      C "), std::string::npos);
+  const size_t problems = out.Find("問題注意係數表");
+  EXPECT_EQ(out.Utf8(problems + 4, 1)[0].substr(0, 24), "0001         1      3.13");
+}
+
+TEST(DisparityTest, ReferenceValueByChartSize) {
+  struct Case {
+    long long n, k;
+    int m;
+    float db;
+  };
+  const Case cases[] = {
+      {11, 11, 11, 0.278f},     {12, 11, 11, 0.278f},     {133, 1, 12, 0.285f},
+      {9506, 1, 97, 0.419f},    {9507, 1, 98, 0.420f},    {10000, 250, 1581, 0.420f},
+      {1, 1, 1, 0.278f},        {67 * 67, 1, 67, 0.404f}, {68 * 68, 1, 68, 0.404f},
+      {99 * 99, 1, 99, 0.420f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChartSizeOf(c.n, c.k), c.m) << c.n << "x" << c.k;
+    EXPECT_EQ(DbReference(ChartSizeOf(c.n, c.k)), c.db) << c.n << "x" << c.k;
+  }
+}
+
+TEST(DisparityTest, WorkedExampleRegularDataAndAllRight) {
+  auto disparity_of = [](const std::vector<std::string>& lines) {
+    RunContext last;
+    RunOn(DataFile(lines), [&](ScriptedHost& host) {
+      host.OnProgress = [&](int p, const RunContext& run) {
+        if (p == 80) last = run;
+      };
+    });
+    return last;
+  };
+  const RunContext worked = disparity_of({"004 0 9 06 N", "1234", "4444", "x", "S000011234",
+                                          "S000022234", "S000031211", "S000042114"});
+  EXPECT_EQ(worked.SpArea, 2.0f);
+  EXPECT_EQ(worked.MeanP, 0.625f);
+  EXPECT_EQ(worked.ChartSize, 4);
+  EXPECT_NEAR(worked.DisparityCoefficient, 0.4796, 5e-5);  // 2 / (64 x .625 x .375 x .278)
+
+  const RunContext regular =
+      disparity_of({"003 0 9 01 N", "111", "444", "x", "a111", "b112", "c122", "d222"});
+  EXPECT_EQ(regular.SpArea, 0.0f);
+  EXPECT_EQ(regular.DisparityCoefficient, 0.0f);
+
+  const RunContext all_right = disparity_of({"003 0 9 01 N", "111", "444", "x", "a111", "b111"});
+  EXPECT_TRUE(std::isnan(all_right.DisparityCoefficient));
+}
+
+}  // namespace
+}  // namespace vodeza

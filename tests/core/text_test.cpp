@@ -1,0 +1,77 @@
+#include "analysis/text.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/run.h"
+#include "analysis/settings.h"
+
+namespace vodeza {
+namespace {
+
+TEST(Big5Test, ConvertsAsWindowsDoes) {
+  EXPECT_EQ(Big5("題"), "\xC3\x44");  // the trail byte is an ASCII 'D'
+  EXPECT_EQ(Big5("總題數:"), "\xC1\x60\xC3\x44\xBC\xC6:");
+  // The double-line box characters take the Windows codes.
+  EXPECT_EQ(Big5("═╞╡╪"), "\xF9\xF9\xF9\xE9\xF9\xEB\xF9\xEA");
+  EXPECT_EQ(Big5("╔║╝"), "\xF9\xDD\xF9\xF8\xF9\xE5");
+  EXPECT_EQ(Big5("A═B"),
+            "A\xF9\xF9"
+            "B");
+  EXPECT_EQ(Big5("😀x"), "?x");
+  EXPECT_FALSE(Big5Strict("😀").has_value());
+  EXPECT_EQ(Big5Strict("學生"), Big5("學生"));
+}
+
+TEST(Big5Test, DecodesAndReplacesWhatIsNoCharacter) {
+  EXPECT_EQ(ToUtf8(Big5("學生 - 問題表分析")), "學生 - 問題表分析");
+  EXPECT_EQ(ToUtf8("\xF9\xF9\xF9\xE9"), "═╞");
+  // A lead byte cut off at the end of a field, and a pair that is no character.
+  EXPECT_EQ(ToUtf8("AB\xC3"), "AB\uFFFD");
+  EXPECT_EQ(ToUtf8("\xFFx"), "\uFFFDx");
+  EXPECT_EQ(ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(Big5Test, RecognisesUtf8) {
+  EXPECT_TRUE(IsValidUtf8("plain"));
+  EXPECT_TRUE(IsValidUtf8("學生"));
+  EXPECT_FALSE(IsValidUtf8(Big5("學生")));
+  EXPECT_FALSE(IsValidUtf8("\xC0\x80"));      // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
+}
+
+TEST(BannerTest, HasTwentyFiveFramedLinesOf56Bytes) {
+  const Lines banner = BannerLines();
+  ASSERT_EQ(banner.size(), 25u);
+  for (size_t i = 0; i < banner.size(); ++i) {
+    EXPECT_EQ(banner[i].size(), 56u) << "banner line " << i + 1;
+    EXPECT_EQ(banner[i].front(), '*');
+    EXPECT_EQ(banner[i].back(), '*');
+  }
+  EXPECT_EQ(banner[0], std::string(56, '*'));
+  EXPECT_EQ(banner[24], std::string(56, '*'));
+  EXPECT_EQ(ToUtf8(banner[1]), "*           VODEZA For Windows 程式  2.0 版            *");
+  for (int blank : {3, 6, 11, 13, 22, 24}) {
+    EXPECT_EQ(banner[blank - 1], "*" + std::string(54, ' ') + "*") << "line " << blank;
+  }
+  // Every notice has a Big5 form and fits its frame.
+  for (const auto notice : settings::kBannerNotices) {
+    const auto big5 = Big5Strict(notice);
+    ASSERT_TRUE(big5.has_value()) << notice;
+    EXPECT_LE(big5->size(), 54u) << notice;
+  }
+  // The legal notice's box is drawn with the double-line characters.
+  EXPECT_NE(banner[13].find("\xF9\xF9"), std::string::npos);
+  EXPECT_EQ(Big5Strict(settings::kBannerNotices[7])->size(),
+            Big5Strict(settings::kBannerNotices[8])->size());
+  EXPECT_EQ(Big5Strict(settings::kBannerNotices[8])->size(),
+            Big5Strict(settings::kBannerNotices[9])->size());
+}
+
+TEST(DateTimeTest, LeavesOutTheTimeAtMidnight) {
+  EXPECT_EQ(FormatDateTime(2026, 12, 5, 9, 3, 7), "2026/12/5 9:03:07");
+  EXPECT_EQ(FormatDateTime(2026, 1, 15, 0, 0, 0), "2026/1/15");
+  EXPECT_EQ(FormatDateTime(2026, 1, 15, 0, 0, 1), "2026/1/15 0:00:01");
+}
+
+}  // namespace
+}  // namespace vodeza
