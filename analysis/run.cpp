@@ -87,52 +87,37 @@ void Analyse(RunContext& run, RunHost& host, RunResult& result) {
   WriteSpTitle(run);
   if (run.K() > kMaxItems) Limit(host, "題數超過", kMaxItems);
 
-  LoadExaminees(run);
-  progress(10);
+  // clang-format off
+  LoadExaminees(run);                                         progress(10);
   FinishTotals(run);
   ComputeItemDifficulties(run);
-  ComputeItemDeletionInputs(run);
-  progress(20);
-  CountScoreFrequencies(run);
-  progress(25);
+  ComputeItemDeletionInputs(run);                             progress(20);
+  CountScoreFrequencies(run);                                 progress(25);
   AccumulateScoreCounts(run);
-  if (run.HasCriterion()) {
-    ComputeItemCriterion(run);
-  }
-  progress(30);
-  SortStudentsByScore(run);
-  progress(35);
-  MarkMiddleGroup(run);
-  progress(40);
-  MarkHighGroup(run);
-  progress(45);
-  MarkLowGroup(run);
-  progress(50);
-  SortItemsSp(run);
-  progress(60);
-  AssignSpRanks(run);
-  progress(65);
-  /* the cumulative counts stay indexed by score */ progress(70);
-  ComputeSpArea(run);
-  progress(75);
+  if (run.HasCriterion()) ComputeItemCriterion(run);
+                                                              progress(30);
+  SortStudentsByScore(run);                                   progress(35);
+  MarkMiddleGroup(run);                                       progress(40);
+  MarkHighGroup(run);                                         progress(45);
+  MarkLowGroup(run);                                          progress(50);
+  SortItemsSp(run);                                           progress(60);
+  AssignSpRanks(run);                                         progress(65);
+  // The cumulative counts live apart from the items: nothing to repair.
+                                                              progress(70);
+  ComputeSpArea(run);                                         progress(75);
   ComputeDisparityCoefficient(run);
-  ReorderScored(run);
-  progress(80);
-  ComputeStudentCaution(run);
-  progress(85);
+  ReorderScored(run);                                         progress(80);
+  ComputeStudentCaution(run);                                 progress(85);
   SortStudentsBySeqNo(run);
   WriteStudentCautionTable(run);
-  WriteTwoWayTable(run);
-  progress(90);
+  WriteTwoWayTable(run);                                      progress(90);
   SortStudentsByScore(run);
   ComputeProblemCaution(run);
   SortItemsByItemNo(run);
-  WriteProblemCautionTable(run);
-  progress(95);
-  WriteSummaryBlock(run);
-  progress(97);
-  WriteItemAnalysis(run);
-  progress(100);
+  WriteProblemCautionTable(run);                              progress(95);
+  WriteSummaryBlock(run);                                     progress(97);
+  WriteItemAnalysis(run);                                     progress(100);
+  // clang-format on
 
   // Completion: small tests are offered the graph data file. Between 51 and
   // 80 items there are no graph data lines, so there is nothing to offer.
