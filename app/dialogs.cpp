@@ -1,0 +1,108 @@
+#include "app/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+namespace vodeza {
+namespace {
+
+constexpr int kHighestPrintPage = 100;
+
+QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setAcceptMode(mode);
+  dialog->setNameFilter(filter);
+  dialog->setDirectory(QDir::currentPath());
+  return dialog;
+}
+
+std::optional<std::filesystem::path> Run(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ToPath(dialog.selectedFiles().constFirst());
+}
+
+}  // namespace
+
+std::filesystem::path ToPath(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QString ToQString(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+QtDialogs::QtDialogs(QWidget* parent)
+    : parent_(parent),
+      OpenDialog1(MakeFileDialog(parent, QFileDialog::AcceptOpen,
+                                 QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"))),
+      SaveDialog1(MakeFileDialog(parent, QFileDialog::AcceptSave,
+                                 QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
+      SaveDialog2(
+          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))) {
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  // The report is saved under the name as typed and replaces a file silently.
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+  SaveDialog2->setDefaultSuffix(QStringLiteral("gds"));
+}
+
+QtDialogs::~QtDialogs() = default;  // the file dialogs belong to the parent
+
+std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() { return Run(*OpenDialog1); }
+
+std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() { return Run(*SaveDialog1); }
+
+std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() { return Run(*SaveDialog2); }
+
+void QtDialogs::SetUpPrinter(QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent_);
+  dialog.setWindowTitle(QStringLiteral("列印設定"));
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  dialog.exec();
+}
+
+std::optional<PageRange> QtDialogs::ChoosePrintPages(QPrinter& printer, PageRange preset) {
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    ShowError(QStringLiteral("沒有可用的印表機"));
+    return std::nullopt;
+  }
+  QPrintDialog dialog(&printer, parent_);
+  dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
+                    QAbstractPrintDialog::PrintCollateCopies |
+                    QAbstractPrintDialog::PrintShowPageSize);
+  // A report of more than 4800 lines presets a page beyond 100: the dialog
+  // then offers pages up to the preset one.
+  dialog.setMinMax(1, std::max(kHighestPrintPage, preset.To));
+  dialog.setFromTo(preset.From, preset.To);
+  dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  // Whatever range the user picks, the From and To pages are printed, so
+  // All and Selection print the preset range.
+  if (dialog.printRange() != QAbstractPrintDialog::PageRange || dialog.fromPage() < 1) {
+    return preset;
+  }
+  return PageRange{dialog.fromPage(), dialog.toPage()};
+}
+
+void QtDialogs::ShowMessage(const QString& text) {
+  QMessageBox::information(parent_, QCoreApplication::applicationName(), text);
+}
+
+bool QtDialogs::AskYesNo(const QString& caption, const QString& text) {
+  return QMessageBox::question(parent_, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void QtDialogs::ShowError(const QString& text) {
+  QMessageBox::critical(parent_, QCoreApplication::applicationName(), text);
+}
+
+void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }
+
+}  // namespace vodeza

@@ -1,0 +1,73 @@
+// The platform's dialogs and message boxes as the main window uses them.
+//
+// `TForm1` reaches every dialog through `Dialogs`, so that tests can answer
+// them from a script; `QtDialogs` shows the real ones.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/report_printing.h"
+
+class QDialog;
+class QFileDialog;
+class QPrinter;
+class QWidget;
+
+namespace vodeza {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // OpenDialog1: a data file, for the run and for File > Open.
+  virtual std::optional<std::filesystem::path> ChooseDataFile() = 0;
+  // SaveDialog1: where to save the report, the name exactly as typed.
+  virtual std::optional<std::filesystem::path> ChooseReportFile() = 0;
+  // SaveDialog2: where to save the graph data file.
+  virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
+  // PrinterSetupDialog1: chooses and sets up `printer` for later printing.
+  virtual void SetUpPrinter(QPrinter& printer) = 0;
+  // PrintDialog1, preset to `preset`: the pages to print on `printer`, which
+  // the dialog may set up; nothing on cancel.
+  virtual std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) = 0;
+  // A plain message box with an OK button, captioned with the program's name.
+  virtual void ShowMessage(const QString& text) = 0;
+  // A Yes/No message box; true for Yes.
+  virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
+  // An error message box.
+  virtual void ShowError(const QString& text) = 0;
+  // Shows `dialog` modally until it closes.
+  virtual void ShowModal(QDialog& dialog) = 0;
+};
+
+// The real dialogs, owned by and centred on `parent`. The file dialogs live
+// as long as this object, so each remembers its folder and last file.
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent);
+  ~QtDialogs() override;
+
+  std::optional<std::filesystem::path> ChooseDataFile() override;
+  std::optional<std::filesystem::path> ChooseReportFile() override;
+  std::optional<std::filesystem::path> ChooseGraphDataFile() override;
+  void SetUpPrinter(QPrinter& printer) override;
+  std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override;
+  void ShowMessage(const QString& text) override;
+  bool AskYesNo(const QString& caption, const QString& text) override;
+  void ShowError(const QString& text) override;
+  void ShowModal(QDialog& dialog) override;
+
+ private:
+  QWidget* parent_;
+  QFileDialog* OpenDialog1;
+  QFileDialog* SaveDialog1;
+  QFileDialog* SaveDialog2;
+};
+
+// Paths between Qt's strings and the file system's bytes.
+std::filesystem::path ToPath(const QString& name);
+QString ToQString(const std::filesystem::path& path);
+
+}  // namespace vodeza

@@ -1,0 +1,297 @@
+#include "app/fmain.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <stdexcept>
+#include <system_error>
+
+#include "analysis/output_file.h"
+#include "analysis/run.h"
+#include "analysis/text.h"
+#include "app/dialogs.h"
+#include "app/editor_command.h"
+#include "app/fmain2.h"
+#include "app/printer_page_output.h"
+#include "app/report_printing.h"
+
+namespace vodeza {
+namespace {
+
+const QString kReportFace = QStringLiteral("細明體");
+constexpr int kReportPixelSize = 16;
+constexpr int kProgressBarHeight = 17;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Starts the editor without waiting for it and without a shell.
+class DetachedStarter : public ProgramStarter {
+ public:
+  void Start(const ProgramCall& call) override {
+    QStringList arguments;
+    for (const auto& argument : call.Arguments) {
+      arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+    }
+    QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(call.Program)), arguments);
+  }
+};
+
+}  // namespace
+
+void InstallFontSubstitutes() {
+  QFont::insertSubstitutions(
+      kReportFace, {QStringLiteral("AR PL UMing TW MBE"), QStringLiteral("AR PL UMing TW"),
+                    QStringLiteral("Noto Sans Mono CJK TC")});
+}
+
+// The run's platform services on this window: its dialogs, its report view
+// and its progress bar.
+class TForm1::Host : public RunHost {
+ public:
+  explicit Host(TForm1& form) : form_(form) {}
+
+  std::optional<std::filesystem::path> ChooseDataFile() override {
+    form_.ShowReportSoFar();  // the view is emptied before the dialog shows
+    return form_.dialogs_->ChooseDataFile();
+  }
+  void BeginRun() override {
+    form_.Eview->show();
+    form_.ProgressBar1->setRange(0, 100);
+    form_.ProgressBar1->setToolTip(QStringLiteral("目前計算進度"));
+    form_.ProgressBar1->show();
+    // The run holds the event loop: lay the window out now so that the bar
+    // has its place when it is first painted.
+    form_.centralWidget()->layout()->activate();
+  }
+  void SetProgress(int position) override {
+    form_.ShowReportSoFar();
+    form_.ProgressBar1->setValue(position);
+    form_.ProgressBar1->repaint();
+  }
+  void ShowMessage(std::string_view text) override {
+    form_.ShowReportSoFar();
+    form_.dialogs_->ShowMessage(FromUtf8(text));
+  }
+  bool AskYesNo(std::string_view caption, std::string_view text) override {
+    form_.ShowReportSoFar();
+    return form_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
+  }
+  std::optional<std::filesystem::path> ChooseGraphDataFile() override {
+    return form_.dialogs_->ChooseGraphDataFile();
+  }
+  void ShowError(std::string_view text) override {
+    form_.ShowReportSoFar();
+    form_.dialogs_->ShowError(FromUtf8(text));
+  }
+  void ShowSystemError(std::string_view reason) override {
+    form_.ShowReportSoFar();
+    form_.dialogs_->ShowError(
+        QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())));
+  }
+  void Repaint() override { form_.Eview->repaint(); }
+
+ private:
+  TForm1& form_;
+};
+
+TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
+               QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(std::move(dialogs)),
+      starter_(std::move(starter)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
+  if (!starter_) starter_ = std::make_unique<DetachedStarter>();
+
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("VODEZA for WINDOWS程式2.0版"));
+  resize(765, 535);
+
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  Eview = new QPlainTextEdit(client);
+  Eview->setObjectName(QStringLiteral("Eview"));
+  Eview->setReadOnly(true);
+  // Report columns line up only unwrapped, in a face where a Chinese
+  // character is exactly two digits wide.
+  Eview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Eview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Eview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QFont report_font(kReportFace);
+  report_font.setPixelSize(kReportPixelSize);
+  report_font.setStyleHint(QFont::TypeWriter);
+  Eview->setFont(report_font);
+  Eview->hide();
+  layout->addWidget(Eview, 1);
+  layout->addStretch();
+
+  ProgressBar1 = new QProgressBar(client);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setFixedHeight(kProgressBarHeight);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  layout->addWidget(ProgressBar1);
+  setCentralWidget(client);
+
+  Form2 = new TForm2(this);
+  BuildMenu();
+  EnableReportCommands(false);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu() {
+  auto item = [this](QMenu* menu, const QString& caption, const char* name, auto handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  auto separator = [](QMenu* menu, const char* name) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+  };
+
+  Mfile = menuBar()->addMenu(QStringLiteral("檔案(&F)"));
+  Mfile->setObjectName(QStringLiteral("Mfile"));
+  Mnew = item(Mfile, QStringLiteral("開啟新檔(&N)"), "Mnew", &TForm1::MnewClick);
+  Mopen = item(Mfile, QStringLiteral("開啟舊檔(&O)"), "Mopen", &TForm1::MopenClick);
+  N3 = separator(Mfile, "N3");
+  Msetup = item(Mfile, QStringLiteral("列印設定(&S)"), "Msetup", &TForm1::MsetupClick);
+  N1 = separator(Mfile, "N1");
+  Mexit = item(Mfile, QStringLiteral("離開系統(&E)"), "Mexit", &TForm1::MexitClick);
+
+  Mcalc = menuBar()->addMenu(QStringLiteral("執行(&E)"));
+  Mcalc->setObjectName(QStringLiteral("Mcalc"));
+  Mspselect = item(Mcalc, QStringLiteral("選擇檔案(&F)"), "Mspselect", &TForm1::MspselectClick);
+  Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
+  Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
+  Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
+  Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
+
+  T1 = menuBar()->addMenu(QStringLiteral("其他(&T)"));
+  T1->setObjectName(QStringLiteral("T1"));
+  Mabout = item(T1, QStringLiteral("關於我們(&A)"), "Mabout", &TForm1::MaboutClick);
+}
+
+void TForm1::EnableReportCommands(bool enabled) {
+  Mspsave->setEnabled(enabled);
+  Mspprint->setEnabled(enabled);
+  Mspexit->setEnabled(enabled);
+}
+
+void TForm1::ShowReportSoFar() {
+  if (report_.size() < shown_lines_ || shown_lines_ == 0) {
+    Eview->clear();
+    shown_lines_ = 0;
+  }
+  if (report_.size() == shown_lines_) return;
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(report_.size() - shown_lines_));
+  for (std::size_t i = shown_lines_; i < report_.size(); ++i) {
+    lines << QString::fromStdString(ToUtf8(report_[i]));
+  }
+  const QString text = lines.join(QLatin1Char('\n'));
+  if (shown_lines_ == 0) {
+    Eview->setPlainText(text);
+  } else {
+    Eview->appendPlainText(text);
+  }
+  shown_lines_ = report_.size();
+}
+
+void TForm1::StartEditor(const std::optional<std::filesystem::path>& file) {
+  const EditorEnvironment environment{
+      qEnvironmentVariable("VISUAL").toStdString(),
+      qEnvironmentVariable("EDITOR").toStdString(),
+      [](const std::string& program) {
+        return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+      },
+  };
+  std::optional<std::string> argument;
+  if (file) argument = file->string();
+  if (const auto call = EditorCall(environment, argument)) starter_->Start(*call);
+}
+
+void TForm1::MnewClick() { StartEditor(std::nullopt); }
+
+void TForm1::MopenClick() {
+  if (const auto file = dialogs_->ChooseDataFile()) StartEditor(*file);
+}
+
+void TForm1::MsetupClick() { dialogs_->SetUpPrinter(*printer_); }
+
+void TForm1::MexitClick() { close(); }
+
+void TForm1::MspselectClick() {
+  Host host(*this);
+  const RunResult result = RunAnalysis(host, report_, gdata_);
+  ShowReportSoFar();
+  Eview->moveCursor(QTextCursor::Start);
+  switch (result.Outcome) {
+    case RunOutcome::kCancelled:
+      // The view is empty now; it keeps its visibility, the menu its state.
+      break;
+    case RunOutcome::kUnreadable:
+    case RunOutcome::kStoppedAtLimit:
+      // The view keeps the header, the bar stays at 1, the menu as it was.
+      break;
+    case RunOutcome::kFailed:
+    case RunOutcome::kCompleted:
+      ProgressBar1->hide();
+      EnableReportCommands(true);
+      break;
+  }
+}
+
+void TForm1::MspsaveClick() {
+  const auto file = dialogs_->ChooseReportFile();
+  if (!file) return;
+  try {
+    WriteFileAtomically(*file, JoinCrLf(report_));
+  } catch (const std::system_error& e) {
+    dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void TForm1::MspprintClick() {
+  const auto pages = dialogs_->ChoosePrintPages(*printer_, PresetPageRange(report_.size()));
+  if (!pages) return;
+  try {
+    PrinterPageOutput output(*printer_);
+    PrintReport(report_, *pages, output);
+  } catch (const std::runtime_error& e) {
+    dialogs_->ShowError(FromUtf8(e.what()));
+  }
+}
+
+void TForm1::MspgraphClick() {
+  if (ShowChartWindow) ShowChartWindow();
+}
+
+void TForm1::MspexitClick() {
+  report_.clear();
+  ShowReportSoFar();
+  Eview->hide();
+  ProgressBar1->hide();
+  EnableReportCommands(false);
+}
+
+void TForm1::MaboutClick() { dialogs_->ShowModal(*Form2); }
+
+}  // namespace vodeza

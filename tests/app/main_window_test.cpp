@@ -1,0 +1,610 @@
+// The main window driven through its menu, with its dialogs answered from a
+// script: the window states of a run, the end-of-run offer, saving, printing
+// to a PDF file, the report font, the editor commands and the About dialog.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "analysis/output_file.h"
+#include "analysis/run.h"
+#include "analysis/settings.h"
+#include "analysis/text.h"
+#include "app/dialogs.h"
+#include "app/editor_command.h"
+#include "app/fmain.h"
+#include "app/fmain2.h"
+
+namespace fs = std::filesystem;
+
+namespace vodeza {
+namespace {
+
+const QString kExamples = QStringLiteral(VODEZA_EXAMPLES);
+const QString kOutput = QStringLiteral(VODEZA_APP_TEST_OUTPUT);
+
+// Answers the window's dialogs from a script and records what they showed.
+class ScriptedDialogs : public Dialogs {
+ public:
+  // Script.
+  std::optional<fs::path> DataFile;
+  std::optional<fs::path> ReportFile;
+  std::optional<fs::path> GraphDataFile;
+  bool AnswerYes = false;
+  bool CancelPrint = false;
+  std::optional<PageRange> PrintPages;  // nothing: the preset range
+  QString PdfFile;
+
+  // Record.
+  QStringList Messages;
+  QStringList Questions;  // "caption|text"
+  QStringList Errors;
+  QStringList ModalTitles;
+  int GraphDataDialogs = 0;
+  std::vector<PageRange> PrintPresets;
+
+  std::optional<fs::path> ChooseDataFile() override { return DataFile; }
+  std::optional<fs::path> ChooseReportFile() override { return ReportFile; }
+  std::optional<fs::path> ChooseGraphDataFile() override {
+    ++GraphDataDialogs;
+    return GraphDataFile;
+  }
+  void SetUpPrinter(QPrinter&) override {}
+  std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
+    PrintPresets.push_back(preset);
+    if (CancelPrint) return std::nullopt;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(PdfFile);
+    return PrintPages ? *PrintPages : preset;
+  }
+  void ShowMessage(const QString& text) override { Messages << text; }
+  bool AskYesNo(const QString& caption, const QString& text) override {
+    Questions << caption + QLatin1Char('|') + text;
+    return AnswerYes;
+  }
+  void ShowError(const QString& text) override { Errors << text; }
+  void ShowModal(QDialog& dialog) override { ModalTitles << dialog.windowTitle(); }
+};
+
+class RecordingStarter : public ProgramStarter {
+ public:
+  std::vector<ProgramCall> Calls;
+  void Start(const ProgramCall& call) override { Calls.push_back(call); }
+};
+
+// A shown main window with scripted dialogs.
+struct Window {
+  ScriptedDialogs* Dialogs = nullptr;
+  RecordingStarter* Starter = nullptr;
+  std::unique_ptr<TForm1> Form;
+
+  Window() {
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    auto starter = std::make_unique<RecordingStarter>();
+    Dialogs = dialogs.get();
+    Starter = starter.get();
+    Form = std::make_unique<TForm1>(std::move(dialogs), std::move(starter));
+    Form->show();
+    exposed = QTest::qWaitForWindowExposed(Form.get());
+  }
+  bool exposed = false;
+
+  // Run > Select file on `file`; nothing: the dialog is cancelled.
+  void Run(std::optional<fs::path> file, bool answer_yes = false) {
+    Dialogs->DataFile = std::move(file);
+    Dialogs->AnswerYes = answer_yes;
+    Form->Mspselect->trigger();
+  }
+};
+
+fs::path Example(const char* name) { return ToPath(kExamples + QLatin1Char('/') + name); }
+
+// The window's state as the user sees it, in one line.
+QString StateOf(const TForm1& form) {
+  const bool commands = form.Mspsave->isEnabled();
+  if (form.Mspprint->isEnabled() != commands || form.Mspexit->isEnabled() != commands) {
+    return QStringLiteral("report commands disagree");
+  }
+  if (!form.Mspselect->isEnabled() || !form.Mspgraph->isEnabled()) {
+    return QStringLiteral("Select file or Open chart disabled");
+  }
+  QString state =
+      form.Eview->isVisible() ? QStringLiteral("view shown") : QStringLiteral("view hidden");
+  state += form.Eview->toPlainText().isEmpty() ? QStringLiteral(" empty") : QStringLiteral(" full");
+  state += form.ProgressBar1->isVisible()
+               ? QStringLiteral(", bar at %1").arg(form.ProgressBar1->value())
+               : QStringLiteral(", bar hidden");
+  state += commands ? QStringLiteral(", commands on") : QStringLiteral(", commands off");
+  return state;
+}
+
+// The view shows exactly the report, line for line.
+QString ReportText(const Lines& report) {
+  QStringList lines;
+  for (const auto& line : report) lines << QString::fromStdString(ToUtf8(line));
+  return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray ReadAll(const fs::path& path) {
+  QFile file(ToQString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+  return file.readAll();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Data files that end a run early or in the error path, written into `dir`.
+fs::path MakeDataFile(const QTemporaryDir& dir, const QString& kind) {
+  const fs::path path = ToPath(dir.filePath(kind + QStringLiteral(".txt")));
+  std::string text;
+  if (kind == QLatin1String("items251")) {
+    text = "251 0 9 06 N\r\n" + std::string(251, '1') + "\r\n" + std::string(251, '4') +
+           "\r\nlimit\r\nS00001" + std::string(251, '1') + "\r\n";
+  } else if (kind == QLatin1String("examinees10001")) {
+    text = "004 0 9 06 N\r\n1234\r\n4444\r\nlimit\r\n";
+    for (int i = 0; i < 10001; ++i)
+      text +=
+          "S00001"
+          "1234\r\n";
+  } else if (kind == QLatin1String("examinees51")) {
+    text = "004 0 9 06 N\r\n1234\r\n4444\r\nmany\r\n";
+    for (int i = 0; i < 51; ++i)
+      text += "S0000" + std::to_string(i % 10) + "12" + "34"[i % 2] + "4\r\n";
+  } else if (kind == QLatin1String("badcontrol")) {
+    text = "abc 0 9 06 N\r\n1234\r\n4444\r\nbad\r\nS000011234\r\n";
+  } else {
+    return ToPath(dir.filePath(QStringLiteral("missing.txt")));  // never written
+  }
+  WriteBytes(path, text);
+  return path;
+}
+
+// Temporary files a failed or finished save might leave beside the target.
+QStringList Leftovers(const fs::path& dir) {
+  QStringList names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const QString name = ToQString(entry.path().filename());
+    if (name.startsWith(QLatin1Char('.'))) names << name;
+  }
+  return names;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsIdleWithTheMenuAndCaption();
+  void runEndsInItsState_data();
+  void runEndsInItsState();
+  void leaveRunReturnsToIdle();
+  void progressBarIsPaintedAtEveryPoint();
+  void graphDataOffer_data();
+  void graphDataOffer();
+  void partialReportOfTheErrorPathCanBeSaved();
+  void savingTwiceReplacesTheFile();
+  void failedSaveLeavesTheOldFileWhole_data();
+  void failedSaveLeavesTheOldFileWhole();
+  void printsNumberedPagesToPdf_data();
+  void printsNumberedPagesToPdf();
+  void reportFontIsTwoColumnsPerChineseCharacter();
+  void screenshotAfterARun();
+  void editorCommandsStartTheEditorWithThePathAsOneArgument();
+  void aboutDialogAndOpenChart();
+};
+
+void MainWindowTest::startsIdleWithTheMenuAndCaption() {
+  Window w;
+  TForm1& form = *w.Form;
+  QCOMPARE(form.windowTitle(), QStringLiteral("VODEZA for WINDOWS程式2.0版"));
+  QCOMPARE(StateOf(form), QStringLiteral("view hidden empty, bar hidden, commands off"));
+
+  QStringList menu;
+  for (QAction* top : form.menuBar()->actions()) {
+    menu << top->menu()->objectName() + QLatin1Char(' ') + top->text();
+    for (QAction* item : top->menu()->actions()) {
+      menu << QStringLiteral("  ") + item->objectName() + QLatin1Char(' ') +
+                  (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+  }
+  const QStringList expected = {
+      "Mfile 檔案(&F)",           "  Mnew 開啟新檔(&N)",
+      "  Mopen 開啟舊檔(&O)",     "  N3 -",
+      "  Msetup 列印設定(&S)",    "  N1 -",
+      "  Mexit 離開系統(&E)",     "Mcalc 執行(&E)",
+      "  Mspselect 選擇檔案(&F)", "  Mspsave 儲存結果(&S)",
+      "  Mspprint 列印結果(&P)",  "  Mspgraph 開啟圖檔(&O)",
+      "  Mspexit 離開執行(&X)",   "T1 其他(&T)",
+      "  Mabout 關於我們(&A)",
+  };
+  QCOMPARE(menu, expected);
+}
+
+void MainWindowTest::runEndsInItsState_data() {
+  QTest::addColumn<QString>("file");  // an example, a generated kind, or "" to cancel
+  QTest::addColumn<bool>("afterReport");
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<int>("reportLines");  // -1: the complete report
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<QString>("error");  // "*": any one error
+
+  const QString completed = QStringLiteral("view shown full, bar hidden, commands on");
+  const QString offer = QStringLiteral("Dialog|是否要儲存學生與試題雙向表");
+  QTest::newRow("cancel at start")
+      << "" << false << "view hidden empty, bar hidden, commands off" << 0 << QStringList{} << "";
+  QTest::newRow("cancel after a report")
+      << "" << true << "view shown empty, bar hidden, commands on" << 0 << QStringList{} << "";
+  QTest::newRow("completed, save offer")
+      << "sp4.txt" << false << completed << -1 << QStringList{offer} << "";
+  QTest::newRow("completed, 51 examinees")
+      << "examinees51" << false << completed << -1 << QStringList{"計算完畢，請按鍵後離開"} << "";
+  // hand-counted: 2 header lines, 25 banner lines, 8 control echo lines, 5 S-P title lines
+  QTest::newRow("item limit on a first run")
+      << "items251" << false << "view shown full, bar at 1, commands off" << 40
+      << QStringList{"題數超過250請聯絡系統設計者"} << "";
+  QTest::newRow("examinee limit after a report")
+      << "examinees10001" << true << "view shown full, bar at 1, commands on" << 35
+      << QStringList{"受試人數超過10000請聯絡系統設計者"} << "";
+  QTest::newRow("error path") << "badcontrol" << false << completed << 28 << QStringList{}
+                              << QString::fromStdString(RunErrorMessage());
+  QTest::newRow("unreadable data file")
+      << "missing" << false << "view shown full, bar at 1, commands off" << 27 << QStringList{}
+      << "*";
+}
+
+void MainWindowTest::runEndsInItsState() {
+  QFETCH(QString, file);
+  QFETCH(bool, afterReport);
+  QFETCH(QString, state);
+  QFETCH(int, reportLines);
+  QFETCH(QStringList, messages);
+  QFETCH(QString, error);
+
+  QTemporaryDir dir;
+  Window w;
+  if (afterReport) {
+    w.Run(Example("unit5.txt"));
+    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+    w.Dialogs->Questions.clear();
+  }
+  std::optional<fs::path> path;
+  if (file.endsWith(QLatin1String(".txt"))) {
+    path = Example(file.toUtf8().constData());
+  } else if (!file.isEmpty()) {
+    path = MakeDataFile(dir, file);
+  }
+  w.Run(path);
+
+  QCOMPARE(StateOf(*w.Form), state);
+  if (reportLines >= 0) {
+    QCOMPARE(w.Form->Report().size(), size_t(reportLines));
+  } else {
+    QVERIFY(w.Form->Report().size() > 100);
+  }
+  QCOMPARE(w.Form->Eview->toPlainText(), ReportText(w.Form->Report()));
+  QCOMPARE(w.Dialogs->Messages + w.Dialogs->Questions, messages);
+  if (error == QLatin1String("*")) {
+    QCOMPARE(w.Dialogs->Errors.size(), 1);
+  } else {
+    QCOMPARE(w.Dialogs->Errors, error.isEmpty() ? QStringList{} : QStringList{error});
+  }
+}
+
+void MainWindowTest::leaveRunReturnsToIdle() {
+  Window w;
+  w.Run(Example("sp4.txt"));
+  const Lines graph_data = w.Form->Gdata();
+  QVERIFY(!graph_data.empty());
+
+  w.Form->Mspexit->trigger();
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view hidden empty, bar hidden, commands off"));
+  QVERIFY(w.Form->Report().empty());
+  QCOMPARE(w.Form->Gdata(), graph_data);  // kept until the next run
+
+  w.Run(Example("unit5.txt"));
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+}
+
+void MainWindowTest::progressBarIsPaintedAtEveryPoint() {
+  // Records the position of the bar each time it is painted.
+  struct PaintWatch : QObject {
+    QProgressBar* Bar;
+    QList<int> Painted;
+    explicit PaintWatch(QProgressBar* bar) : Bar(bar) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      // Only a paint that puts the bar in its place on the window counts.
+      const bool placed = Bar->height() == 17 && Bar->width() == Bar->window()->width();
+      if (event->type() == QEvent::Paint && placed &&
+          (Painted.isEmpty() || Painted.constLast() != Bar->value())) {
+        Painted << Bar->value();
+      }
+      return false;
+    }
+  };
+  Window w;
+  QVERIFY(w.exposed);
+  PaintWatch watch(w.Form->ProgressBar1);
+  w.Form->ProgressBar1->installEventFilter(&watch);
+  w.Run(Example("class40.txt"));
+  const QList<int> points = {1,  10, 20, 25, 30, 35, 40, 45, 50, 60,
+                             65, 70, 75, 80, 85, 90, 95, 97, 100};
+  QCOMPARE(watch.Painted, points);
+}
+
+void MainWindowTest::graphDataOffer_data() {
+  QTest::addColumn<bool>("answerYes");
+  QTest::addColumn<bool>("confirmSave");
+  QTest::addColumn<int>("saveDialogs");
+  QTest::addColumn<bool>("written");
+  QTest::newRow("Yes then save") << true << true << 1 << true;
+  QTest::newRow("Yes then cancel") << true << false << 1 << false;
+  QTest::newRow("No") << false << true << 0 << false;
+}
+
+void MainWindowTest::graphDataOffer() {
+  QFETCH(bool, answerYes);
+  QFETCH(bool, confirmSave);
+  QFETCH(int, saveDialogs);
+  QFETCH(bool, written);
+
+  QTemporaryDir dir;
+  const fs::path gds = ToPath(dir.filePath(QStringLiteral("class40.gds")));
+  Window w;
+  if (confirmSave) w.Dialogs->GraphDataFile = gds;
+  w.Run(Example("class40.txt"), answerYes);
+
+  QCOMPARE(w.Dialogs->Questions, QStringList{"Dialog|是否要儲存學生與試題雙向表"});
+  QCOMPARE(w.Dialogs->GraphDataDialogs, saveDialogs);
+  QCOMPARE(fs::exists(gds), written);
+  if (written) QCOMPARE(ReadAll(gds), QByteArray::fromStdString(JoinCrLf(w.Form->Gdata())));
+  QVERIFY(w.Dialogs->Messages.isEmpty());
+  QVERIFY(w.Dialogs->Errors.isEmpty());
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+}
+
+void MainWindowTest::partialReportOfTheErrorPathCanBeSaved() {
+  QTemporaryDir dir;
+  Window w;
+  w.Run(MakeDataFile(dir, QStringLiteral("badcontrol")));
+  QCOMPARE(w.Dialogs->Errors.size(), 1);
+
+  const fs::path out = ToPath(dir.filePath(QStringLiteral("partial.out")));
+  w.Dialogs->ReportFile = out;
+  w.Form->Mspsave->trigger();
+  const QByteArray saved = ReadAll(out);
+  QCOMPARE(saved, QByteArray::fromStdString(JoinCrLf(w.Form->Report())));
+  QCOMPARE(saved.count("\r\n"), 28);
+  QVERIFY(saved.endsWith(Big5("總題數:abc").append("\r\n").c_str()));
+}
+
+void MainWindowTest::savingTwiceReplacesTheFile() {
+  QTemporaryDir dir;
+  // The name is kept as typed: no extension is added.
+  const fs::path out = ToPath(dir.filePath(QStringLiteral("結果 report")));
+  Window w;
+  w.Dialogs->ReportFile = out;
+  w.Run(Example("class40.txt"));
+  w.Form->Mspsave->trigger();
+  const QByteArray first = ReadAll(out);
+
+  w.Run(Example("sp4.txt"));
+  w.Form->Mspsave->trigger();
+  const QByteArray second = ReadAll(out);
+
+  QVERIFY(first != second);
+  QCOMPARE(second, QByteArray::fromStdString(JoinCrLf(w.Form->Report())));
+  QCOMPARE(size_t(second.count("\r\n")), w.Form->Report().size());
+  QCOMPARE(second.count('\n'), second.count("\r\n"));
+  QVERIFY(w.Dialogs->Errors.isEmpty());
+  QCOMPARE(Leftovers(ToPath(dir.path())), QStringList{});
+}
+
+void MainWindowTest::failedSaveLeavesTheOldFileWhole_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::newRow("the write fails part way") << "file size limit";
+  QTest::newRow("the folder is a regular file") << "parent is a file";
+  QTest::newRow("folder without write permission") << "read-only folder";
+}
+
+void MainWindowTest::failedSaveLeavesTheOldFileWhole() {
+  QFETCH(QString, failure);
+  QTemporaryDir dir;
+  const fs::path folder = ToPath(dir.path());
+  fs::path out = folder / "report.out";
+  const std::string old = "old report\r\n";
+  WriteBytes(out, old);
+
+  Window w;
+  w.Run(Example("class40.txt"));
+  w.Dialogs->ReportFile = out;
+
+  if (failure == QLatin1String("file size limit")) {
+    // Holds even for root: a write past the limit fails with EFBIG.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    w.Form->Mspsave->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  } else if (failure == QLatin1String("parent is a file")) {
+    w.Dialogs->ReportFile = out / "report.out";
+    w.Form->Mspsave->trigger();
+  } else {
+    if (geteuid() == 0) QSKIP("folder permissions do not bind root");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    w.Form->Mspsave->trigger();
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+
+  QCOMPARE(w.Dialogs->Errors.size(), 1);
+  QVERIFY(w.Dialogs->Errors.constFirst().startsWith(QStringLiteral("無法儲存結果檔")));
+  QCOMPARE(ReadAll(folder / "report.out"), QByteArray::fromStdString(old));
+  QCOMPARE(Leftovers(folder), QStringList{});
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+}
+
+void MainWindowTest::printsNumberedPagesToPdf_data() {
+  QTest::addColumn<int>("from");  // 0: the preset range
+  QTest::addColumn<int>("to");
+  QTest::newRow("preset range") << 0 << 0;
+  QTest::newRow("pages 2 to 3") << 2 << 3;
+}
+
+void MainWindowTest::printsNumberedPagesToPdf() {
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QTemporaryDir dir;
+  Window w;
+  w.Run(Example("class40.txt"));
+  const Lines& report = w.Form->Report();
+  w.Dialogs->PdfFile = dir.filePath(QStringLiteral("report.pdf"));
+  if (from != 0) w.Dialogs->PrintPages = PageRange{from, to};
+  w.Form->Mspprint->trigger();
+
+  QCOMPARE(w.Dialogs->PrintPresets.size(), size_t(1));
+  QCOMPARE(w.Dialogs->PrintPresets[0].To, int(report.size() / 48 + 1));
+  if (from == 0) {
+    from = 1;
+    to = static_cast<int>((report.size() + 47) / 48);  // no empty page at the end
+  }
+
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), w.Dialogs->PdfFile, QStringLiteral("-")});
+  QVERIFY(pdftotext.waitForFinished(30000));
+  QCOMPARE(pdftotext.exitCode(), 0);
+  QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+  if (pages.constLast().trimmed().isEmpty()) pages.removeLast();
+  QCOMPARE(pages.size(), to - from + 1);
+
+  // Each page: its number, the rule, then its 48 report lines in order.
+  for (int p = from; p <= to; ++p) {
+    QStringList rows = pages[p - from].split(QLatin1Char('\n'));
+    for (QString& row : rows) row = row.simplified();
+    rows.removeAll(QString());
+    QCOMPARE(rows.value(0), QStringLiteral("第%1頁").arg(p));
+    QCOMPARE(rows.value(1), QString(79, QLatin1Char('-')));
+    QStringList expected;
+    for (size_t n = 48 * size_t(p - 1); n < std::min(report.size(), 48 * size_t(p)); ++n) {
+      const QString line = QString::fromStdString(ToUtf8(report[n])).simplified();
+      if (!line.isEmpty()) expected << line;
+    }
+    QCOMPARE(rows.mid(2), expected);
+  }
+}
+
+void MainWindowTest::reportFontIsTwoColumnsPerChineseCharacter() {
+  Window w;
+  const QFont font = w.Form->Eview->font();
+  QCOMPARE(QFontInfo(font).pixelSize(), 16);
+  QVERIFY2(QStringList({"AR PL UMing TW MBE", "AR PL UMing TW", "Noto Sans Mono CJK TC"})
+               .contains(QFontInfo(font).family()),
+           qPrintable(QFontInfo(font).family()));
+  const QFontMetrics metrics(font);
+  const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+  QVERIFY(digit > 0);
+  QCOMPARE(metrics.horizontalAdvance(QStringLiteral("中")), 2 * digit);
+  // A banner line is 56 bytes of code page 950, three of its characters Chinese.
+  const QString title = QString::fromStdString(ToUtf8(BannerLines()[1]));
+  QCOMPARE(metrics.horizontalAdvance(title), 56 * digit);
+}
+
+void MainWindowTest::screenshotAfterARun() {
+  Window w;
+  w.Form->resize(1000, 700);
+  w.Run(Example("class40.txt"));
+  const QPixmap shot = w.Form->grab();
+  const QString path = kOutput + QStringLiteral("/main_window_class40.png");
+  QVERIFY(shot.save(path));
+  const QImage image = shot.toImage();
+  QCOMPARE(image.size(), w.Form->size() * image.devicePixelRatio());
+  // The report is drawn: the view's area holds more than its background colour.
+  const QImage view = w.Form->Eview->viewport()->grab().toImage();
+  const QRgb background = view.pixel(view.width() - 1, view.height() - 1);
+  int drawn = 0;
+  for (int y = 0; y < view.height(); y += 2) {
+    for (int x = 0; x < view.width(); x += 2) drawn += view.pixel(x, y) != background;
+  }
+  QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
+}
+
+void MainWindowTest::editorCommandsStartTheEditorWithThePathAsOneArgument() {
+  const QByteArray visual = qgetenv("VISUAL");
+  qputenv("VISUAL", "gedit --new-window");
+  Window w;
+  w.Form->Mnew->trigger();
+  w.Form->Mopen->trigger();  // the dialog cancelled: nothing starts
+  const fs::path odd = "/tmp/a folder/it's \"data\" $1.txt";
+  w.Dialogs->DataFile = odd;
+  w.Form->Mopen->trigger();
+  if (visual.isNull()) {
+    qunsetenv("VISUAL");
+  } else {
+    qputenv("VISUAL", visual);
+  }
+
+  const std::vector<ProgramCall> expected = {
+      {"gedit", {"--new-window"}},
+      {"gedit", {"--new-window", odd.string()}},
+  };
+  QVERIFY(w.Starter->Calls == expected);
+}
+
+void MainWindowTest::aboutDialogAndOpenChart() {
+  Window w;
+  int charts = 0;
+  w.Form->ShowChartWindow = [&] { ++charts; };
+  w.Form->Mabout->trigger();
+  w.Form->Mspgraph->trigger();
+  w.Run(Example("sp4.txt"));
+  w.Form->Mspgraph->trigger();
+  QCOMPARE(w.Dialogs->ModalTitles, QStringList{"關於我們"});
+  QCOMPARE(charts, 2);
+
+  TForm2& about = *w.Form->Form2;
+  const auto text = [](std::string_view s) { return QString::fromUtf8(s.data(), s.size()); };
+  QCOMPARE(about.Title->text(), QStringLiteral("VODEZA for WINDOWS 程式  2.0 版"));
+  const QStringList lines = {about.ContactPhone->text(), about.ContactEmail->text(),
+                             about.SupportPhone->text(), about.SupportEmail->text(),
+                             about.WebAddress->text(),   about.Rights->text()};
+  const QStringList expected = {text(settings::kContactPhone), text(settings::kContactEmail),
+                                text(settings::kSupportPhone), text(settings::kSupportEmailLine),
+                                text(settings::kWebAddress),   text(settings::kRightsLine)};
+  QCOMPARE(lines, expected);
+  QCOMPARE(about.Bok->text(), QStringLiteral("關閉視窗"));
+  about.show();
+  about.Bok->click();
+  QVERIFY(!about.isVisible());
+}
+
+}  // namespace vodeza
+
+int main(int argc, char* argv[]) {
+  vodeza::InstallFontSubstitutes();
+  QApplication application(argc, argv);
+  vodeza::MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
