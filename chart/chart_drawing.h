@@ -1,0 +1,76 @@
+// The S-P chart of a graph data file, drawn against a small canvas.
+//
+// The chart repeats the file as a grid of characters (a 6 x 12 pixel cell per
+// byte and per line) and draws over it the green frame of the answer area, the
+// red S curve (each examinee's score along the items) and the olive P curve
+// (each item's number right along the examinees), then the captions. Fields
+// are read as the drawing reaches them, so a malformed field raises InputError
+// with everything before it already drawn. Positions follow the file's bytes;
+// a Big5 character of an ID is drawn as one text over its two cells.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "analysis/data_file.h"
+
+namespace vodeza {
+
+struct ChartColour {
+  uint8_t Red = 0;
+  uint8_t Green = 0;
+  uint8_t Blue = 0;
+  friend bool operator==(const ChartColour&, const ChartColour&) = default;
+};
+
+inline constexpr ChartColour kChartWhite{255, 255, 255};
+inline constexpr ChartColour kChartRed{255, 0, 0};      // item numbers, S curve
+inline constexpr ChartColour kChartBlue{0, 0, 255};     // student lines, numbers right, captions
+inline constexpr ChartColour kChartGreen{0, 128, 0};    // frame
+inline constexpr ChartColour kChartOlive{128, 128, 0};  // P curve
+
+inline constexpr std::string_view kChartFace = "細明體";
+inline constexpr int kCellWidth = 6;   // pixels per byte of a line
+inline constexpr int kRowHeight = 12;  // pixels per line
+inline constexpr int kFrameWidth = 1;
+inline constexpr int kCurveWidth = 2;
+// The frame lines run to these extents whatever the size of the chart.
+inline constexpr int kFrameRight = 800;
+inline constexpr int kFrameBottom = 600;
+
+// The drawing surface of a chart: the chart window's picture, an image file
+// of the command line, or a recording in tests.
+class ChartCanvas {
+ public:
+  virtual ~ChartCanvas() = default;
+  // Paints the whole picture white.
+  virtual void FillWhite() = 0;
+  // Draws `text` (UTF-8) with the top-left corner of its cell at (x, y), on an
+  // opaque white cell, in `face` at 8 points.
+  virtual void Text(int x, int y, std::string_view text, ChartColour colour,
+                    std::string_view face) = 0;
+  // A solid line from (x1, y1) to (x2, y2), zero-length ones included.
+  virtual void Line(int x1, int y1, int x2, int y2, ChartColour colour, int width) = 0;
+};
+
+// Draws the chart of the graph data lines over whatever the canvas holds.
+// Raises InputError at the first field that is not an integer.
+void DrawChart(const Lines& lines, ChartCanvas& canvas);
+
+// What the chart window does on open: paints the canvas white, loads the file
+// into `lines` (emptied first) and draws its chart. Throws std::system_error
+// when the file cannot be read, InputError as DrawChart.
+void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas);
+
+// The smallest picture, from the top-left corner, that holds everything
+// DrawChart draws for these lines (up to a failure), each text taken as one
+// cell per Big5 byte.
+struct ChartExtent {
+  int Width = 0;
+  int Height = 0;
+};
+
+ChartExtent MeasureChart(const Lines& lines);
+
+}  // namespace vodeza

@@ -1,0 +1,87 @@
+#include "chart/chart_image.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPen>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+#include "analysis/numeric.h"
+#include "analysis/output_file.h"
+
+namespace vodeza {
+namespace {
+
+// The chart's face is a Windows Ming face; Debian's Ming face (fonts-arphic-
+// uming) stands in for it, then any Traditional Chinese face.
+void RegisterChartFaces() {
+  static const bool registered = [] {
+    QFont::insertSubstitutions(QString::fromUtf8(kChartFace),
+                               {"AR PL UMing TW MBE", "AR PL UMing TW", "Noto Sans Mono CJK TC"});
+    return true;
+  }();
+  (void)registered;
+}
+
+// 8 points at 96 dots per inch, rounded to whole pixels as the window system
+// rounds it.
+constexpr int kTextPixelSize = 11;
+
+QColor ToQColor(ChartColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+
+}  // namespace
+
+ImageCanvas::ImageCanvas(QImage& image) : image_(image), painter_(&image) {
+  RegisterChartFaces();
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+void ImageCanvas::FillWhite() { painter_.fillRect(image_.rect(), Qt::white); }
+
+void ImageCanvas::Text(int x, int y, std::string_view text, ChartColour colour,
+                       std::string_view face) {
+  if (face != face_) {
+    QFont font(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
+    font.setPixelSize(kTextPixelSize);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter_.setFont(font);
+    face_ = face;
+  }
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFontMetrics metrics = painter_.fontMetrics();
+  painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), Qt::white);
+  painter_.setPen(ToQColor(colour));
+  painter_.drawText(x, y + metrics.ascent(), string);
+}
+
+void ImageCanvas::Line(int x1, int y1, int x2, int y2, ChartColour colour, int width) {
+  painter_.setPen(QPen(ToQColor(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter_.drawLine(x1, y1, x2, y2);
+}
+
+QImage NewChartPicture(QSize size) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  return picture;
+}
+
+QByteArray EncodePicture(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, format)) {
+    throw RunError(std::string("cannot encode the picture as ") + format);
+  }
+  return bytes;
+}
+
+void SavePicture(const QImage& picture, const std::filesystem::path& path, const char* format) {
+  const QByteArray bytes = EncodePicture(picture, format);
+  WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+}  // namespace vodeza

@@ -1,0 +1,86 @@
+// TForm3, the chart window: opens a graph data file, draws its S-P chart on
+// the window's picture and saves the picture as a bitmap.
+//
+// The window is modal and maximised. Its picture is made at the first showing
+// and kept until the program ends; each showing and each confirmed open paints
+// it white again. A failure while opening, drawing or saving shows the run's
+// error message; whatever was drawn stays.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "analysis/data_file.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QShowEvent;
+
+namespace vodeza {
+
+// The dialogs of the chart window, behind a seam so that tests can script them.
+class ChartWindowDialogs {
+ public:
+  virtual ~ChartWindowDialogs() = default;
+  // OpenDialog1: a graph data file ("圖形檔 (*.gds)"); nothing when cancelled.
+  virtual std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) = 0;
+  // SaveDialog1: where to save the picture ("圖形檔 (*.bmp)"), the name as
+  // typed, without an added extension; nothing when cancelled.
+  virtual std::optional<std::filesystem::path> ChoosePictureFile(QWidget* parent) = 0;
+  // An error dialog with the error icon and one OK button.
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+};
+
+// The Qt file dialogs and message box, starting in the current directory.
+std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs();
+
+class TForm3 : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+  explicit TForm3(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent = nullptr);
+  ~TForm3() override;
+
+  // Shows the window maximised and modal over the application; returns when
+  // the user leaves it.
+  void ShowModal();
+
+  // The picture; null before the first showing.
+  const QImage& Picture() const { return picture_; }
+
+  // Components.
+  QScrollArea* ImageArea = nullptr;  // scroll bars when the picture is larger
+  QLabel* Image1 = nullptr;          // the picture at its own size, centred
+  Lines Gdata;                       // the lines of the last file opened
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* Mfile = nullptr;
+  QAction* Mopen = nullptr;
+  QAction* Msave = nullptr;
+  QAction* Mexit = nullptr;
+
+ public slots:
+  void FormShow();
+  void MopenClick();
+  void MsaveClick();
+  void MexitClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void EnsurePicture();
+  void ShowPicture();
+
+  std::unique_ptr<ChartWindowDialogs> dialogs_;
+  QImage picture_;
+};
+
+}  // namespace vodeza
