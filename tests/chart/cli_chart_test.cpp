@@ -1,0 +1,111 @@
+// vodeza-cli chart, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "analysis/data_file.h"
+#include "analysis/output_file.h"
+#include "tests/chart/graph_lines.h"
+
+namespace vodeza {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunCli(const std::string& arguments) {
+  const std::string command =
+      std::string("\"") + VODEZA_CLI + "\" " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// 50 items of 4 options, 50 examinees whose abilities spread over the items,
+// so that both curves cross the whole chart.
+Lines FiftyByFiftyDataFile() {
+  Lines lines{"050 0 9 06 N", "", std::string(50, '4'), "fifty by fifty"};
+  for (int j = 0; j < 50; ++j) lines[1] += static_cast<char>('1' + j % 4);
+  uint32_t seed = 12345;
+  for (int i = 1; i <= 50; ++i) {
+    char id[8];
+    std::snprintf(id, sizeof id, "E%05d", i);
+    std::string line = id;
+    for (int j = 0; j < 50; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      const int roll = static_cast<int>(seed >> 16) % 100;
+      const bool right = roll < 100 * i / 51 + (50 - j) / 2 - 12;
+      const char key = lines[1][static_cast<size_t>(j)];
+      line += right ? key : static_cast<char>('1' + (key - '1' + 1) % 4);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CliChart, FiftyItemsFiftyExamineesAsPng) {
+  const fs::path data = fs::path(::testing::TempDir()) / "fifty.txt";
+  const fs::path gds = fs::path(::testing::TempDir()) / "fifty.gds";
+  WriteFileAtomically(data, JoinCrLf(FiftyByFiftyDataFile()));
+  ASSERT_EQ(RunCli("analyze " + Quoted(data) + " --gds " + Quoted(gds)), 0);
+
+  // Left in the build folder for people to look at.
+  const fs::path png = fs::path(VODEZA_CHART_OUTPUT) / "chart_50x50.png";
+  fs::remove(png);
+  ASSERT_EQ(RunCli("chart " + Quoted(gds) + " --out " + Quoted(png)), 0);
+  const std::string bytes = ReadFileBytes(png);
+  ASSERT_GE(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // hand-computed: captions end at 6(100 + 6) + 18 + 6 * 21 = 780, within the 800 of
+  // the frame; rows end at 12 * 50 + 48
+  EXPECT_EQ(BigEndian32(bytes, 16), 800u);
+  EXPECT_EQ(BigEndian32(bytes, 20), 648u);
+}
+
+TEST(CliChart, ExitStatusAndPictureFormat) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "cli_chart";
+  fs::create_directories(dir);
+  Lines bad = testing::WorkedExampleLines();
+  bad[6] = "       3 3 2 x";
+  WriteFileAtomically(dir / "good.gds", JoinCrLf(testing::WorkedExampleLines()));
+  WriteFileAtomically(dir / "bad.gds", JoinCrLf(bad));
+  struct Case {
+    const char* why;
+    const char* input;
+    const char* out;  // nothing: no --out
+    int status;
+    const char* signature;  // of the picture written, or nothing written
+  };
+  const Case cases[] = {
+      {"BMP without an extension", "good.gds", "picture", 0, "BM"},
+      {"PNG by its extension", "good.gds", "picture.PNG", 0, "\x89PNG"},
+      {"drawing stopped: what was drawn is written", "bad.gds", "partial.bmp", 1, "BM"},
+      {"unreadable file", "missing.gds", "missing.bmp", 2, nullptr},
+      {"no picture named", "good.gds", nullptr, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string arguments = "chart " + Quoted(dir / c.input);
+    if (c.out) arguments += " --out " + Quoted(dir / c.out);
+    EXPECT_EQ(RunCli(arguments), c.status) << c.why;
+    if (!c.out) continue;
+    if (c.signature) {
+      ASSERT_TRUE(fs::exists(dir / c.out)) << c.why;
+      const std::string signature = c.signature;
+      EXPECT_EQ(ReadFileBytes(dir / c.out).substr(0, signature.size()), signature) << c.why;
+    } else {
+      EXPECT_FALSE(fs::exists(dir / c.out)) << c.why;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vodeza
