@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -13,20 +14,22 @@ namespace vodeza {
 
 Lines SplitLines(std::string_view contents) {
   Lines lines;
-  // CR and LF never occur inside a Big5 character, so a byte scan is safe here.
-  size_t start = 0;
-  size_t i = 0;
-  while (i < contents.size()) {
-    const char c = contents[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(contents.substr(start, i - start));
-      i += (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n') ? 2 : 1;
-      start = i;
+  // CR and LF never occur inside a Big5 character, so searching bytes is safe.
+  const char* p = contents.data();
+  const char* const end = p + contents.size();
+  while (p < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
+    if (cr != nullptr) {
+      lines.emplace_back(p, cr);
+      p = cr + 1;
+      if (p < end && *p == '\n') ++p;
     } else {
-      ++i;
+      lines.emplace_back(p, stop);
+      p = lf ? lf + 1 : end;
     }
   }
-  if (start < contents.size()) lines.emplace_back(contents.substr(start));
   return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/format.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,8 +12,19 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
 
   // The value's decimal expansion to 18 significant digits: d.ddd…e±x.
+  // Both conversions round the exact binary value correctly; the double one
+  // is much faster and serves every value that a double holds exactly (all
+  // single-precision statistics among them).
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));
+  const Extended magnitude = std::fabs(value);
+  const auto as_double = static_cast<double>(magnitude);
+  if (static_cast<Extended>(as_double) == magnitude) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, as_double,
+                                   std::chars_format::scientific, 17);
+    *end.ptr = '\0';
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
+  }
   std::string digits;
   const char* p = buffer;
   for (; *p != 'e'; ++p) {

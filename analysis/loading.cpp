@@ -67,12 +67,13 @@ void LoadExaminees(RunContext& run) {
     // The scoring string of the whole key line past K holds only zeros, so
     // scoring the first K characters gives the same digits and count.
     student.Scored.assign(static_cast<size_t>(k), '0');
+    const char* responses = student.Responses.data();
+    char* scored = student.Scored.data();
     int right = 0;
     for (size_t p = 0; p < student.Responses.size(); ++p) {
-      if (student.Responses[p] == key[p]) {
-        student.Scored[p] = '1';
-        ++right;
-      }
+      const bool match = responses[p] == key[p];
+      scored[p] = static_cast<char>('0' + match);
+      right += match;
     }
     student.Score = right;
     if (with_criterion) {

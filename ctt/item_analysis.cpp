@@ -1,5 +1,6 @@
 #include "ctt/item_analysis.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/data_file.h"
@@ -17,6 +18,51 @@ int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)); }
 
 // Column 1..4 for the options 1 to 4, 5 for every other digit.
 int ColumnOf(int answer) { return answer >= 1 && answer <= 4 ? answer : 5; }
+
+enum Tally { kLow = 0, kMiddle = 1, kHigh = 2, kWhole = 3 };
+
+// How often each digit was answered to each item by each group, gathered in
+// one pass over the students; and which items have an answer that is no digit.
+struct DigitCounts {
+  std::vector<int> Counts;  // [item][group][digit], groups low, middle, high
+  std::vector<bool> NotDigit;
+
+  int Of(size_t item, Tally tally, int digit) const {
+    const size_t base = item * 30 + static_cast<size_t>(digit);
+    if (tally == kWhole) return Counts[base] + Counts[base + 10] + Counts[base + 20];
+    return Counts[base + static_cast<size_t>(tally) * 10];
+  }
+  // Counts of the five columns, index 1 to 5 (0 unused).
+  std::array<int, 6> Columns(size_t item, Tally tally) const {
+    std::array<int, 6> columns{};
+    for (int digit = 0; digit <= 9; ++digit) columns[ColumnOf(digit)] += Of(item, tally, digit);
+    return columns;
+  }
+};
+
+DigitCounts CountAnswers(const RunContext& run) {
+  const size_t k = run.Items.size();
+  DigitCounts counts;
+  counts.Counts.assign(k * 30, 0);
+  std::vector<unsigned char> not_digit(k, 0);
+  for (const TStudent& student : run.Students) {
+    const size_t group = student.Group == "2" ? kHigh : student.Group == "0" ? kLow : kMiddle;
+    const std::string& answers = student.Responses;
+    const size_t given = std::min(answers.size(), k);
+    int* tallies = counts.Counts.data() + group * 10;
+    for (size_t item = 0; item < given; ++item) {
+      const auto digit = static_cast<unsigned char>(answers[item] - '0');
+      if (digit > 9) {
+        not_digit[item] = 1;
+      } else {
+        ++tallies[item * 30 + digit];
+      }
+    }
+    for (size_t item = given; item < k; ++item) not_digit[item] = 1;
+  }
+  counts.NotDigit.assign(not_digit.begin(), not_digit.end());
+  return counts;
+}
 
 std::string ValueFields(const std::array<int, 6>& counts, Extended denominator) {
   std::string fields;
@@ -60,6 +106,7 @@ void WriteItemAnalysis(const RunContext& run) {
   run.Append(kNote);
   const auto g = static_cast<float>(GroupSizeOf(run.N()));
   const Extended n = run.N();
+  const DigitCounts counts = CountAnswers(run);
 
   for (const TItem& item : run.Items) {
     run.Append(kItemNo + std::to_string(item.ItemNo));
@@ -72,36 +119,20 @@ void WriteItemAnalysis(const RunContext& run) {
     run.Append(kOptions + header + kOther);
     run.Append(kRule);
 
-    // whole, high and low counts; index 0 unused. high_key and low_key count
-    // the answers equal to the key, for keys without a column of their own.
-    std::array<int, 6> whole{}, high{}, low{};
     const size_t position = static_cast<size_t>(item.ItemNo) - 1;
-    std::vector<int> answers;
-    answers.reserve(run.Students.size());
-    for (const TStudent& student : run.Students) {
-      const int answer =
-          Digit(position < student.Responses.size() ? student.Responses.substr(position, 1) : "");
-      answers.push_back(answer);
-      ++whole[ColumnOf(answer)];
+    if (counts.NotDigit[position]) {
+      throw InputError("item " + std::to_string(item.ItemNo) + ": an answer is not a digit");
     }
-    const int key = Digit(item.Key);
-    int high_key = 0, low_key = 0;
-    for (size_t i = 0; i < run.Students.size(); ++i) {
-      const std::string& group = run.Students[i].Group;
-      const int column = ColumnOf(answers[i]);
-      if (group == "2") {
-        ++high[column];
-        high_key += answers[i] == key;
-      } else if (group == "0") {
-        ++low[column];
-        low_key += answers[i] == key;
-      }
-    }
+    const auto whole = counts.Columns(position, kWhole);
+    const auto high = counts.Columns(position, kHigh);
+    const auto low = counts.Columns(position, kLow);
     // Keys 1 to 5 take their column (5 holds every other digit); keys 0 and
     // 6 to 9 count the group members whose answer is the key itself.
+    const int key = Digit(item.Key);
     const bool has_column = key >= 1 && key <= 5;
-    const float high_p = Single(Divide(has_column ? high[key] : high_key, g));
-    const float low_p = Single(Divide(has_column ? low[key] : low_key, g));
+    const float high_p =
+        Single(Divide(has_column ? high[key] : counts.Of(position, kHigh, key), g));
+    const float low_p = Single(Divide(has_column ? low[key] : counts.Of(position, kLow, key), g));
 
     run.Append(kRateLabel + ValueFields(whole, n) + kPassCaption +
                Format000(Divide(item.NumRight, n) * 100));

@@ -1,38 +1,57 @@
 #include "ctt/reliability.h"
 
+#include <cmath>
+#include <vector>
+
 namespace vodeza {
 
 void ComputeItemDeletionInputs(RunContext& run) {
-  const int k = run.K();
+  const size_t k = run.Items.size();
   for (TItem& item : run.Items) {
     item.OtherPq = Single(static_cast<Extended>(run.Totals.SumPq) - item.Pq);
   }
-  for (int i = 0; i < k; ++i) {
-    float s = 0, ss = 0;
-    for (TStudent& student : run.Students) {
-      const int u = student.Scored[i] - '0';
-      student.RestScore = student.Score - u;
-      ss = Single(static_cast<Extended>(student.RestScore * student.RestScore) + ss);
-      s = Single(static_cast<Extended>(student.RestScore) + s);
+  // Each item's sums run over the students in order; the students are the
+  // outer loop so that every Scored string is read once, front to back.
+  // Every addition adds a whole number to a single value; one operation on
+  // single operands rounds the same in single arithmetic as through extended
+  // (64 >= 2 x 24 + 2 bits), so the sums are those of the extended evaluation.
+  std::vector<float> s(k, 0), ss(k, 0);
+  for (TStudent& student : run.Students) {
+    const char* scored = student.Scored.data();
+    for (size_t i = 0; i < k; ++i) {
+      const int rest = student.Score - (scored[i] - '0');
+      ss[i] += static_cast<float>(rest * rest);
+      s[i] += static_cast<float>(rest);
     }
-    run.Items[i].RestVar = Single(Divide(ss - Divide(Power(s, 2), run.N()), run.N()));
+    // The working value is left as the last item made it.
+    student.RestScore = student.Score - (scored[k - 1] - '0');
+  }
+  for (size_t i = 0; i < k; ++i) {
+    run.Items[i].RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
   }
 }
 
 void ComputeItemCriterion(RunContext& run) {
   const RunTotals& totals = run.Totals;
   const Extended n = run.N();
-  const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
-  for (size_t i = 0; i < run.Items.size(); ++i) {
-    TItem& item = run.Items[i];
-    float t = 0;
-    for (const TStudent& student : run.Students) {
-      const int u = student.Scored[i] - '0';
-      t = Single(static_cast<Extended>(u) * student.Criterion + t);
+  const size_t k = run.Items.size();
+  // T of every item: the criterion summed over the students who answered it
+  // right, in student order (u x Criterion + T adds nothing when u is 0, and
+  // one single addition otherwise; see above).
+  std::vector<float> t(k, 0);
+  for (const TStudent& student : run.Students) {
+    const char* scored = student.Scored.data();
+    for (size_t i = 0; i < k; ++i) {
+      if (scored[i] == '1') t[i] += student.Criterion;
     }
+  }
+  const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
+  for (size_t i = 0; i < k; ++i) {
+    TItem& item = run.Items[i];
+    if (!std::isfinite(t[i])) RaiseArithmeticError("overflow");
     const Extended r = item.NumRight;
     const double a = Sqrt(r - Divide(Power(r, 2), n));
-    const Extended numerator = t - Divide(r * totals.SumCriterion, n);
+    const Extended numerator = t[i] - Divide(r * totals.SumCriterion, n);
     item.CriterionR = Single(Divide(numerator, static_cast<Extended>(b) * a));
   }
 }

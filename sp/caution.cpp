@@ -53,27 +53,25 @@ void WriteSpTitle(const RunContext& run) {
 }
 
 void ComputeStudentCaution(RunContext& run) {
-  const int k = run.K();
+  const size_t k = run.Items.size();
   // The mean number right per item, also the mean of the column counts.
-  const float mean_right = Single(Divide(run.Totals.SumScore, k));
-  std::vector<long long> column_right(static_cast<size_t>(k));
-  for (int j = 0; j < k; ++j) column_right[j] = run.Items[j].NumRight;
-
+  const float mean_right = Single(Divide(run.Totals.SumScore, run.K()));
+  // n(j) and its running sums: T of a score s is the sum of the first s.
+  std::vector<long long> right(k), first(k + 1, 0);
+  for (size_t j = 0; j < k; ++j) {
+    right[j] = run.Items[j].NumRight;
+    first[j + 1] = first[j] + right[j];
+  }
   for (TStudent& student : run.Students) {
-    const int s = student.Score;
-    long long t = 0, w = 0, r = 0;
-    for (int j = 0; j < k; ++j) {
-      const bool right = student.Scored[j] == '1';
-      if (j < s) {
-        t += column_right[j];
-        if (!right) w += column_right[j];
-      } else if (right) {
-        r += column_right[j];
-      }
-    }
-    student.Caution = CautionIndex(w, r, t, s, mean_right);
+    const auto s = static_cast<size_t>(student.Score);
+    const char* scored = student.Scored.data();
+    long long w = 0, r = 0;
+    for (size_t j = 0; j < s; ++j) w += scored[j] == '0' ? right[j] : 0;
+    for (size_t j = s; j < k; ++j) r += scored[j] == '1' ? right[j] : 0;
+    student.Caution = CautionIndex(w, r, first[s], student.Score, mean_right);
     student.CautionMark = StudentCautionMark(student.Caution);
-    student.CautionClass = StudentCautionClass(student.Caution, Single(Divide(s, k)));
+    student.CautionClass =
+        StudentCautionClass(student.Caution, Single(Divide(student.Score, run.K())));
   }
 }
 
@@ -81,9 +79,13 @@ void WriteStudentCautionTable(const RunContext& run) {
   run.Append(Big5("編號") + PadLeft(" ", run.IdLength - 4) +
              Big5("   得分    答對率  注意指標 判定類別"));
   run.Append(kHyphens56);
+  // The percent right takes one of K + 1 values: each is formatted once.
+  std::vector<std::string> percent(static_cast<size_t>(run.K()) + 1);
+  for (int s = 0; s <= run.K(); ++s) {
+    percent[s] = PadLeft(Format00(Divide(s, run.K()) * 100), 10);
+  }
   for (const TStudent& student : run.Students) {
-    const Extended percent = Divide(student.Score, run.K()) * 100;
-    run.Append(student.Id + " " + PadLeft(student.Score, 6) + PadLeft(Format00(percent), 10) +
+    run.Append(student.Id + " " + PadLeft(student.Score, 6) + percent[student.Score] +
                PadLeft(Format00(student.Caution), 10) + student.CautionMark +
                PadLeft(student.CautionClass, 6));
   }
@@ -91,27 +93,33 @@ void WriteStudentCautionTable(const RunContext& run) {
 }
 
 void ComputeProblemCaution(RunContext& run) {
-  const int n = run.N();
-  const float mean_score = run.Totals.MeanScore;
-  std::vector<long long> row_score(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) row_score[i] = run.Students[i].Score;
-
-  for (size_t j = 0; j < run.Items.size(); ++j) {
-    TItem& item = run.Items[j];
-    const int right_count = item.NumRight;
-    long long t = 0, w = 0, r = 0;
-    for (int i = 0; i < n; ++i) {
-      const bool right = run.Students[i].Scored[j] == '1';
-      if (i < right_count) {
-        t += row_score[i];
-        if (!right) w += row_score[i];
-      } else if (right) {
-        r += row_score[i];
-      }
+  const size_t k = run.Items.size();
+  const size_t n = run.Students.size();
+  // s(i) and its running sums: T of a column with n right is the sum of the
+  // first n scores. Per column, the scores of its right answers in all rows
+  // and in the first n rows give W and R; rows are read once each.
+  std::vector<long long> first(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + run.Students[i].Score;
+  std::vector<size_t> right_count(k);
+  for (size_t j = 0; j < k; ++j) right_count[j] = static_cast<size_t>(run.Items[j].NumRight);
+  std::vector<long long> right_all(k, 0), right_expected(k, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const long long score = run.Students[i].Score;
+    const char* scored = run.Students[i].Scored.data();
+    for (size_t j = 0; j < k; ++j) {
+      const long long v = scored[j] == '1' ? score : 0;
+      right_all[j] += v;
+      right_expected[j] += i < right_count[j] ? v : 0;
     }
-    item.Caution = CautionIndex(w, r, t, right_count, mean_score);
+  }
+  for (size_t j = 0; j < k; ++j) {
+    TItem& item = run.Items[j];
+    const long long t = first[right_count[j]];
+    const long long w = t - right_expected[j];
+    const long long r = right_all[j] - right_expected[j];
+    item.Caution = CautionIndex(w, r, t, item.NumRight, run.Totals.MeanScore);
     item.CautionMark = ProblemCautionMark(item.Caution);
-    item.CautionClass = ProblemCautionClass(item.Caution, Single(Divide(right_count, n)));
+    item.CautionClass = ProblemCautionClass(item.Caution, Single(Divide(item.NumRight, run.N())));
   }
 }
 

@@ -1,0 +1,142 @@
+// The analysis run at its limits: 10000 examinees, 250 items, a criterion.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "analysis/loading.h"
+#include "analysis/run.h"
+#include "bench/generate.h"
+#include "chart/two_way_table.h"
+#include "ctt/item_analysis.h"
+#include "ctt/reliability.h"
+#include "ctt/score_stats.h"
+#include "ctt/summary.h"
+#include "sp/caution.h"
+#include "sp/disparity.h"
+#include "sp/sp_order.h"
+
+namespace vodeza {
+namespace {
+
+const std::string& LimitsFile() {
+  static const std::string bytes = bench::GenerateDataFile({});
+  return bytes;
+}
+
+// A context with the control values read, as the driver has it before loading.
+RunContext Prepared(Lines& report, Lines& graph_data) {
+  RunContext run;
+  run.DataLines = SplitLines(LimitsFile());
+  run.KeyLine = run.DataLines[1];
+  run.ItemCount = 250;
+  run.IdLength = 8;
+  run.CriterionFlag = "Y";
+  run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - 4;
+  run.Report = &report;
+  run.GraphData = &graph_data;
+  return run;
+}
+
+void BM_LoadAndScore(benchmark::State& state) {
+  Lines report, graph_data;
+  for (auto _ : state) {
+    RunContext run = Prepared(report, graph_data);
+    LoadExaminees(run);
+    benchmark::DoNotOptimize(run.Totals.SumScore);
+  }
+}
+BENCHMARK(BM_LoadAndScore)->Unit(benchmark::kMillisecond);
+
+// Statistics, S-P orders, groups, disparity and student caution indices,
+// on a context loaded once per iteration outside the timing.
+void BM_StatisticsAndSpSteps(benchmark::State& state) {
+  Lines report, graph_data;
+  RunContext loaded = Prepared(report, graph_data);
+  LoadExaminees(loaded);
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunContext run = loaded;
+    state.ResumeTiming();
+    FinishTotals(run);
+    ComputeItemDifficulties(run);
+    ComputeItemDeletionInputs(run);
+    BuildScoreTables(run);
+    ComputeItemCriterion(run);
+    SortStudentsByScore(run);
+    MarkGroups(run);
+    SortItemsSp(run);
+    AssignSpRanks(run);
+    ComputeSpArea(run);
+    ComputeDisparityCoefficient(run);
+    ReorderScored(run);
+    ComputeStudentCaution(run);
+    SortStudentsBySeqNo(run);
+    benchmark::DoNotOptimize(run.DisparityCoefficient);
+  }
+}
+BENCHMARK(BM_StatisticsAndSpSteps)->Unit(benchmark::kMillisecond);
+
+// The S-P steps alone (orders, disparity, student caution), as the
+// statistics leave them.
+void BM_SpSteps(benchmark::State& state) {
+  Lines report, graph_data;
+  RunContext ready = Prepared(report, graph_data);
+  LoadExaminees(ready);
+  FinishTotals(ready);
+  ComputeItemDifficulties(ready);
+  BuildScoreTables(ready);
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunContext run = ready;
+    state.ResumeTiming();
+    SortStudentsByScore(run);
+    SortItemsSp(run);
+    AssignSpRanks(run);
+    ComputeSpArea(run);
+    ComputeDisparityCoefficient(run);
+    ReorderScored(run);
+    ComputeStudentCaution(run);
+    SortStudentsBySeqNo(run);
+    benchmark::DoNotOptimize(run.DisparityCoefficient);
+  }
+}
+BENCHMARK(BM_SpSteps)->Unit(benchmark::kMillisecond);
+
+// A host that answers without asking anybody.
+class SilentHost : public RunHost {
+ public:
+  explicit SilentHost(std::filesystem::path file) : file_(std::move(file)) {}
+  std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
+  void BeginRun() override {}
+  void SetProgress(int) override {}
+  void ShowMessage(std::string_view) override {}
+  bool AskYesNo(std::string_view, std::string_view) override { return false; }
+  std::optional<std::filesystem::path> ChooseGraphDataFile() override { return std::nullopt; }
+  void ShowError(std::string_view) override {}
+  void ShowSystemError(std::string_view) override {}
+
+ private:
+  std::filesystem::path file_;
+};
+
+// The whole run from the data file on disk to the last line of the report.
+void BM_CompleteRun(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
+  std::ofstream(path, std::ios::binary) << LimitsFile();
+  SilentHost host(path);
+  Lines report, graph_data;
+  size_t lines = 0;
+  for (auto _ : state) {
+    RunAnalysis(host, report, graph_data);
+    lines = report.size();
+  }
+  state.counters["report_lines"] = static_cast<double>(lines);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_CompleteRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vodeza
+
+BENCHMARK_MAIN();
