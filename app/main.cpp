@@ -3,13 +3,16 @@
 #include <QApplication>
 
 #include "app/fmain.h"
+#include "chart/fmain3.h"
 
 int main(int argc, char* argv[]) {
   vodeza::InstallFontSubstitutes();
   QApplication application(argc, argv);
   vodeza::TForm1 form1;
-  // The chart window (TForm3) is created here, after the main window and the
-  // About dialog, and wired to Open chart through form1.ShowChartWindow.
+  // The chart window comes after the main window and its About dialog and
+  // lives as long as the program; Open chart shows it modally.
+  vodeza::TForm3 form3(&form1);
+  form1.ShowChartWindow = [&form3] { form3.ShowModal(); };
   form1.showMaximized();
   return application.exec();
 }
