@@ -12,12 +12,12 @@
 
 namespace vodeza {
 
-Lines SplitLines(std::string_view contents) {
+Lines SplitLines(std::string_view contents, size_t max_lines) {
   Lines lines;
   // CR and LF never occur inside a Big5 character, so searching bytes is safe.
   const char* p = contents.data();
   const char* const end = p + contents.size();
-  while (p < end) {
+  while (p < end && lines.size() < max_lines) {
     const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* stop = lf ? lf : end;
     const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
@@ -72,8 +72,13 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The message quotes the field's start only: a criterion field runs to the end
+// of its line, which may be very long.
 [[noreturn]] void BadField(const char* kind, std::string_view field) {
-  throw InputError(std::string("not ") + kind + ": \"" + std::string(field) + "\"");
+  constexpr size_t kQuoted = 40;
+  const std::string quoted(field.substr(0, kQuoted));
+  throw InputError(std::string("not ") + kind + ": \"" + quoted +
+                   (field.size() > kQuoted ? "...\"" : "\""));
 }
 
 }  // namespace

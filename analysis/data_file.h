@@ -15,8 +15,9 @@ namespace vodeza {
 
 using Lines = std::vector<std::string>;
 
-// Splits file contents into lines.
-Lines SplitLines(std::string_view contents);
+// Splits file contents into lines, keeping at most `max_lines` of them: a
+// reader that needs only the first lines need not hold the rest.
+Lines SplitLines(std::string_view contents, size_t max_lines = SIZE_MAX);
 
 // Reads a whole file. Throws std::system_error with the system's reason when
 // the file cannot be opened or read.

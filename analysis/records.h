@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/data_file.h"
@@ -65,8 +66,8 @@ struct RunTotals {
 struct RunContext {
   std::string DataFileName;  // as the report shows it (code page 950)
   Lines DataLines;
-  std::string KeyLine;
-  int32_t ItemCount = 0;  // K
+  std::string_view KeyLine;  // line 2 as it stands in DataLines, however long
+  int32_t ItemCount = 0;     // K
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
   int32_t ExamineeCount = 0;  // N

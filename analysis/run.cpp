@@ -1,7 +1,9 @@
 #include "analysis/run.h"
 
+#include <cerrno>
 #include <ctime>
 #include <new>
+#include <system_error>
 
 #include "analysis/format.h"
 #include "analysis/loading.h"
@@ -22,6 +24,7 @@
 namespace vodeza {
 namespace {
 
+constexpr int kHeaderLines = 4;  // control, key, options, label
 constexpr int kMaxTwoWaySaveItems = 50;
 constexpr int kMaxTwoWaySaveExaminees = 50;
 
@@ -65,7 +68,9 @@ void EchoControlLine(RunContext& run) {
   run.CriterionFlag = std::string(Columns(control, 12, 12));
   run.Append(Big5(run.HasCriterion() ? "是否有效標:Y" : "是否有效標:N"));
   run.KeyLine = HeaderLine(run, 1);
-  run.Append(Big5("答  案:") + run.KeyLine);
+  std::string key_echo = Big5("答  案:");
+  key_echo += run.KeyLine;
+  run.Append(std::move(key_echo));
   run.Append(Big5("選項數:") + HeaderLine(run, 2));
   run.Append(Big5("測驗別:") + HeaderLine(run, 3));
 }
@@ -82,7 +87,7 @@ void Analyse(RunContext& run, RunHost& host, RunResult& result) {
     host.Observe(position, run);
   };
   EchoControlLine(run);
-  run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - 4;
+  run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
   if (run.N() > kMaxExaminees) Limit(host, "受試人數超過", kMaxExaminees);
   WriteSpTitle(run);
   if (run.K() > kMaxItems) Limit(host, "題數超過", kMaxItems);
@@ -138,6 +143,8 @@ void Analyse(RunContext& run, RunHost& host, RunResult& result) {
 }
 
 }  // namespace
+
+std::string RunHost::ReadDataFile(const std::filesystem::path& path) { return ReadFileBytes(path); }
 
 std::string RunHost::DateTimeText() {
   const std::time_t now = std::time(nullptr);
@@ -202,12 +209,20 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   WriteHeader(run, host);
 
   // Reading the file lies outside the error trap: its failure shows the
-  // system's reason and leaves the run as a limit would.
+  // system's reason and leaves the run as a limit would, and so does a file
+  // too large for memory. One line past the examinee limit already stops the
+  // run after the header echo, so the lines beyond it are never kept: a huge
+  // file of short lines costs no more than its bytes.
   try {
-    run.DataLines = SplitLines(ReadFileBytes(*path));
+    run.DataLines = SplitLines(host.ReadDataFile(*path), kHeaderLines + kMaxExaminees + 1);
   } catch (const std::system_error& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
+  } catch (const std::bad_alloc&) {
+    result.Outcome = RunOutcome::kUnreadable;
+    result.Detail = std::generic_category().message(ENOMEM);
+  }
+  if (result.Outcome == RunOutcome::kUnreadable) {
     host.ShowSystemError(result.Detail);
     return result;
   }

@@ -37,6 +37,9 @@ class RunHost {
   virtual void ShowError(std::string_view text) = 0;
   // The data file could not be read: the system's reason.
   virtual void ShowSystemError(std::string_view reason) = 0;
+  // The bytes of the chosen data file; by default read from the disk. Throws
+  // std::system_error with the system's reason when they cannot be read.
+  virtual std::string ReadDataFile(const std::filesystem::path& path);
   virtual void Repaint() {}
   // The run context right after each progress point, for tests and exports.
   virtual void Observe(int /*progress*/, const RunContext& /*run*/) {}

@@ -16,6 +16,8 @@ class ScriptedHost : public RunHost {
  public:
   // Script.
   std::optional<std::filesystem::path> DataFile;
+  // The data file's bytes, read from memory instead of from DataFile.
+  std::optional<std::string> DataBytes;
   bool AnswerYes = false;
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Now = "2026/12/15 9:30:00";
@@ -45,6 +47,9 @@ class ScriptedHost : public RunHost {
   }
   void ShowError(std::string_view text) override { Errors.emplace_back(text); }
   void ShowSystemError(std::string_view reason) override { SystemErrors.emplace_back(reason); }
+  std::string ReadDataFile(const std::filesystem::path& path) override {
+    return DataBytes ? *DataBytes : RunHost::ReadDataFile(path);
+  }
   void Repaint() override { ++Repaints; }
   std::string DateTimeText() override { return Now; }
   void Observe(int progress, const RunContext& run) override {
