@@ -1,0 +1,53 @@
+// The chart drawing on arbitrary bytes as a graph data file: the drawing must
+// end, either whole or at the first field that is not an integer, with every
+// coordinate held within the range a canvas clips. The picture's measuring
+// runs on the same lines.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "analysis/numeric.h"
+#include "chart/chart_drawing.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "chart_fuzzer: %s\n", what);
+  std::abort();
+}
+
+// Checks every call; keeps nothing, so a long file costs no memory here.
+class CheckingCanvas : public vodeza::ChartCanvas {
+ public:
+  void FillWhite() override {}
+  void Text(int x, int y, std::string_view, vodeza::ChartColour, std::string_view) override {
+    Check(x, y);
+  }
+  void Line(int x1, int y1, int x2, int y2, vodeza::ChartColour, int width) override {
+    Check(x1, y1);
+    Check(x2, y2);
+    if (width < 1) Fail("a line without width");
+  }
+
+ private:
+  static void Check(int x, int y) {
+    constexpr int kFar = 1 << 24;
+    if (x < -kFar || x > kFar || y < -kFar || y > kFar) Fail("a coordinate out of range");
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const vodeza::Lines lines =
+      vodeza::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  CheckingCanvas canvas;
+  try {
+    vodeza::DrawChart(lines, canvas);
+  } catch (const vodeza::InputError&) {
+    // A field that is not an integer: the drawing stops there.
+  }
+  vodeza::MeasureChart(lines);
+  return 0;
+}
