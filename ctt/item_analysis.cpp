@@ -47,18 +47,27 @@ DigitCounts CountAnswers(const RunContext& run) {
   std::vector<unsigned char> not_digit(k, 0);
   for (const TStudent& student : run.Students) {
     const size_t group = student.Group == "2" ? kHigh : student.Group == "0" ? kLow : kMiddle;
-    const std::string& answers = student.Responses;
-    const size_t given = std::min(answers.size(), k);
-    int* tallies = counts.Counts.data() + group * 10;
+    const char* answers = student.Responses.data();
+    const size_t given = std::min(student.Responses.size(), k);
+    // Mostly every answer is a digit: check the row at once, then count.
+    bool all_digits = given == k;
     for (size_t item = 0; item < given; ++item) {
-      const auto digit = static_cast<unsigned char>(answers[item] - '0');
+      all_digits &= static_cast<unsigned char>(answers[item] - '0') <= 9;
+    }
+    int* tallies = counts.Counts.data() + group * 10;
+    if (all_digits) {
+      for (size_t item = 0; item < k; ++item) ++tallies[item * 30 + (answers[item] - '0')];
+      continue;
+    }
+    for (size_t item = 0; item < k; ++item) {
+      const auto digit = item < given ? static_cast<unsigned char>(answers[item] - '0')
+                                      : static_cast<unsigned char>(10);
       if (digit > 9) {
         not_digit[item] = 1;
       } else {
         ++tallies[item * 30 + digit];
       }
     }
-    for (size_t item = given; item < k; ++item) not_digit[item] = 1;
   }
   counts.NotDigit.assign(not_digit.begin(), not_digit.end());
   return counts;

@@ -41,9 +41,10 @@ void ComputeItemCriterion(RunContext& run) {
   std::vector<float> t(k, 0);
   for (const TStudent& student : run.Students) {
     const char* scored = student.Scored.data();
-    for (size_t i = 0; i < k; ++i) {
-      if (scored[i] == '1') t[i] += student.Criterion;
-    }
+    const float criterion = student.Criterion;
+    // Adding +0 leaves a sum unchanged, so the select keeps the loop free of
+    // branches without changing a bit of T.
+    for (size_t i = 0; i < k; ++i) t[i] += scored[i] == '1' ? criterion : 0.0f;
   }
   const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
   for (size_t i = 0; i < k; ++i) {

@@ -21,6 +21,9 @@ float CautionIndex(long long w, long long r, long long t, long long count, float
   return Single(Divide(static_cast<Extended>(w - r), denominator));
 }
 
+// `value` when `keep`, else 0, without a branch or a multiplication.
+inline int32_t Masked(bool keep, int32_t value) { return -static_cast<int32_t>(keep) & value; }
+
 }  // namespace
 
 std::string StudentCautionMark(float caution) {
@@ -57,7 +60,9 @@ void ComputeStudentCaution(RunContext& run) {
   // The mean number right per item, also the mean of the column counts.
   const float mean_right = Single(Divide(run.Totals.SumScore, run.K()));
   // n(j) and its running sums: T of a score s is the sum of the first s.
-  std::vector<long long> right(k), first(k + 1, 0);
+  // Every sum of n(j) stays below N x K, well inside 32 bits.
+  std::vector<int32_t> right(k);
+  std::vector<long long> first(k + 1, 0);
   for (size_t j = 0; j < k; ++j) {
     right[j] = run.Items[j].NumRight;
     first[j + 1] = first[j] + right[j];
@@ -65,9 +70,10 @@ void ComputeStudentCaution(RunContext& run) {
   for (TStudent& student : run.Students) {
     const auto s = static_cast<size_t>(student.Score);
     const char* scored = student.Scored.data();
-    long long w = 0, r = 0;
-    for (size_t j = 0; j < s; ++j) w += scored[j] == '0' ? right[j] : 0;
-    for (size_t j = s; j < k; ++j) r += scored[j] == '1' ? right[j] : 0;
+    // Branch-free sums: the answers are too irregular to predict.
+    int32_t w = 0, r = 0;
+    for (size_t j = 0; j < s; ++j) w += Masked(scored[j] == '0', right[j]);
+    for (size_t j = s; j < k; ++j) r += Masked(scored[j] == '1', right[j]);
     student.Caution = CautionIndex(w, r, first[s], student.Score, mean_right);
     student.CautionMark = StudentCautionMark(student.Caution);
     student.CautionClass =
@@ -102,15 +108,19 @@ void ComputeProblemCaution(RunContext& run) {
   for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + run.Students[i].Score;
   std::vector<size_t> right_count(k);
   for (size_t j = 0; j < k; ++j) right_count[j] = static_cast<size_t>(run.Items[j].NumRight);
-  std::vector<long long> right_all(k, 0), right_expected(k, 0);
+  // Column sums of scores stay below N x K, inside 32 bits. With the items
+  // in S-P order the columns whose n exceeds a row number form a prefix,
+  // so the expected part of every column is summed over that prefix.
+  std::vector<int32_t> right_all(k, 0), right_expected(k, 0);
+  size_t expected_columns = k;
   for (size_t i = 0; i < n; ++i) {
-    const long long score = run.Students[i].Score;
+    while (expected_columns > 0 && right_count[expected_columns - 1] <= i) --expected_columns;
+    const int32_t score = run.Students[i].Score;
     const char* scored = run.Students[i].Scored.data();
-    for (size_t j = 0; j < k; ++j) {
-      const long long v = scored[j] == '1' ? score : 0;
-      right_all[j] += v;
-      right_expected[j] += i < right_count[j] ? v : 0;
-    }
+    int32_t* expected = right_expected.data();
+    int32_t* all = right_all.data();
+    for (size_t j = 0; j < expected_columns; ++j) expected[j] += Masked(scored[j] == '1', score);
+    for (size_t j = 0; j < k; ++j) all[j] += Masked(scored[j] == '1', score);
   }
   for (size_t j = 0; j < k; ++j) {
     TItem& item = run.Items[j];

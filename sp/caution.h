@@ -31,7 +31,8 @@ void ComputeStudentCaution(RunContext& run);
 // The student caution table, students in the order they stand (input order).
 void WriteStudentCautionTable(const RunContext& run);
 
-// Caution, CautionMark and CautionClass of every item.
+// Caution, CautionMark and CautionClass of every item; students and items
+// in S-P order.
 void ComputeProblemCaution(RunContext& run);
 
 // The problem caution table, items in the order they stand (item-number

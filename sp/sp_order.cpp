@@ -45,10 +45,13 @@ void ReorderScored(RunContext& run) {
   const size_t k = run.Items.size();
   std::vector<size_t> source(k);  // the item-number position of S-P position j
   for (size_t j = 0; j < k; ++j) source[j] = static_cast<size_t>(run.Items[j].ItemNo) - 1;
+  const size_t* from = source.data();
   std::string reordered(k, '0');
   for (TStudent& student : run.Students) {
+    // Plain pointers: a char store may alias anything, the strings included.
     const char* scored = student.Scored.data();
-    for (size_t j = 0; j < k; ++j) reordered[j] = scored[source[j]];
+    char* to = reordered.data();
+    for (size_t j = 0; j < k; ++j) to[j] = scored[from[j]];
     student.Scored.swap(reordered);
   }
 }
