@@ -54,9 +54,10 @@ void BM_StatisticsAndSpSteps(benchmark::State& state) {
   Lines report, graph_data;
   RunContext loaded = Prepared(report, graph_data);
   LoadExaminees(loaded);
+  RunContext run;
   for (auto _ : state) {
-    state.PauseTiming();
-    RunContext run = loaded;
+    state.PauseTiming();  // the copy and the release of the last one are not timed
+    run = loaded;
     state.ResumeTiming();
     FinishTotals(run);
     ComputeItemDifficulties(run);
@@ -86,9 +87,10 @@ void BM_SpSteps(benchmark::State& state) {
   FinishTotals(ready);
   ComputeItemDifficulties(ready);
   BuildScoreTables(ready);
+  RunContext run;
   for (auto _ : state) {
     state.PauseTiming();
-    RunContext run = ready;
+    run = ready;
     state.ResumeTiming();
     SortStudentsByScore(run);
     SortItemsSp(run);
