@@ -83,6 +83,7 @@ void Limit(RunHost& host, const char* what, int limit) {
 // Every step of the analysis, in the report's order.
 void Analyse(RunContext& run, RunHost& host, RunResult& result) {
   auto progress = [&](int position) {
+    result.Progress = position;
     host.SetProgress(position);
     host.Observe(position, run);
   };
@@ -212,10 +213,15 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   // system's reason and leaves the run as a limit would, and so does a file
   // too large for memory. One line past the examinee limit already stops the
   // run after the header echo, so the lines beyond it are never kept: a huge
-  // file of short lines costs no more than its bytes.
+  // file of short lines costs no more than its bytes. A UTF-8 file with a
+  // character that has no code page 950 form counts as unreadable too.
   try {
-    run.DataLines = SplitLines(host.ReadDataFile(*path), kHeaderLines + kMaxExaminees + 1);
+    run.DataLines = SplitLines(ToCodePage950(host.ReadDataFile(*path), host.DataFileEncoding()),
+                               kHeaderLines + kMaxExaminees + 1);
   } catch (const std::system_error& e) {
+    result.Outcome = RunOutcome::kUnreadable;
+    result.Detail = e.what();
+  } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
   } catch (const std::bad_alloc&) {
@@ -232,7 +238,6 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
     result.Outcome = RunOutcome::kCompleted;
   } catch (const LimitReached&) {
     result.Outcome = RunOutcome::kStoppedAtLimit;
-    return result;
   } catch (const std::bad_alloc&) {
     result.Outcome = RunOutcome::kFailed;
     result.Detail = "out of memory";
@@ -241,6 +246,10 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
     result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
   }
   if (result.Outcome == RunOutcome::kFailed) host.ShowError(RunErrorMessage());
+  // Moving keeps the data lines' buffers, so the key line's view stays valid.
+  run.Report = nullptr;
+  run.GraphData = nullptr;
+  result.Context = std::make_shared<const RunContext>(std::move(run));
   return result;
 }
 

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/data_file.h"
+#include "analysis/input_encoding.h"
 #include "analysis/records.h"
 
 namespace vodeza {
@@ -40,6 +42,8 @@ class RunHost {
   // The bytes of the chosen data file; by default read from the disk. Throws
   // std::system_error with the system's reason when they cannot be read.
   virtual std::string ReadDataFile(const std::filesystem::path& path);
+  // How the data file's bytes are to be read (see ToCodePage950).
+  virtual InputEncoding DataFileEncoding() { return InputEncoding::kAuto; }
   virtual void Repaint() {}
   // The run context right after each progress point, for tests and exports.
   virtual void Observe(int /*progress*/, const RunContext& /*run*/) {}
@@ -49,7 +53,7 @@ class RunHost {
 
 enum class RunOutcome {
   kCancelled,       // the file choice was cancelled: the report is empty
-  kUnreadable,      // the data file could not be read
+  kUnreadable,      // the data file could not be read, or not as code page 950
   kStoppedAtLimit,  // too many examinees or items
   kFailed,          // the error path: the report is partial
   kCompleted,
@@ -59,6 +63,11 @@ struct RunResult {
   RunOutcome Outcome = RunOutcome::kCancelled;
   std::string Detail;                                  // what failed, for the command line (UTF-8)
   std::optional<std::filesystem::path> GraphDataFile;  // written on the save offer
+  // The run context as the run left it, for exports: the records hold what
+  // the steps up to `Progress` computed. Nothing when no data file was read.
+  // Its report and graph data pointers are cleared.
+  std::shared_ptr<const RunContext> Context;
+  int Progress = 0;  // the last progress point the run passed
 };
 
 // The run. `report` and `graph_data` are emptied first and hold, afterwards,

@@ -1,0 +1,52 @@
+// The encoding of a data file and its conversion to code page 950.
+//
+// The run reads every column of a data file as code page 950 bytes, a Chinese
+// character taking two. Most editors today save UTF-8, so a UTF-8 data file is
+// converted once, as it is read, before anything is analysed: an ID written
+// with Chinese characters then keeps its columns and the report is the one the
+// Big5 file gives. A character with no Big5 form is an error that names its
+// line and column.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vodeza {
+
+enum class InputEncoding {
+  kAuto,  // UTF-8 when the bytes say so (see ToCodePage950), else code page 950
+  kBig5,  // code page 950, taken as it is
+  kUtf8,  // UTF-8, with or without a byte-order mark
+};
+
+// "auto", "big5" or "utf-8"; nothing for any other name.
+std::optional<InputEncoding> ParseInputEncoding(std::string_view name);
+
+// A UTF-8 data file that cannot become code page 950. `what()` is UTF-8 text
+// naming the line and the column; lines are counted from 1 as the data file
+// counts them (CR LF, LF or CR alone ends one), columns from 1 in characters
+// of the UTF-8 line, not in bytes.
+class InputEncodingError : public std::runtime_error {
+ public:
+  InputEncodingError(int line, int column, const std::string& problem);
+  int Line() const { return line_; }
+  int Column() const { return column_; }
+
+ private:
+  int line_;
+  int column_;
+};
+
+// The data file's bytes in code page 950. kBig5 returns them unchanged. kUtf8
+// converts them, dropping a leading byte-order mark. kAuto converts when they
+// start with the UTF-8 byte-order mark, or when they are well-formed UTF-8
+// holding at least one byte above 0x7F, and returns them unchanged otherwise
+// (pure ASCII reads the same either way). Every character goes through
+// `Big5Strict`, the box characters with the codes the report uses. Throws
+// InputEncodingError for a character with no Big5 form, and for bytes that
+// are not UTF-8 in a file that must be.
+std::string ToCodePage950(std::string bytes, InputEncoding encoding);
+
+}  // namespace vodeza
