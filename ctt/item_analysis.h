@@ -3,6 +3,10 @@
 // its difficulty and discrimination.
 #pragma once
 
+#include <array>
+#include <vector>
+
+#include "analysis/numeric.h"
 #include "analysis/records.h"
 
 namespace vodeza {
@@ -20,6 +24,39 @@ inline void MarkGroups(RunContext& run) {
   MarkHighGroup(run);
   MarkLowGroup(run);
 }
+
+// The option distribution of one item: how many of the whole group, of the
+// high group and of the low group gave each answer, in five columns (options
+// 1 to 4, then every other digit), and the shares of the high and of the low
+// group that chose the key.
+struct ItemOptionCounts {
+  std::array<int, 5> Whole{};
+  std::array<int, 5> High{};
+  std::array<int, 5> Low{};
+  float HighP = 0;  // NaN when the groups are empty (fewer than 3 examinees)
+  float LowP = 0;
+  Extended Difficulty() const { return (static_cast<Extended>(HighP) + LowP) * 0.5L; }
+  Extended Discrimination() const { return static_cast<Extended>(HighP) - LowP; }
+};
+
+// The answers of every student to every item, gathered in one pass over
+// students whose groups are marked.
+class OptionTally {
+ public:
+  explicit OptionTally(const RunContext& run);
+
+  // The distribution of `item`. Raises InputError when an answer to it is no
+  // digit (or missing), then when its key is no digit. Keys 1 to 5 take their
+  // column; keys 0 and 6 to 9 count the group members whose answer is the key.
+  ItemOptionCounts Of(const TItem& item) const;
+
+ private:
+  int Count(size_t item, int group, int digit) const;
+
+  std::vector<int> counts_;  // [item][group][digit], groups low, middle, high
+  std::vector<bool> not_digit_;
+  float group_size_;
+};
 
 // The section "試題分析": three heading lines and nine lines per item, items
 // in the order they stand. An answer or key that is not a digit raises

@@ -48,6 +48,19 @@ TEST(ItemAnalysisTest, WorkedBlock) {
   EXPECT_EQ(out.Report.size(), out.Find("試題分析") + 3 + 9 * 3);
 }
 
+TEST(ItemAnalysisTest, TheTallyHoldsTheWorkedBlocksCounts) {
+  const auto out =
+      RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b124", "c131", "d412"}));
+  ASSERT_TRUE(out.Result.Context);
+  const RunContext& run = *out.Result.Context;
+  const ItemOptionCounts item1 = OptionTally(run).Of(run.Items[0]);
+  EXPECT_EQ(item1.Whole, (std::array<int, 5>{3, 0, 0, 1, 0}));
+  EXPECT_EQ(item1.High, (std::array<int, 5>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(item1.Low, (std::array<int, 5>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(item1.Difficulty(), 0.5L);
+  EXPECT_EQ(item1.Discrimination(), 1.0L);
+}
+
 TEST(ItemAnalysisTest, OptionsKeysAndTheOtherColumn) {
   // Item 1: five options, key 5; item 2: three options, key 4 (no asterisk);
   // item 3: key 7, which has no column: difficulty from answers equal to it.
