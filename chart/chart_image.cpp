@@ -34,16 +34,16 @@ QColor ToQColor(ChartColour colour) { return QColor(colour.Red, colour.Green, co
 
 }  // namespace
 
-ImageCanvas::ImageCanvas(QImage& image) : image_(image), painter_(&image) {
+PainterCanvas::PainterCanvas(QPaintDevice& device, QRect area) : painter_(&device), area_(area) {
   RegisterChartFaces();
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
-void ImageCanvas::FillWhite() { painter_.fillRect(image_.rect(), Qt::white); }
+void PainterCanvas::FillWhite() { painter_.fillRect(area_, Qt::white); }
 
-void ImageCanvas::Text(int x, int y, std::string_view text, ChartColour colour,
-                       std::string_view face) {
+void PainterCanvas::Text(int x, int y, std::string_view text, ChartColour colour,
+                         std::string_view face) {
   if (face != face_) {
     QFont font(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
     font.setPixelSize(kTextPixelSize);
@@ -58,7 +58,7 @@ void ImageCanvas::Text(int x, int y, std::string_view text, ChartColour colour,
   painter_.drawText(x, y + metrics.ascent(), string);
 }
 
-void ImageCanvas::Line(int x1, int y1, int x2, int y2, ChartColour colour, int width) {
+void PainterCanvas::Line(int x1, int y1, int x2, int y2, ChartColour colour, int width) {
   painter_.setPen(QPen(ToQColor(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   painter_.drawLine(x1, y1, x2, y2);
 }

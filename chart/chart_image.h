@@ -8,20 +8,25 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QSize>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "chart/chart_drawing.h"
 
 namespace vodeza {
 
-// A canvas painting on `image` for as long as it lives.
-class ImageCanvas : public ChartCanvas {
+// A canvas painting through its own QPainter on `device`, whose picture
+// covers `area`, for as long as it lives. The bitmap and the SVG document of a
+// chart are both painted by it, so they share every coordinate, colour, width
+// and face.
+class PainterCanvas : public ChartCanvas {
  public:
-  explicit ImageCanvas(QImage& image);
-  ImageCanvas(const ImageCanvas&) = delete;
-  ImageCanvas& operator=(const ImageCanvas&) = delete;
+  PainterCanvas(QPaintDevice& device, QRect area);
+  PainterCanvas(const PainterCanvas&) = delete;
+  PainterCanvas& operator=(const PainterCanvas&) = delete;
 
   void FillWhite() override;
   void Text(int x, int y, std::string_view text, ChartColour colour,
@@ -29,9 +34,15 @@ class ImageCanvas : public ChartCanvas {
   void Line(int x1, int y1, int x2, int y2, ChartColour colour, int width) override;
 
  private:
-  QImage& image_;
   QPainter painter_;
+  QRect area_;
   std::string face_;
+};
+
+// A canvas painting on `image` for as long as it lives.
+class ImageCanvas : public PainterCanvas {
+ public:
+  explicit ImageCanvas(QImage& image) : PainterCanvas(image, image.rect()) {}
 };
 
 // A white picture of `size` for a chart.

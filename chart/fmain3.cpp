@@ -9,12 +9,15 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "analysis/numeric.h"
 #include "analysis/run.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_image.h"
+#include "chart/chart_svg.h"
 
 namespace vodeza {
 namespace {
@@ -29,11 +32,16 @@ class QtChartWindowDialogs : public ChartWindowDialogs {
   std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) override {
     return ToPath(QFileDialog::getOpenFileName(parent, QString(), ".", "圖形檔 (*.gds)"));
   }
-  std::optional<std::filesystem::path> ChoosePictureFile(QWidget* parent) override {
+  std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent) override {
+    QStringList filters;
+    for (const PictureFilter& filter : kPictureFilters) filters << QString::fromUtf8(filter.Filter);
+    QString chosen = filters.front();
     // An existing file is replaced without asking, and the name keeps no
     // added extension.
-    return ToPath(QFileDialog::getSaveFileName(parent, QString(), ".", "圖形檔 (*.bmp)", nullptr,
-                                               QFileDialog::DontConfirmOverwrite));
+    const auto path = ToPath(QFileDialog::getSaveFileName(
+        parent, QString(), ".", filters.join(";;"), &chosen, QFileDialog::DontConfirmOverwrite));
+    if (!path) return std::nullopt;
+    return PictureFileChoice{*path, chosen};
   }
   void ShowError(QWidget* parent, const QString& text) override {
     QMessageBox::critical(parent, "錯誤", text, QMessageBox::Ok);
@@ -41,6 +49,13 @@ class QtChartWindowDialogs : public ChartWindowDialogs {
 };
 
 }  // namespace
+
+PictureFormat FormatOfFilter(const QString& filter) {
+  for (const PictureFilter& known : kPictureFilters) {
+    if (filter == QString::fromUtf8(known.Filter)) return known.Format;
+  }
+  return PictureFormat::kBmp;
+}
 
 std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs() {
   return std::make_unique<QtChartWindowDialogs>();
@@ -95,6 +110,7 @@ void TForm3::FormShow() {
   } else {
     ImageCanvas(picture_).FillWhite();
   }
+  holds_chart_ = false;
   ShowPicture();
 }
 
@@ -102,6 +118,7 @@ void TForm3::MopenClick() {
   const auto path = dialogs_->ChooseGraphDataFile(this);
   if (!path) return;
   EnsurePicture();
+  holds_chart_ = true;
   try {
     ImageCanvas canvas(picture_);
     DrawChartFile(*path, Gdata, canvas);
@@ -114,17 +131,41 @@ void TForm3::MopenClick() {
 }
 
 void TForm3::MsaveClick() {
-  const auto path = dialogs_->ChoosePictureFile(this);
-  if (!path) return;
+  const auto choice = dialogs_->ChoosePictureFile(this);
+  if (!choice) return;
   EnsurePicture();
   try {
-    SavePicture(picture_, *path, "BMP");
+    switch (FormatOfFilter(choice->Filter)) {
+      case PictureFormat::kBmp:
+        SavePicture(picture_, choice->Path, "BMP");
+        break;
+      case PictureFormat::kPng:
+        SavePicture(picture_, choice->Path, "PNG");
+        break;
+      case PictureFormat::kSvg:
+        SaveSvg(choice->Path);
+        break;
+    }
   } catch (const std::exception&) {
     dialogs_->ShowError(this, QString::fromStdString(RunErrorMessage()));
   }
 }
 
 void TForm3::MexitClick() { close(); }
+
+// The document is drawn again from Gdata: the same drawing, up to the same
+// failure, gives the same picture as vectors.
+void TForm3::SaveSvg(const std::filesystem::path& path) {
+  SvgCanvas canvas(picture_.size());
+  if (holds_chart_) {
+    try {
+      DrawChart(Gdata, canvas);
+    } catch (const RunError&) {
+      // The picture stopped here too.
+    }
+  }
+  SaveSvgPicture(canvas, path);
+}
 
 // The picture is as large as the image area when the window first shows,
 // and never smaller than the frame of the chart.

@@ -1,5 +1,6 @@
 // TForm3, the chart window: opens a graph data file, draws its S-P chart on
-// the window's picture and saves the picture as a bitmap.
+// the window's picture and saves the picture as a BMP or PNG bitmap or as an
+// SVG document, by the filter chosen in the save dialog.
 //
 // The window is modal and maximised. Its picture is made at the first showing
 // and kept until the program ends; each showing and each confirmed open paints
@@ -25,15 +26,39 @@ class QShowEvent;
 
 namespace vodeza {
 
+enum class PictureFormat { kBmp, kPng, kSvg };
+
+// The filters of SaveDialog1, the first shown first and chosen by default, and
+// the format each saves.
+struct PictureFilter {
+  const char* Filter;  // UTF-8
+  PictureFormat Format;
+};
+inline constexpr PictureFilter kPictureFilters[] = {
+    {"圖形檔 (*.bmp)", PictureFormat::kBmp},
+    {"PNG 圖形檔 (*.png)", PictureFormat::kPng},
+    {"SVG 向量圖形檔 (*.svg)", PictureFormat::kSvg},
+};
+
+// The format of a filter of kPictureFilters; BMP for any other.
+PictureFormat FormatOfFilter(const QString& filter);
+
+// What SaveDialog1 returns: the name as typed, without an added extension,
+// and the filter chosen, which alone decides the format.
+struct PictureFileChoice {
+  std::filesystem::path Path;
+  QString Filter;
+};
+
 // The dialogs of the chart window, behind a seam so that tests can script them.
 class ChartWindowDialogs {
  public:
   virtual ~ChartWindowDialogs() = default;
   // OpenDialog1: a graph data file ("圖形檔 (*.gds)"); nothing when cancelled.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) = 0;
-  // SaveDialog1: where to save the picture ("圖形檔 (*.bmp)"), the name as
-  // typed, without an added extension; nothing when cancelled.
-  virtual std::optional<std::filesystem::path> ChoosePictureFile(QWidget* parent) = 0;
+  // SaveDialog1: where and how to save the picture, offering kPictureFilters;
+  // nothing when cancelled.
+  virtual std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent) = 0;
   // An error dialog with the error icon and one OK button.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
@@ -78,9 +103,13 @@ class TForm3 : public QDialog {
  private:
   void EnsurePicture();
   void ShowPicture();
+  void SaveSvg(const std::filesystem::path& path);
 
   std::unique_ptr<ChartWindowDialogs> dialogs_;
   QImage picture_;
+  // The picture holds the chart of Gdata, as far as it could be drawn; a
+  // showing paints it white and keeps Gdata.
+  bool holds_chart_ = false;
 };
 
 }  // namespace vodeza

@@ -4,11 +4,14 @@
 #include <cctype>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "analysis/run.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_image.h"
+#include "chart/chart_svg.h"
 #include "chart/graph_data_file.h"
 #include "cli/commands.h"
 
@@ -19,11 +22,11 @@ namespace {
 // a malformed file cannot ask for more than this each way.
 constexpr int kMaxPictureSide = 8192;
 
-bool EndsWithPng(const std::filesystem::path& path) {
+bool HasExtension(const std::filesystem::path& path, std::string_view wanted) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".png";
+  return extension == wanted;
 }
 
 // Fonts need a GUI application; no window is shown, so the offscreen platform
@@ -47,21 +50,32 @@ int DrawAndSave(const ChartOptions& options) {
   }
 
   const ChartExtent extent = MeasureChart(lines);
-  QImage picture = NewChartPicture(QSize(std::clamp(extent.Width, kFrameRight, kMaxPictureSide),
-                                         std::clamp(extent.Height, kFrameBottom, kMaxPictureSide)));
+  const QSize size(std::clamp(extent.Width, kFrameRight, kMaxPictureSide),
+                   std::clamp(extent.Height, kFrameBottom, kMaxPictureSide));
   int status = kExitOk;
-  {
-    ImageCanvas canvas(picture);
+  const auto draw = [&](ChartCanvas& canvas) {
     try {
       DrawChart(lines, canvas);
     } catch (const std::exception& e) {
       std::cerr << RunErrorMessage() << '\n' << "vodeza-cli: " << e.what() << '\n';
       status = kExitRunError;
     }
-  }
+  };
 
   try {
-    SavePicture(picture, options.PictureFile, EndsWithPng(options.PictureFile) ? "PNG" : "BMP");
+    const std::filesystem::path& path = options.PictureFile;
+    if (HasExtension(path, ".svg")) {
+      SvgCanvas canvas(size);
+      draw(canvas);
+      SaveSvgPicture(canvas, path);
+    } else {
+      QImage picture = NewChartPicture(size);
+      {
+        ImageCanvas canvas(picture);
+        draw(canvas);
+      }
+      SavePicture(picture, path, HasExtension(path, ".png") ? "PNG" : "BMP");
+    }
   } catch (const std::exception& e) {
     std::cerr << "vodeza-cli: cannot write the picture: " << e.what() << '\n';
     return kExitUsage;

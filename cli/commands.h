@@ -24,7 +24,7 @@ int Analyze(const AnalyzeOptions& options);
 
 struct ChartOptions {
   std::filesystem::path GraphDataFile;
-  std::filesystem::path PictureFile;  // PNG when the name ends in ".png", else BMP
+  std::filesystem::path PictureFile;  // PNG for ".png", SVG for ".svg", else BMP
 };
 
 // Draws the chart of a graph data file into a picture large enough for the

@@ -37,8 +37,8 @@ int Run(int argc, char** argv) {
   CLI::App* chart_command = app.add_subcommand(
       "chart",
       "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
-      "(BMP, or PNG when FILE ends in .png). Exit status 1 when the drawing stopped at a bad\n"
-      "field; what was drawn is still saved.");
+      "(BMP; PNG when FILE ends in .png, SVG when it ends in .svg). Exit status 1 when the\n"
+      "drawing stopped at a bad field; what was drawn is still saved.");
   chart_command->add_option("GDS", chart.GraphDataFile, "the graph data file (code page 950)")
       ->required();
   chart_command->add_option("--out", chart.PictureFile, "the picture file to write")->required();

@@ -14,6 +14,8 @@
 #include "chart/chart_image.h"
 #include "chart/fmain3.h"
 #include "tests/chart/graph_lines.h"
+#include "tests/chart/recording_canvas.h"
+#include "tests/chart/svg_document.h"
 
 namespace vodeza {
 namespace {
@@ -24,10 +26,20 @@ class ScriptedDialogs : public ChartWindowDialogs {
  public:
   std::deque<std::optional<fs::path>> Opens;  // answers of OpenDialog1, in turn
   std::deque<std::optional<fs::path>> Saves;  // answers of SaveDialog1
+  std::deque<QString> SaveFilters;            // the filter chosen with each; the default when none
   QStringList Errors;
 
   std::optional<fs::path> ChooseGraphDataFile(QWidget*) override { return Next(Opens); }
-  std::optional<fs::path> ChoosePictureFile(QWidget*) override { return Next(Saves); }
+  std::optional<PictureFileChoice> ChoosePictureFile(QWidget*) override {
+    const auto path = Next(Saves);
+    QString filter = QString::fromUtf8(kPictureFilters[0].Filter);
+    if (!SaveFilters.empty()) {
+      filter = SaveFilters.front();
+      SaveFilters.pop_front();
+    }
+    if (!path) return std::nullopt;
+    return PictureFileChoice{*path, filter};
+  }
   void ShowError(QWidget*, const QString& text) override { Errors << text; }
 
  private:
@@ -258,6 +270,56 @@ class ChartWindowTest : public QObject {
     QVERIFY(saved.load(QString::fromStdString(name.string()), "BMP"));
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
              form_->Picture().convertToFormat(QImage::Format_RGB32));
+  }
+
+  // The filter chosen decides the format; the name stays exactly as typed.
+  void savingPngAndSvgByTheFilterChosen() {
+    Open(Write("example.gds", testing::WorkedExampleLines()));
+    const QString png_filter = QString::fromUtf8(kPictureFilters[1].Filter);
+    const QString svg_filter = QString::fromUtf8(kPictureFilters[2].Filter);
+    QVERIFY(png_filter.endsWith("(*.png)") && svg_filter.endsWith("(*.svg)"));
+
+    const fs::path png = fs::path(dir_.path().toStdString()) / "chart";
+    dialogs_->Saves.push_back(png);
+    dialogs_->SaveFilters.push_back(png_filter);
+    form_->MsaveClick();
+    QCOMPARE(ReadFileBytes(png).substr(0, 4), std::string("\x89PNG"));
+    QVERIFY(!fs::exists(png.string() + ".png"));
+    QImage saved;
+    QVERIFY(saved.load(QString::fromStdString(png.string()), "PNG"));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+             form_->Picture().convertToFormat(QImage::Format_RGB32));
+
+    const fs::path svg = fs::path(dir_.path().toStdString()) / "chart.bmp";
+    dialogs_->Saves.push_back(svg);
+    dialogs_->SaveFilters.push_back(svg_filter);
+    form_->MsaveClick();
+    QVERIFY(dialogs_->Errors.isEmpty());
+    const std::string bytes = ReadFileBytes(svg);
+    const testing::SvgDocument document =
+        testing::ReadSvgDocument(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QCOMPARE(document.Error, std::string());
+    QCOMPARE(document.ViewBox, QString("0 0 %1 %2")
+                                   .arg(form_->Picture().width())
+                                   .arg(form_->Picture().height())
+                                   .toStdString());
+    testing::RecordingCanvas canvas;
+    DrawChart(testing::WorkedExampleLines(), canvas);
+    QVERIFY(document.Lines == testing::SvgLinesOf(canvas));
+    QCOMPARE(document.Texts.size(), canvas.TextCalls.size());
+    QCOMPARE(document.Texts.back().Text, std::string("答對人數"));
+
+    // A showing paints the picture white: so is the document saved after it.
+    form_->hide();
+    form_->show();
+    dialogs_->Saves.push_back(svg);
+    dialogs_->SaveFilters.push_back(svg_filter);
+    form_->MsaveClick();
+    const std::string white = ReadFileBytes(svg);
+    const testing::SvgDocument cleared =
+        testing::ReadSvgDocument(QByteArray(white.data(), static_cast<qsizetype>(white.size())));
+    QCOMPARE(cleared.Error, std::string());
+    QVERIFY(cleared.Lines.empty() && cleared.Texts.empty());
   }
 
   void savingFailureShowsTheError() {
