@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -33,22 +34,28 @@ Lines SplitLines(std::string_view contents, size_t max_lines) {
   return lines;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
+std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), path.string());
+  auto too_large = [&] { return std::system_error(EFBIG, std::generic_category(), path.string()); };
   std::string bytes;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
   if (size > 0) {
+    if (static_cast<unsigned long long>(size) > max_bytes) throw too_large();
     bytes.resize(static_cast<size_t>(size));
     in.seekg(0, std::ios::beg);
     in.read(bytes.data(), size);
     bytes.resize(static_cast<size_t>(in.gcount()));
   } else {
-    // A pipe or special file: read to its end.
+    // A pipe or special file: read to its end, or to one byte past the maximum.
     in.clear();
     in.seekg(0, std::ios::beg);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      bytes.append(buffer, static_cast<size_t>(in.gcount()));
+      if (bytes.size() > max_bytes) throw too_large();
+    }
   }
   if (in.bad()) throw std::system_error(errno, std::generic_category(), path.string());
   return bytes;

@@ -19,9 +19,14 @@ using Lines = std::vector<std::string>;
 // reader that needs only the first lines need not hold the rest.
 Lines SplitLines(std::string_view contents, size_t max_lines = SIZE_MAX);
 
+// The largest file read, far beyond any real data file (10004 lines of a few
+// hundred bytes); it also bounds what an endless device such as /dev/zero gives.
+inline constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
 // Reads a whole file. Throws std::system_error with the system's reason when
-// the file cannot be opened or read.
-std::string ReadFileBytes(const std::filesystem::path& path);
+// the file cannot be opened or read, and with EFBIG ("File too large") when it
+// holds more than `max_bytes`, before reading more than that.
+std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFileBytes);
 
 // Columns a to b (1-based, inclusive) of a line: whatever part of them exists.
 std::string_view Columns(std::string_view line, long a, long b);

@@ -3,8 +3,10 @@
 // ways and keeps the report it had so far.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "analysis/data_file.h"
 #include "analysis/numeric.h"
@@ -164,6 +166,22 @@ TEST(HostileInputTest, AFileTooLargeForMemoryShowsTheSystemsReason) {
   EXPECT_EQ(host.SystemErrors, std::vector<std::string>{"Cannot allocate memory"});
   EXPECT_TRUE(host.Errors.empty());
   EXPECT_EQ(report.size(), 27u);  // the header stays, as after a limit
+}
+
+// An endless device, or a file larger than any data file, is refused before
+// it fills the memory.
+TEST(HostileInputTest, ReadingStopsPastTheLargestFile) {
+  testing::TempDir dir;
+  const auto file = dir.Write("big.txt", std::string(5000, 'x'));
+  EXPECT_EQ(ReadFileBytes(file, 5000).size(), 5000u);
+  for (const std::filesystem::path& path : {file, std::filesystem::path("/dev/zero")}) {
+    try {
+      ReadFileBytes(path, 4096);
+      ADD_FAILURE() << path << " was read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), EFBIG) << path;
+    }
+  }
 }
 
 // The run reads the data file through its host: bytes handed over from
