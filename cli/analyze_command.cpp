@@ -4,6 +4,7 @@
 #include "analysis/run.h"
 #include "analysis/text.h"
 #include "cli/commands.h"
+#include "export/result_json.h"
 
 namespace vodeza::cli {
 namespace {
@@ -15,6 +16,7 @@ class CommandLineHost : public RunHost {
   explicit CommandLineHost(const AnalyzeOptions& options) : options_(options) {}
 
   std::optional<std::filesystem::path> ChooseDataFile() override { return options_.DataFile; }
+  InputEncoding DataFileEncoding() override { return options_.DataEncoding; }
   void BeginRun() override {}
   void SetProgress(int) override {}
   void ShowMessage(std::string_view text) override { std::cerr << text << '\n'; }
@@ -56,6 +58,29 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
   return kExitOk;
 }
 
+// The JSON document and the CSV tables, when asked for; every outcome has
+// them, a failed or stopped run with what it computed.
+int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
+  if (!options.JsonFile && !options.CsvFolder) return kExitOk;
+  const ResultJson document = ResultDocument(result);
+  try {
+    if (options.JsonFile) WriteFileAtomically(*options.JsonFile, ResultJsonText(document));
+  } catch (const std::system_error& e) {
+    std::cerr << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  try {
+    if (options.CsvFolder) {
+      std::filesystem::create_directories(*options.CsvFolder);
+      WriteResultCsv(document, *options.CsvFolder);
+    }
+  } catch (const std::system_error& e) {
+    std::cerr << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int Analyze(const AnalyzeOptions& options) {
@@ -63,7 +88,10 @@ int Analyze(const AnalyzeOptions& options) {
   Lines report, graph_data;
   const RunResult result = RunAnalysis(host, report, graph_data);
 
-  if (result.Outcome == RunOutcome::kUnreadable) return kExitUsage;
+  if (result.Outcome == RunOutcome::kUnreadable) {
+    WriteExports(options, result);  // the document still says why
+    return kExitUsage;
+  }
   if (result.Outcome == RunOutcome::kFailed && !result.Detail.empty()) {
     std::cerr << "vodeza-cli: " << result.Detail << '\n';
   }
@@ -72,6 +100,7 @@ int Analyze(const AnalyzeOptions& options) {
                  "tests of at most 50 items and 50 examinees\n";
   }
   if (const int status = WriteReport(options, report); status != kExitOk) return status;
+  if (const int status = WriteExports(options, result); status != kExitOk) return status;
 
   switch (result.Outcome) {
     case RunOutcome::kCompleted:

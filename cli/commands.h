@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "analysis/input_encoding.h"
+
 namespace vodeza::cli {
 
 // Exit statuses shared by the commands.
@@ -18,6 +20,9 @@ struct AnalyzeOptions {
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Encoding = "big5";  // of the report file
+  InputEncoding DataEncoding = InputEncoding::kAuto;
+  std::optional<std::filesystem::path> JsonFile;   // every figure as one JSON document
+  std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
 };
 
 int Analyze(const AnalyzeOptions& options);

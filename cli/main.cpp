@@ -17,12 +17,13 @@ int Run(int argc, char** argv) {
   app.require_subcommand(1);
 
   AnalyzeOptions analyze;
-  std::string report_file, gds_file;
+  std::string report_file, gds_file, json_file, csv_folder, input_encoding = "auto";
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
       "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
       "Messages the window would show in message boxes go to standard error.");
-  analyze_command->add_option("DATA", analyze.DataFile, "the analysis data file (code page 950)")
+  analyze_command
+      ->add_option("DATA", analyze.DataFile, "the analysis data file (code page 950 or UTF-8)")
       ->required();
   analyze_command->add_option("--report", report_file,
                               "write the report to FILE as Save result does (CR LF)");
@@ -32,6 +33,17 @@ int Run(int argc, char** argv) {
   analyze_command->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
       ->check(CLI::IsMember({"big5", "utf-8"}))
       ->default_str("big5");
+  analyze_command
+      ->add_option("--input-encoding", input_encoding,
+                   "encoding of the data file; auto reads UTF-8 when the file starts with a "
+                   "byte-order mark or is UTF-8 with non-ASCII characters, else code page 950")
+      ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
+      ->default_str("auto");
+  analyze_command->add_option("--json", json_file,
+                              "write every figure of the run to FILE as one JSON document "
+                              "(schema: export/vodeza-result.schema.json)");
+  analyze_command->add_option("--csv", csv_folder,
+                              "write students.csv and items.csv (UTF-8) into the folder DIR");
 
   ChartOptions chart;
   CLI::App* chart_command = app.add_subcommand(
@@ -52,6 +64,9 @@ int Run(int argc, char** argv) {
   if (analyze_command->parsed()) {
     if (!report_file.empty()) analyze.ReportFile = report_file;
     if (!gds_file.empty()) analyze.GraphDataFile = gds_file;
+    if (!json_file.empty()) analyze.JsonFile = json_file;
+    if (!csv_folder.empty()) analyze.CsvFolder = csv_folder;
+    analyze.DataEncoding = *vodeza::ParseInputEncoding(input_encoding);
     return Analyze(analyze);
   }
   if (chart_command->parsed()) return Chart(chart);

@@ -1,0 +1,233 @@
+// The result document: its shape against the schema for every outcome, its
+// figures on a hand-computed class, and the CSV tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "analysis/text.h"
+#include "export/result_json.h"
+#include "tests/support/run_fixture.h"
+
+namespace vodeza {
+namespace {
+
+using nlohmann::json;
+using testing::DataFile;
+using testing::RunOn;
+
+// The keywords the schema uses; any other makes validation fail, so that the
+// schema cannot grow a rule this validator would silently skip.
+void Validate(const json& schema, const json& value, const std::string& where,
+              std::vector<std::string>& problems) {
+  auto problem = [&](const std::string& text) { problems.push_back(where + ": " + text); };
+  for (const auto& [keyword, rule] : schema.items()) {
+    if (keyword == "$schema" || keyword == "title" || keyword == "description") continue;
+    if (keyword == "type") {
+      const json types = rule.is_array() ? rule : json::array({rule});
+      bool any = false;
+      for (const auto& type : types) {
+        const std::string t = type;
+        any |= (t == "null" && value.is_null()) || (t == "boolean" && value.is_boolean()) ||
+               (t == "object" && value.is_object()) || (t == "array" && value.is_array()) ||
+               (t == "string" && value.is_string()) || (t == "number" && value.is_number()) ||
+               (t == "integer" && value.is_number_integer());
+      }
+      if (!any) problem("is not " + rule.dump());
+    } else if (keyword == "required") {
+      if (!value.is_object()) continue;
+      for (const auto& name : rule) {
+        if (!value.contains(name.get<std::string>())) problem("lacks " + name.dump());
+      }
+    } else if (keyword == "properties") {
+      if (!value.is_object()) continue;
+      for (const auto& [name, sub] : rule.items()) {
+        if (value.contains(name)) Validate(sub, value[name], where + "." + name, problems);
+      }
+    } else if (keyword == "additionalProperties") {
+      if (!value.is_object() || rule != false) continue;
+      for (const auto& [name, ignored] : value.items()) {
+        if (!schema["properties"].contains(name)) problem("has no field " + name);
+      }
+    } else if (keyword == "items") {
+      if (!value.is_array()) continue;
+      for (size_t i = 0; i < value.size(); ++i) {
+        Validate(rule, value[i], where + "[" + std::to_string(i) + "]", problems);
+      }
+    } else if (keyword == "enum") {
+      if (std::find(rule.begin(), rule.end(), value) == rule.end()) problem(value.dump());
+    } else if (keyword == "minimum" || keyword == "maximum") {
+      if (!value.is_number()) continue;
+      const double v = value, bound = rule;
+      if (keyword == "minimum" ? v < bound : v > bound) problem(value.dump() + " " + keyword);
+    } else if (keyword == "minItems" || keyword == "maxItems") {
+      if (!value.is_array()) continue;
+      const size_t size = value.size(), bound = rule;
+      if (keyword == "minItems" ? size < bound : size > bound) problem("size " + keyword);
+    } else {
+      problem("the validator knows no keyword " + keyword);
+    }
+  }
+}
+
+std::vector<std::string> SchemaProblems(const json& document) {
+  static const json schema = json::parse(std::ifstream(VODEZA_RESULT_SCHEMA));
+  std::vector<std::string> problems;
+  Validate(schema, document, "$", problems);
+  return problems;
+}
+
+std::string ReadExample(const std::string& name) {
+  std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+json DocumentOf(std::string_view bytes) {
+  // Through the text, as a file holds it.
+  return json::parse(ResultJsonText(ResultDocument(RunOn(bytes).Result)));
+}
+
+TEST(ResultDocument, EveryOutcomeMatchesTheSchema) {
+  std::string wide = "251 0 9 01 N\r\n";
+  const struct {
+    std::string name;
+    std::string bytes;
+    const char* outcome;
+  } cases[] = {
+      {"class40", ReadExample("class40.txt"), "completed"},
+      {"unit5, a criterion", ReadExample("unit5.txt"), "completed"},
+      {"two examinees: NaN", DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}),
+       "completed"},
+      {"a letter answer",
+       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}), "failed"},
+      {"251 items", DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}), "stopped_at_limit"},
+      {"no Big5 form", "003 0 9 01 N\r\n😀", "unreadable"},
+  };
+  for (const auto& c : cases) {
+    const json document = DocumentOf(c.bytes);
+    EXPECT_EQ(document["outcome"], c.outcome) << c.name;
+    EXPECT_EQ(SchemaProblems(document), std::vector<std::string>{}) << c.name;
+  }
+  EXPECT_EQ(SchemaProblems(ResultDocument(RunResult{})), std::vector<std::string>{});
+
+  // The validator bites: a stray field and an index beyond its range.
+  json broken = DocumentOf(ReadExample("unit5.txt"));
+  broken["extra"] = 1;
+  broken["students"][0]["modified_caution"] = 1.5;
+  EXPECT_EQ(SchemaProblems(broken).size(), 2u);
+}
+
+// Four students whose S-P chart, both orders as the lines stand, is
+//   S1 1110, S2 1101, S3 1010, S4 0100 (scores 3, 3, 2, 1; totals 3, 3, 2, 1),
+// the modified caution example of the README.
+const std::string kReadmeClass =
+    DataFile({"004 0 9 02 N", "1111", "4444", "README", "S11112", "S21121", "S31212", "S42122"});
+
+TEST(ResultDocument, TheReadmeClassByHand) {
+  const json document = DocumentOf(kReadmeClass);
+  ASSERT_EQ(document["outcome"], "completed");
+  EXPECT_EQ(document["inputs"],
+            json::parse(R"({"item_count": 4, "id_length": 2, "criterion": false, "key": "1111",
+                            "options": "4444", "label": "README", "examinee_count": 4})"));
+  const json& s = document["students"];
+  ASSERT_EQ(s.size(), 4u);
+  // hand-computed: mean number right 9 / 4; S2: W - R = 2 - 1 over T - 3 x 2.25 = 8 - 6.75
+  const std::vector<double> caution = {0, 0.8, 1 / 1.5, 0};
+  const std::vector<double> modified = {0, 0.5, 1.0 / 3, 0};
+  const char* groups[] = {"high", "middle", "middle", "low"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(s[i]["seq_no"], i + 1);
+    EXPECT_EQ(s[i]["sp_position"], i + 1);
+    EXPECT_NEAR(s[i]["caution"].get<double>(), caution[i], 1e-7) << i;
+    EXPECT_DOUBLE_EQ(s[i]["modified_caution"].get<double>(), modified[i]) << i;
+    EXPECT_EQ(s[i]["group"], groups[i]);
+  }
+  EXPECT_EQ(s[1]["caution"], 0.8);  // the single 0.8, written as it reads
+  EXPECT_EQ(s[1]["caution_mark"], "**");
+  EXPECT_EQ(s[1]["caution_class"], "A'");
+  EXPECT_EQ(s[2]["percent"], 50.0);
+
+  const json& items = document["items"];
+  ASSERT_EQ(items.size(), 4u);
+  for (size_t j = 0; j < 4; ++j) {
+    EXPECT_EQ(items[j]["item_no"], j + 1);
+    EXPECT_EQ(items[j]["sp_position"], j + 1);
+    EXPECT_DOUBLE_EQ(items[j]["modified_caution"].get<double>(), modified[j]) << j;
+  }
+  // Item 1: answers 1, 1, 1, 2; S1 alone is the high group, S4 the low.
+  EXPECT_EQ(items[0]["num_right"], 3);
+  EXPECT_EQ(items[0]["p"], 0.75);
+  EXPECT_EQ(items[0]["pq"], 0.1875);
+  EXPECT_EQ(items[0]["option_counts"], json::parse(R"({"whole": [3, 1, 0, 0, 0],
+      "high": [1, 0, 0, 0, 0], "low": [0, 1, 0, 0, 0]})"));
+  EXPECT_EQ(items[0]["difficulty"], 0.5);
+  EXPECT_EQ(items[0]["discrimination"], 1.0);
+  EXPECT_EQ(items[0]["criterion_r"], nullptr);
+  EXPECT_EQ(document["summary"]["sum"], 9.0);
+  EXPECT_EQ(document["summary"]["criterion_validity"], nullptr);
+  EXPECT_EQ(document["disparity"]["chart_size"], 4);
+}
+
+TEST(ResultDocument, ModifiedCautionFollowsTheCautionIndexOnAClass) {
+  // Both indices have W - R above their line: one is positive where the
+  // other is, and the modified one never leaves 0 to 1.
+  const json document = DocumentOf(ReadExample("class40.txt"));
+  for (const char* table : {"students", "items"}) {
+    for (const json& row : document[table]) {
+      const double c = row["caution"], m = row["modified_caution"];
+      EXPECT_EQ(c > 0, m > 0) << table << " " << row.dump();
+      EXPECT_TRUE(m >= 0 && m <= 1) << row.dump();
+    }
+  }
+}
+
+TEST(ResultDocument, AFailedRunCarriesWhatWasComputed) {
+  const json document =
+      DocumentOf(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}));
+  EXPECT_EQ(document["outcome"], "failed");
+  EXPECT_EQ(document["progress"], 97);  // the item analysis failed
+  EXPECT_NE(document["detail"].get<std::string>().find("item 2"), std::string::npos);
+  EXPECT_NE(document["summary"]["kr20"], nullptr);
+  EXPECT_NE(document["items"][0]["option_counts"], nullptr);
+  EXPECT_EQ(document["items"][1]["option_counts"], nullptr);
+  EXPECT_EQ(document["items"][1]["difficulty"], nullptr);
+  EXPECT_NE(document["items"][1]["caution"], nullptr);
+
+  const json stopped = DocumentOf(DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}));
+  EXPECT_EQ(stopped["inputs"]["item_count"], 251);
+  EXPECT_EQ(stopped["summary"], nullptr);
+  EXPECT_EQ(stopped["students"], json::array());
+}
+
+TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
+  const auto run =
+      RunOn(DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}));
+  const ResultJson document = ResultDocument(run.Result);
+  const std::string students = StudentsCsv(document);
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string header =
+      "seq_no,id,score,percent,caution,caution_mark,caution_class,modified_caution,group,"
+      "sp_position\r\n";
+  ASSERT_EQ(students.substr(0, bom.size() + header.size()), bom + header);
+  const Lines rows = SplitLines(students.substr(bom.size() + header.size()));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].starts_with("1,甲班,3,")) << rows[0];
+  EXPECT_TRUE(rows[1].starts_with("2,\"a,\"\"b\",1,")) << rows[1];
+  EXPECT_TRUE(rows[2].starts_with("3,\"c,d \",1,")) << rows[2];
+
+  const std::string items = ItemsCsv(document);
+  const std::string items_header = SplitLines(items.substr(bom.size()))[0];
+  EXPECT_NE(items_header.find(",whole_1,"), std::string::npos);
+  EXPECT_NE(items_header.find(",low_5,high_p,"), std::string::npos);
+  // g = 1 of three: every item has counts; a comma per field, one row per item.
+  const Lines item_rows = SplitLines(items.substr(bom.size()));
+  ASSERT_EQ(item_rows.size(), 4u);
+  for (const auto& row : item_rows) {
+    EXPECT_EQ(std::count(row.begin(), row.end(), ','),
+              std::count(items_header.begin(), items_header.end(), ','));
+  }
+}
+
+}  // namespace
+}  // namespace vodeza
