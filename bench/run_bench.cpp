@@ -12,6 +12,7 @@
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
+#include "export/result_json.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
@@ -137,6 +138,21 @@ void BM_CompleteRun(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_CompleteRun)->Unit(benchmark::kMillisecond);
+
+// The JSON document of a complete run at the limits: built from the run's
+// context, then written out as text.
+void BM_ResultJson(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
+  std::ofstream(path, std::ios::binary) << LimitsFile();
+  SilentHost host(path);
+  Lines report, graph_data;
+  const RunResult result = RunAnalysis(host, report, graph_data);
+  std::filesystem::remove(path);
+  size_t bytes = 0;
+  for (auto _ : state) bytes = ResultJsonText(ResultDocument(result)).size();
+  state.counters["json_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ResultJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vodeza
