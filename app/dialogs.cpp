@@ -45,11 +45,14 @@ QtDialogs::QtDialogs(QWidget* parent)
       SaveDialog1(MakeFileDialog(parent, QFileDialog::AcceptSave,
                                  QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
       SaveDialog2(
-          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))) {
+          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))),
+      SaveDialog3(
+          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))) {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   // The report is saved under the name as typed and replaces a file silently.
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
   SaveDialog2->setDefaultSuffix(QStringLiteral("gds"));
+  SaveDialog3->setDefaultSuffix(QStringLiteral("json"));
 }
 
 QtDialogs::~QtDialogs() = default;  // the file dialogs belong to the parent
@@ -59,6 +62,8 @@ std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() { return Run(*O
 std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() { return Run(*SaveDialog1); }
 
 std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() { return Run(*SaveDialog2); }
+
+std::optional<std::filesystem::path> QtDialogs::ChooseExportFile() { return Run(*SaveDialog3); }
 
 void QtDialogs::SetUpPrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);

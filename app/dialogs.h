@@ -27,6 +27,8 @@ class Dialogs {
   virtual std::optional<std::filesystem::path> ChooseReportFile() = 0;
   // SaveDialog2: where to save the graph data file.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
+  // SaveDialog3: where to save the JSON document of Export data.
+  virtual std::optional<std::filesystem::path> ChooseExportFile() = 0;
   // PrinterSetupDialog1: chooses and sets up `printer` for later printing.
   virtual void SetUpPrinter(QPrinter& printer) = 0;
   // PrintDialog1, preset to `preset`: the pages to print on `printer`, which
@@ -52,6 +54,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::filesystem::path> ChooseDataFile() override;
   std::optional<std::filesystem::path> ChooseReportFile() override;
   std::optional<std::filesystem::path> ChooseGraphDataFile() override;
+  std::optional<std::filesystem::path> ChooseExportFile() override;
   void SetUpPrinter(QPrinter& printer) override;
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override;
   void ShowMessage(const QString& text) override;
@@ -64,6 +67,7 @@ class QtDialogs : public Dialogs {
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
   QFileDialog* SaveDialog2;
+  QFileDialog* SaveDialog3;
 };
 
 // Paths between Qt's strings and the file system's bytes.

@@ -22,6 +22,7 @@
 #include "app/fmain2.h"
 #include "app/printer_page_output.h"
 #include "app/report_printing.h"
+#include "export/result_json.h"
 
 namespace vodeza {
 namespace {
@@ -181,6 +182,7 @@ void TForm1::BuildMenu() {
   Mspselect = item(Mcalc, QStringLiteral("選擇檔案(&F)"), "Mspselect", &TForm1::MspselectClick);
   Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
   Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
+  Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);
   Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
   Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
 
@@ -192,6 +194,7 @@ void TForm1::BuildMenu() {
 void TForm1::EnableReportCommands(bool enabled) {
   Mspsave->setEnabled(enabled);
   Mspprint->setEnabled(enabled);
+  Mspexport->setEnabled(enabled);
   Mspexit->setEnabled(enabled);
 }
 
@@ -240,7 +243,8 @@ void TForm1::MexitClick() { close(); }
 
 void TForm1::MspselectClick() {
   Host host(*this);
-  const RunResult result = RunAnalysis(host, report_, gdata_);
+  last_run_ = RunAnalysis(host, report_, gdata_);
+  const RunResult& result = last_run_;
   ShowReportSoFar();
   Eview->moveCursor(QTextCursor::Start);
   switch (result.Outcome) {
@@ -280,12 +284,24 @@ void TForm1::MspprintClick() {
   }
 }
 
+// Every figure of the last run as the JSON document of vodeza-cli --json.
+void TForm1::MspexportClick() {
+  const auto file = dialogs_->ChooseExportFile();
+  if (!file) return;
+  try {
+    WriteFileAtomically(*file, ResultJsonText(ResultDocument(last_run_)));
+  } catch (const std::system_error& e) {
+    dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
+  }
+}
+
 void TForm1::MspgraphClick() {
   if (ShowChartWindow) ShowChartWindow();
 }
 
 void TForm1::MspexitClick() {
   report_.clear();
+  last_run_ = RunResult{};
   ShowReportSoFar();
   Eview->hide();
   ProgressBar1->hide();

@@ -2,9 +2,9 @@
 // view and the progress bar of the analysis run.
 //
 // The window states, as the user sees them:
-//   idle             view hidden and empty, bar hidden, Save/Print/Leave off
+//   idle             view hidden and empty, bar hidden, Save/Print/Export/Leave off
 //   running          view shown and filling, bar shown and moving
-//   report shown     view holds the report, bar hidden, Save/Print/Leave on
+//   report shown     view holds the report, bar hidden, Save/Print/Export/Leave on
 //   stopped by limit view holds the header, bar shown at 1, menu as before
 // The handlers stay thin: the run is `RunAnalysis`, the paging is
 // `PrintReport`, the file write is `WriteFileAtomically`; the dialogs and the
@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "analysis/data_file.h"
+#include "analysis/run.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 
@@ -70,6 +71,7 @@ class TForm1 : public QMainWindow {
   QAction* Mspselect;
   QAction* Mspsave;
   QAction* Mspprint;
+  QAction* Mspexport;
   QAction* Mspgraph;
   QAction* Mspexit;
   QMenu* T1;
@@ -83,6 +85,7 @@ class TForm1 : public QMainWindow {
   void MspselectClick();
   void MspsaveClick();
   void MspprintClick();
+  void MspexportClick();
   void MspgraphClick();
   void MspexitClick();
   void MaboutClick();
@@ -102,6 +105,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<QPrinter> printer_;
   Lines report_;
   Lines gdata_;
+  RunResult last_run_;  // its context, for Export data
   std::size_t shown_lines_ = 0;
 };
 

@@ -1,11 +1,15 @@
 // The main window driven through its menu, with its dialogs answered from a
 // script: the window states of a run, the end-of-run offer, saving, printing
-// to a PDF file, the report font, the editor commands and the About dialog.
+// to a PDF file, exporting the figures, the report font, the editor commands
+// and the About dialog.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +49,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<fs::path> DataFile;
   std::optional<fs::path> ReportFile;
   std::optional<fs::path> GraphDataFile;
+  std::optional<fs::path> ExportFile;
   bool AnswerYes = false;
   bool CancelPrint = false;
   std::optional<PageRange> PrintPages;  // nothing: the preset range
@@ -64,6 +69,7 @@ class ScriptedDialogs : public Dialogs {
     ++GraphDataDialogs;
     return GraphDataFile;
   }
+  std::optional<fs::path> ChooseExportFile() override { return ExportFile; }
   void SetUpPrinter(QPrinter&) override {}
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
     PrintPresets.push_back(preset);
@@ -117,7 +123,8 @@ fs::path Example(const char* name) { return ToPath(kExamples + QLatin1Char('/') 
 // The window's state as the user sees it, in one line.
 QString StateOf(const TForm1& form) {
   const bool commands = form.Mspsave->isEnabled();
-  if (form.Mspprint->isEnabled() != commands || form.Mspexit->isEnabled() != commands) {
+  if (form.Mspprint->isEnabled() != commands || form.Mspexport->isEnabled() != commands ||
+      form.Mspexit->isEnabled() != commands) {
     return QStringLiteral("report commands disagree");
   }
   if (!form.Mspselect->isEnabled() || !form.Mspgraph->isEnabled()) {
@@ -205,6 +212,7 @@ class MainWindowTest : public QObject {
   void failedSaveLeavesTheOldFileWhole();
   void printsNumberedPagesToPdf_data();
   void printsNumberedPagesToPdf();
+  void exportsTheFiguresOfABig5OrUtf8File();
   void reportFontIsTwoColumnsPerChineseCharacter();
   void screenshotAfterARun();
   void editorCommandsStartTheEditorWithThePathAsOneArgument();
@@ -226,13 +234,21 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
     }
   }
   const QStringList expected = {
-      "Mfile 檔案(&F)",           "  Mnew 開啟新檔(&N)",
-      "  Mopen 開啟舊檔(&O)",     "  N3 -",
-      "  Msetup 列印設定(&S)",    "  N1 -",
-      "  Mexit 離開系統(&E)",     "Mcalc 執行(&E)",
-      "  Mspselect 選擇檔案(&F)", "  Mspsave 儲存結果(&S)",
-      "  Mspprint 列印結果(&P)",  "  Mspgraph 開啟圖檔(&O)",
-      "  Mspexit 離開執行(&X)",   "T1 其他(&T)",
+      "Mfile 檔案(&F)",
+      "  Mnew 開啟新檔(&N)",
+      "  Mopen 開啟舊檔(&O)",
+      "  N3 -",
+      "  Msetup 列印設定(&S)",
+      "  N1 -",
+      "  Mexit 離開系統(&E)",
+      "Mcalc 執行(&E)",
+      "  Mspselect 選擇檔案(&F)",
+      "  Mspsave 儲存結果(&S)",
+      "  Mspprint 列印結果(&P)",
+      "  Mspexport 匯出資料(&J)",
+      "  Mspgraph 開啟圖檔(&O)",
+      "  Mspexit 離開執行(&X)",
+      "T1 其他(&T)",
       "  Mabout 關於我們(&A)",
   };
   QCOMPARE(menu, expected);
@@ -512,6 +528,40 @@ void MainWindowTest::printsNumberedPagesToPdf() {
     }
     QCOMPARE(rows.mid(2), expected);
   }
+}
+
+void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
+  QTemporaryDir dir;
+  const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("class40-utf8.txt")));
+  std::ifstream in(Example("class40.txt"), std::ios::binary);
+  WriteBytes(utf8, ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+
+  Window w;
+  QByteArray exported[2];
+  Lines reports[2];
+  const fs::path files[2] = {Example("class40.txt"), utf8};
+  for (int i = 0; i < 2; ++i) {
+    w.Run(files[i]);
+    w.Dialogs->ExportFile = ToPath(dir.filePath(QStringLiteral("run%1.json").arg(i)));
+    w.Form->Mspexport->trigger();
+    exported[i] = ReadAll(*w.Dialogs->ExportFile);
+    reports[i] = w.Form->Report();
+  }
+  QCOMPARE(exported[1], exported[0]);
+  QCOMPARE(Lines(reports[1].begin() + 1, reports[1].end()),
+           Lines(reports[0].begin() + 1, reports[0].end()));  // but for the file name
+  const QJsonObject document = QJsonDocument::fromJson(exported[0]).object();
+  QCOMPARE(document[QStringLiteral("outcome")].toString(), QStringLiteral("completed"));
+  const QJsonArray students = document[QStringLiteral("students")].toArray();
+  QCOMPARE(students.size(), 40);
+  QCOMPARE(students[0].toObject()[QStringLiteral("id")].toString(), QStringLiteral("甲班01"));
+
+  // A cancelled dialog shows nothing; after Leave run there is nothing to export.
+  w.Dialogs->ExportFile.reset();
+  w.Form->Mspexport->trigger();
+  QVERIFY(w.Dialogs->Errors.isEmpty());
+  w.Form->Mspexit->trigger();
+  QVERIFY(!w.Form->Mspexport->isEnabled());
 }
 
 void MainWindowTest::reportFontIsTwoColumnsPerChineseCharacter() {
