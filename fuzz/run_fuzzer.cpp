@@ -1,7 +1,8 @@
 // The whole analysis run on arbitrary bytes as the data file. Every input must
 // end in one of the run's defined ways: complete (with the completion message
-// or the offer to save), the error message with the partial report, or a limit
-// message. Anything else aborts, and so does any crash, leak or undefined
+// or the offer to save), the error message with the partial report, a limit
+// message, or the reason a UTF-8 file cannot be read as code page 950.
+// Anything else aborts, and so does any crash, leak or undefined
 // behaviour the sanitizers see.
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case RunOutcome::kStoppedAtLimit:
       if (host.Messages.size() != 1 || !host.Errors.empty()) Fail("not one limit message");
       break;
-    default:
-      Fail("an outcome a data file in memory cannot have");
+    case RunOutcome::kUnreadable:
+      // A UTF-8 file with a character that has no code page 950 form.
+      if (host.SystemErrors.size() != 1 || !host.Errors.empty()) Fail("not one reason");
+      if (report.size() != 27) Fail("more than the header before the reading");
+      break;
+    case RunOutcome::kCancelled:
+      Fail("a cancelled run with a file chosen");
   }
   return 0;
 }
