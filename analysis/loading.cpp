@@ -39,7 +39,7 @@ void LoadExaminees(RunContext& run) {
   if (n < 1) throw InputError("the file has no examinee lines");
   // With a key line shorter than K the scoring string would lend digits of
   // the count to the last items; such a key is refused before scoring.
-  if (run.KeyLine.size() < static_cast<size_t>(k)) {
+  if (run.KeyLine().size() < static_cast<size_t>(k)) {
     throw InputError("the key line is shorter than the number of items");
   }
 
@@ -47,7 +47,7 @@ void LoadExaminees(RunContext& run) {
   run.Items.assign(static_cast<size_t>(k), TItem{});
   for (int j = 0; j < k; ++j) {
     TItem& item = run.Items[j];
-    item.Key = std::string(Columns(run.KeyLine, j + 1, j + 1));
+    item.Key = std::string(Columns(run.KeyLine(), j + 1, j + 1));
     item.Options = ReadIntegerField(Columns(options_line, j + 1, j + 1));
     item.CriterionR = 0;
   }
@@ -56,7 +56,7 @@ void LoadExaminees(RunContext& run) {
 
   run.Totals = RunTotals{};
   const bool with_criterion = run.HasCriterion();
-  const std::string_view key(run.KeyLine.data(), static_cast<size_t>(k));
+  const std::string_view key(run.KeyLine().data(), static_cast<size_t>(k));
   run.Students.assign(static_cast<size_t>(n), TStudent{});
   for (int i = 0; i < n; ++i) {
     const std::string& line = run.DataLines[static_cast<size_t>(i) + 4];

@@ -66,7 +66,6 @@ struct RunTotals {
 struct RunContext {
   std::string DataFileName;  // as the report shows it (code page 950)
   Lines DataLines;
-  std::string_view KeyLine;  // line 2 as it stands in DataLines, however long
   int32_t ItemCount = 0;     // K
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
@@ -86,6 +85,13 @@ struct RunContext {
 
   Lines* Report = nullptr;     // where every step appends its lines
   Lines* GraphData = nullptr;  // the graph data lines
+
+  // The key line: line 2 as it stands in the data lines, however long. A
+  // view, not a copy, and kept out of the members so that copying a context
+  // never leaves it pointing into another context's lines.
+  std::string_view KeyLine() const {
+    return DataLines.size() > 1 ? std::string_view(DataLines[1]) : std::string_view();
+  }
 
   bool HasCriterion() const { return CriterionFlag == "Y" || CriterionFlag == "y"; }
   int N() const { return ExamineeCount; }

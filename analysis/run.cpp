@@ -67,9 +67,8 @@ void EchoControlLine(RunContext& run) {
   run.IdLength = ReadIntegerField(id_length);
   run.CriterionFlag = std::string(Columns(control, 12, 12));
   run.Append(Big5(run.HasCriterion() ? "是否有效標:Y" : "是否有效標:N"));
-  run.KeyLine = HeaderLine(run, 1);
   std::string key_echo = Big5("答  案:");
-  key_echo += run.KeyLine;
+  key_echo += HeaderLine(run, 1);
   run.Append(std::move(key_echo));
   run.Append(Big5("選項數:") + HeaderLine(run, 2));
   run.Append(Big5("測驗別:") + HeaderLine(run, 3));

@@ -29,7 +29,6 @@ const std::string& LimitsFile() {
 RunContext Prepared(Lines& report, Lines& graph_data) {
   RunContext run;
   run.DataLines = SplitLines(LimitsFile());
-  run.KeyLine = run.DataLines[1];
   run.ItemCount = 250;
   run.IdLength = 8;
   run.CriterionFlag = "Y";

@@ -24,7 +24,6 @@ TEST(ScoreResponsesTest, ComparesEveryKeyCharacterExactly) {
 RunContext Loaded(const Lines& lines, int k, int id_length, const std::string& flag) {
   RunContext run;
   run.DataLines = lines;
-  run.KeyLine = run.DataLines[1];
   run.ItemCount = k;
   run.IdLength = id_length;
   run.CriterionFlag = flag;
