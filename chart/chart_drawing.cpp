@@ -31,6 +31,7 @@ void DrawCells(ChartCanvas& canvas, std::string_view line, long long y, ChartCol
                               ? 2
                               : 1;
     const long long x = kCellWidth * static_cast<long long>(k + 1) + 10;
+    if (x > kCoordinateLimit) break;  // no picture reaches so far: the rest is unseen
     canvas.Text(Px(x), Px(y), ToUtf8(line.substr(k, length)), colour, kChartFace);
     k += length;
   }
@@ -55,7 +56,7 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
   // The grid: item numbers in red, then the student lines in blue.
   DrawCells(canvas, lines.size() > 1 ? std::string_view(lines[1]) : std::string_view(), 10,
             kChartRed);
-  for (long long i = 1; i <= n; ++i) {
+  for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit; ++i) {
     DrawCells(canvas, StudentLine(lines, static_cast<int>(i)), RowTop(i), kChartBlue);
   }
 

@@ -45,12 +45,17 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
     std::cout.flush();
     return kExitOk;
   }
-  Lines lines = report;
+  std::string bytes;
   if (options.Encoding == "utf-8") {
-    for (auto& line : lines) line = ToUtf8(line);
+    Lines lines;
+    lines.reserve(report.size());
+    for (const auto& line : report) lines.push_back(ToUtf8(line));
+    bytes = JoinCrLf(lines);
+  } else {
+    bytes = JoinCrLf(report);
   }
   try {
-    WriteFileAtomically(*options.ReportFile, JoinCrLf(lines));
+    WriteFileAtomically(*options.ReportFile, bytes);
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
     return kExitUsage;

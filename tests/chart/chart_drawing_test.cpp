@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -168,6 +169,20 @@ TEST(ChartDrawing, CurvesReachTheEdgesOfTheAnswerArea) {
       << "all examinees right: on the bottom line";
   EXPECT_EQ(p_curve[p_curve.size() - 2], (LineCall{right - 12, 22, right, 22, kOlive, 2}))
       << "nobody right: on the top line";
+}
+
+TEST(ChartDrawing, CellsBeyondAnyPictureAreNotDrawn) {
+  // An item-number line of a million bytes: its cells past x = 2^20 could
+  // never be seen, and drawing them one by one took minutes.
+  Lines lines = WorkedExampleLines();
+  lines[1] = std::string(1'000'000, '7');
+  RecordingCanvas canvas;
+  DrawChart(lines, canvas);
+  const auto red_texts = std::count_if(canvas.TextCalls.begin(), canvas.TextCalls.end(),
+                                       [](const TextCall& t) { return t.Colour == kRed; });
+  EXPECT_EQ(red_texts, ((1 << 20) - 10) / 6);
+  for (const auto& text : canvas.TextCalls) EXPECT_LE(text.X, 1 << 20);
+  EXPECT_EQ(canvas.LinesIn(kRed).size(), 7u);  // the S curve is drawn all the same
 }
 
 TEST(ChartDrawing, StopsAtTheFirstBadFieldKeepingWhatWasDrawn) {
