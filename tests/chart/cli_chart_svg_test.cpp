@@ -14,20 +14,15 @@
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
 #include "tests/chart/svg_document.h"
+#include "tests/support/cli.h"
 
 namespace vodeza {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunCli(const std::string& arguments) {
-  const std::string command =
-      std::string("\"") + VODEZA_CLI + "\" " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+using testing::Quoted;
+using testing::RunCli;
 
 testing::SvgDocument ReadSvgFile(const fs::path& path) {
   const std::string bytes = ReadFileBytes(path);

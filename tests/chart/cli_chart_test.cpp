@@ -9,20 +9,15 @@
 #include "analysis/data_file.h"
 #include "analysis/output_file.h"
 #include "tests/chart/graph_lines.h"
+#include "tests/support/cli.h"
 
 namespace vodeza {
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunCli(const std::string& arguments) {
-  const std::string command =
-      std::string("\"") + VODEZA_CLI + "\" " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+using testing::Quoted;
+using testing::RunCli;
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
   uint32_t value = 0;

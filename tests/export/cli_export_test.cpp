@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/text.h"
+#include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -23,11 +24,8 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int RunCli(const std::string& arguments, const fs::path& errors) {
-  const std::string command = std::string("\"") + VODEZA_CLI + "\" analyze " + arguments +
-                              " >/dev/null 2>\"" + errors.string() + "\"";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunAnalyze(const std::string& arguments, const fs::path& errors) {
+  return testing::RunCli("analyze " + arguments, errors);
 }
 
 TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
@@ -50,9 +48,9 @@ TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
     const fs::path data = dir.Write(c.name + ".txt", c.bytes);
     const fs::path out = dir.path() / c.name;
     const int status =
-        RunCli("\"" + data.string() + "\" --report \"" + out.string() + ".out\" --json \"" +
-                   out.string() + ".json\" --csv \"" + out.string() + "-csv\" " + c.options,
-               out.string() + ".err");
+        RunAnalyze("\"" + data.string() + "\" --report \"" + out.string() + ".out\" --json \"" +
+                       out.string() + ".json\" --csv \"" + out.string() + "-csv\" " + c.options,
+                   out.string() + ".err");
     EXPECT_EQ(status, c.status) << c.name << ": " << Read(out.string() + ".err");
     const auto document = nlohmann::json::parse(Read(out.string() + ".json"));
     EXPECT_EQ(document["outcome"], c.outcome) << c.name;
