@@ -548,8 +548,8 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
     reports[i] = w.Form->Report();
   }
   QCOMPARE(exported[1], exported[0]);
-  QCOMPARE(Lines(reports[1].begin() + 1, reports[1].end()),
-           Lines(reports[0].begin() + 1, reports[0].end()));  // but for the file name
+  QCOMPARE(Lines(reports[1].begin() + 2, reports[1].end()),
+           Lines(reports[0].begin() + 2, reports[0].end()));  // but for file name and date
   const QJsonObject document = QJsonDocument::fromJson(exported[0]).object();
   QCOMPARE(document[QStringLiteral("outcome")].toString(), QStringLiteral("completed"));
   const QJsonArray students = document[QStringLiteral("students")].toArray();
