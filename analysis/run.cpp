@@ -245,7 +245,6 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
     result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
   }
   if (result.Outcome == RunOutcome::kFailed) host.ShowError(RunErrorMessage());
-  // Moving keeps the data lines' buffers, so the key line's view stays valid.
   run.Report = nullptr;
   run.GraphData = nullptr;
   result.Context = std::make_shared<const RunContext>(std::move(run));
