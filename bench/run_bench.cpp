@@ -48,6 +48,18 @@ void BM_LoadAndScore(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndScore)->Unit(benchmark::kMillisecond);
 
+// The steps after the students stand in S-P order: the item order, the
+// disparity coefficient, the student caution indices, input order again.
+void ItemOrderDisparityAndCaution(RunContext& run) {
+  SortItemsSp(run);
+  AssignSpRanks(run);
+  ComputeSpArea(run);
+  ComputeDisparityCoefficient(run);
+  ReorderScored(run);
+  ComputeStudentCaution(run);
+  SortStudentsBySeqNo(run);
+}
+
 // Statistics, S-P orders, groups, disparity and student caution indices,
 // on a context loaded once per iteration outside the timing.
 void BM_StatisticsAndSpSteps(benchmark::State& state) {
@@ -66,13 +78,7 @@ void BM_StatisticsAndSpSteps(benchmark::State& state) {
     ComputeItemCriterion(run);
     SortStudentsByScore(run);
     MarkGroups(run);
-    SortItemsSp(run);
-    AssignSpRanks(run);
-    ComputeSpArea(run);
-    ComputeDisparityCoefficient(run);
-    ReorderScored(run);
-    ComputeStudentCaution(run);
-    SortStudentsBySeqNo(run);
+    ItemOrderDisparityAndCaution(run);
     benchmark::DoNotOptimize(run.DisparityCoefficient);
   }
 }
@@ -93,13 +99,7 @@ void BM_SpSteps(benchmark::State& state) {
     run = ready;
     state.ResumeTiming();
     SortStudentsByScore(run);
-    SortItemsSp(run);
-    AssignSpRanks(run);
-    ComputeSpArea(run);
-    ComputeDisparityCoefficient(run);
-    ReorderScored(run);
-    ComputeStudentCaution(run);
-    SortStudentsBySeqNo(run);
+    ItemOrderDisparityAndCaution(run);
     benchmark::DoNotOptimize(run.DisparityCoefficient);
   }
 }
