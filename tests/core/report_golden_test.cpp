@@ -44,6 +44,14 @@ TEST(ReportGoldenTest, SixtyItemsHaveNoTwoWayTable) {
   EXPECT_TRUE(MatchesGolden(out.Report, "wide60.out"));
 }
 
+// 700 examinees, 120 items of three to six options, answers over all ten
+// digits, a criterion: the many-row paths of every step, ties included.
+TEST(ReportGoldenTest, AGeneratedSchoolYear) {
+  const auto out = RunFile(VODEZA_TEST_DATA "/gen700.txt");
+  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  EXPECT_TRUE(MatchesGolden(out.Report, "gen700.out"));
+}
+
 TEST(ReportGoldenTest, ErrorInTheItemAnalysisKeepsEveryLineBefore) {
   const auto out = RunFile(VODEZA_TEST_DATA "/letter.txt");
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
