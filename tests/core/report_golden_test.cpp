@@ -25,37 +25,36 @@ TEST(ReportGoldenTest, WorkedExampleWithoutCriterion) {
   EXPECT_TRUE(MatchesGolden(out.GraphData, "sp4.gds"));
 }
 
-TEST(ReportGoldenTest, ClassWithCriterionAndTwoWayTable) {
-  const auto out = RunFile(VODEZA_EXAMPLES "/class40.txt");
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_TRUE(MatchesGolden(out.Report, "class40.out"));
-}
-
 TEST(ReportGoldenTest, HeaderOfASmallFile) {
   const auto out = RunFile(VODEZA_EXAMPLES "/unit5.txt");
   ASSERT_GE(out.Report.size(), 40u);
   EXPECT_TRUE(MatchesGolden(Lines(out.Report.begin(), out.Report.begin() + 40), "unit5-head.out"));
 }
 
-TEST(ReportGoldenTest, SixtyItemsHaveNoTwoWayTable) {
-  const auto out = RunFile(VODEZA_TEST_DATA "/wide60.txt");
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_TRUE(out.GraphData.empty());
-  EXPECT_TRUE(MatchesGolden(out.Report, "wide60.out"));
-}
-
-// 700 examinees, 120 items of three to six options, answers over all ten
-// digits, a criterion: the many-row paths of every step, ties included.
-TEST(ReportGoldenTest, AGeneratedSchoolYear) {
-  const auto out = RunFile(VODEZA_TEST_DATA "/gen700.txt");
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_TRUE(MatchesGolden(out.Report, "gen700.out"));
-}
-
-TEST(ReportGoldenTest, ErrorInTheItemAnalysisKeepsEveryLineBefore) {
-  const auto out = RunFile(VODEZA_TEST_DATA "/letter.txt");
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
-  EXPECT_TRUE(MatchesGolden(out.Report, "letter.out"));
+TEST(ReportGoldenTest, EveryLayout) {
+  struct Case {
+    const char* data;
+    const char* golden;
+    RunOutcome outcome;
+    bool graph_data;
+  };
+  const Case cases[] = {
+      // A class of 40 with a criterion and the two-way table.
+      {VODEZA_EXAMPLES "/class40.txt", "class40.out", RunOutcome::kCompleted, true},
+      // Sixty items: no two-way table, no graph data.
+      {VODEZA_TEST_DATA "/wide60.txt", "wide60.out", RunOutcome::kCompleted, false},
+      // 700 examinees, 120 items of three to six options, answers over all
+      // ten digits, a criterion: the many-row paths of every step, ties too.
+      {VODEZA_TEST_DATA "/gen700.txt", "gen700.out", RunOutcome::kCompleted, false},
+      // A letter among the answers: every line before the failing item stays.
+      {VODEZA_TEST_DATA "/letter.txt", "letter.out", RunOutcome::kFailed, true},
+  };
+  for (const auto& c : cases) {
+    const auto out = RunFile(c.data);
+    EXPECT_EQ(out.Result.Outcome, c.outcome) << c.data;
+    EXPECT_EQ(!out.GraphData.empty(), c.graph_data) << c.data;
+    EXPECT_TRUE(MatchesGolden(out.Report, c.golden));
+  }
 }
 
 }  // namespace
