@@ -66,7 +66,7 @@ struct RunTotals {
 struct RunContext {
   std::string DataFileName;  // as the report shows it (code page 950)
   Lines DataLines;
-  int32_t ItemCount = 0;     // K
+  int32_t ItemCount = 0;  // K
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
   int32_t ExamineeCount = 0;  // N
