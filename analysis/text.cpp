@@ -127,16 +127,21 @@ std::string ToUtf8(std::string_view cp950) {
   out.reserve(cp950.size() + cp950.size() / 2);
   Big5ToUtf8().Convert(cp950, out, [](std::string& o, std::string_view rest) {
     o.append("\uFFFD");
-    const auto lead = static_cast<unsigned char>(rest[0]);
     // Skip a whole lead-trail pair when it has the shape of one, so that the
     // trail byte, which may look like ASCII, is not shown as a character.
-    if (lead >= 0x81 && lead <= 0xFE && rest.size() >= 2) {
-      const auto trail = static_cast<unsigned char>(rest[1]);
-      if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)) return size_t{2};
-    }
-    return size_t{1};
+    return Big5CharLength(rest);
   });
   return out;
+}
+
+size_t Big5CharLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead >= 0x81 && lead <= 0xFE && text.size() >= 2) {
+    const auto trail = static_cast<unsigned char>(text[1]);
+    if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)) return 2;
+  }
+  return 1;
 }
 
 bool IsValidUtf8(std::string_view text) {

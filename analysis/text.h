@@ -24,6 +24,10 @@ std::optional<std::string> Big5Strict(std::string_view utf8);
 // Converts code page 950 to UTF-8; invalid bytes become U+FFFD.
 std::string ToUtf8(std::string_view cp950);
 
+// Bytes of the character starting `text`: 2 for a Big5 lead byte followed by
+// a trail byte, else 1 (0 for empty text).
+size_t Big5CharLength(std::string_view text);
+
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -17,19 +17,13 @@ constexpr long long kCoordinateLimit = 1 << 20;
 
 int Px(long long v) { return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)); }
 
-bool IsBig5Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsBig5Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
-
 // Draws a line of the file one cell per byte from x = 6k + 10 for byte k; a
 // Big5 pair is drawn as one text from the cell of its first byte, so that it
 // shows as the character it is.
 void DrawCells(ChartCanvas& canvas, std::string_view line, long long y, ChartColour colour) {
   size_t k = 0;
   while (k < line.size()) {
-    const size_t length = IsBig5Lead(static_cast<unsigned char>(line[k])) && k + 1 < line.size() &&
-                                  IsBig5Trail(static_cast<unsigned char>(line[k + 1]))
-                              ? 2
-                              : 1;
+    const size_t length = Big5CharLength(line.substr(k));
     const long long x = kCellWidth * static_cast<long long>(k + 1) + 10;
     if (x > kCoordinateLimit) break;  // no picture reaches so far: the rest is unseen
     canvas.Text(Px(x), Px(y), ToUtf8(line.substr(k, length)), colour, kChartFace);
