@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "analysis/output_file.h"
-#include "analysis/run.h"
-#include "analysis/text.h"
+#include "base/files.h"
+#include "engine/run.h"
+#include "base/text.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain2.h"

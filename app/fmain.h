@@ -17,8 +17,8 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/data_file.h"
-#include "analysis/run.h"
+#include "input/data_file.h"
+#include "engine/run.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <string_view>
 
-#include "analysis/settings.h"
+#include "base/settings.h"
 
 namespace vodeza {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPrinter>
 #include <stdexcept>
 
-#include "analysis/text.h"
+#include "base/text.h"
 
 namespace vodeza {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/text.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {

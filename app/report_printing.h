@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "analysis/data_file.h"
+#include "base/files.h"
 
 namespace vodeza {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "analysis/loading.h"
-#include "analysis/run.h"
+#include "input/loading.h"
+#include "engine/run.h"
 #include "bench/generate.h"
-#include "chart/two_way_table.h"
+#include "report/two_way_table.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "analysis/numeric.h"
-#include "analysis/text.h"
+#include "base/numeric.h"
+#include "base/text.h"
 #include "chart/graph_data_file.h"
 
 namespace vodeza {

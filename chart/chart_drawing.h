@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 namespace vodeza {
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <string>
 
-#include "analysis/numeric.h"
-#include "analysis/output_file.h"
+#include "base/numeric.h"
+#include "base/files.h"
 
 namespace vodeza {
 namespace {

@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QString>
 
-#include "analysis/output_file.h"
+#include "base/files.h"
 
 namespace vodeza {
 namespace {

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "analysis/numeric.h"
-#include "analysis/run.h"
+#include "base/numeric.h"
+#include "engine/run.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_image.h"
 #include "chart/chart_svg.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 class QAction;
 class QLabel;

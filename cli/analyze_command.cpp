@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "analysis/output_file.h"
-#include "analysis/run.h"
-#include "analysis/text.h"
+#include "base/files.h"
+#include "engine/run.h"
+#include "base/text.h"
 #include "cli/commands.h"
 #include "export/result_json.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "analysis/run.h"
+#include "engine/run.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_image.h"
 #include "chart/chart_svg.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "analysis/input_encoding.h"
+#include "input/input_encoding.h"
 
 namespace vodeza::cli {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "analysis/data_file.h"
-#include "analysis/format.h"
-#include "analysis/numeric.h"
-#include "analysis/text.h"
+#include "input/data_file.h"
+#include "base/format.h"
+#include "base/numeric.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "analysis/numeric.h"
-#include "analysis/records.h"
+#include "base/numeric.h"
+#include "input/records.h"
 
 namespace vodeza {
 

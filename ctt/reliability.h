@@ -6,8 +6,8 @@
 // K = 1 for the test's KR-20).
 #pragma once
 
-#include "analysis/numeric.h"
-#include "analysis/records.h"
+#include "base/numeric.h"
+#include "input/records.h"
 
 namespace vodeza {
 

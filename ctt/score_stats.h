@@ -5,8 +5,8 @@
 // the run's rules: N = 1 gives a NaN sample variance.
 #pragma once
 
-#include "analysis/numeric.h"
-#include "analysis/records.h"
+#include "base/numeric.h"
+#include "input/records.h"
 
 namespace vodeza {
 

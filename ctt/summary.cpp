@@ -1,7 +1,7 @@
 #include "ctt/summary.h"
 
-#include "analysis/format.h"
-#include "analysis/text.h"
+#include "base/format.h"
+#include "base/text.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 

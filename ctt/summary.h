@@ -2,7 +2,7 @@
 // values, each "0.00" right-aligned in 8 columns and never cut.
 #pragma once
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

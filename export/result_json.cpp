@@ -7,8 +7,8 @@
 #include <numeric>
 #include <optional>
 
-#include "analysis/output_file.h"
-#include "analysis/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"

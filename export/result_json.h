@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "analysis/run.h"
+#include "engine/run.h"
 
 namespace vodeza {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 #include "chart/chart_drawing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/run.h"
+#include "engine/run.h"
 #include "tests/support/scripted_host.h"
 
 namespace {

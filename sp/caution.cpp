@@ -1,8 +1,8 @@
 #include "sp/caution.h"
 
-#include "analysis/format.h"
-#include "analysis/numeric.h"
-#include "analysis/text.h"
+#include "base/format.h"
+#include "base/numeric.h"
+#include "base/text.h"
 #include "ctt/reliability.h"
 
 namespace vodeza {

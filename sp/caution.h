@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 namespace {

@@ -3,7 +3,7 @@
 // only on the size of the chart.
 #pragma once
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

@@ -5,7 +5,7 @@
 // All sorts are stable and move whole records.
 #pragma once
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

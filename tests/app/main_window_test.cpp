@@ -25,10 +25,10 @@
 #include <fstream>
 #include <memory>
 
-#include "analysis/output_file.h"
-#include "analysis/run.h"
-#include "analysis/settings.h"
-#include "analysis/text.h"
+#include "base/files.h"
+#include "engine/run.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/text.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {

@@ -8,9 +8,9 @@
 #include <map>
 #include <system_error>
 
-#include "analysis/numeric.h"
-#include "analysis/output_file.h"
-#include "analysis/text.h"
+#include "base/numeric.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
 

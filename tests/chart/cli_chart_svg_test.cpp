@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/data_file.h"
-#include "analysis/numeric.h"
-#include "analysis/output_file.h"
+#include "input/data_file.h"
+#include "base/numeric.h"
+#include "base/files.h"
 #include "chart/chart_drawing.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"

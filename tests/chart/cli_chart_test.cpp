@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/data_file.h"
-#include "analysis/output_file.h"
+#include "input/data_file.h"
+#include "base/files.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/support/cli.h"
 

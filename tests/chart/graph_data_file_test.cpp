@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "analysis/numeric.h"
-#include "analysis/output_file.h"
+#include "base/numeric.h"
+#include "base/files.h"
 #include "tests/chart/graph_lines.h"
 
 namespace vodeza {

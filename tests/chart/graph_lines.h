@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 namespace vodeza::testing {
 

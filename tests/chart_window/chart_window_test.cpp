@@ -8,9 +8,9 @@
 #include <deque>
 #include <filesystem>
 
-#include "analysis/data_file.h"
-#include "analysis/output_file.h"
-#include "analysis/run.h"
+#include "input/data_file.h"
+#include "base/files.h"
+#include "engine/run.h"
 #include "chart/chart_image.h"
 #include "chart/fmain3.h"
 #include "tests/chart/graph_lines.h"

@@ -1,8 +1,8 @@
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 namespace {

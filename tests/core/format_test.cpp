@@ -1,8 +1,8 @@
-#include "analysis/format.h"
+#include "base/format.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis/text.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "analysis/data_file.h"
-#include "analysis/numeric.h"
-#include "analysis/run.h"
+#include "input/data_file.h"
+#include "base/numeric.h"
+#include "engine/run.h"
 #include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
 

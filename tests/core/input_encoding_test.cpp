@@ -1,13 +1,13 @@
 // UTF-8 data files: conversion to code page 950, the errors that name a line
 // and a column, and the run on the same class file in both encodings.
-#include "analysis/input_encoding.h"
+#include "input/input_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "analysis/text.h"
+#include "base/text.h"
 #include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "analysis/format.h"
+#include "base/format.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {

@@ -1,8 +1,8 @@
-#include "analysis/loading.h"
+#include "input/loading.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 namespace {

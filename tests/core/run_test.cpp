@@ -1,13 +1,13 @@
 // The analysis run as a whole: its outcomes, limits, error path, progress,
 // the order of every table and the end-of-run offer.
-#include "analysis/run.h"
+#include "engine/run.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "analysis/output_file.h"
-#include "analysis/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {

@@ -1,9 +1,9 @@
-#include "analysis/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
-#include "analysis/run.h"
-#include "analysis/settings.h"
+#include "engine/run.h"
+#include "base/settings.h"
 
 namespace vodeza {
 namespace {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "analysis/text.h"
+#include "base/text.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
 

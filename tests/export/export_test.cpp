@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "analysis/text.h"
+#include "base/text.h"
 #include "export/result_json.h"
 #include "tests/support/run_fixture.h"
 

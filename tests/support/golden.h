@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/data_file.h"
-#include "analysis/output_file.h"
-#include "analysis/text.h"
+#include "input/data_file.h"
+#include "base/files.h"
+#include "base/text.h"
 
 namespace vodeza::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/run.h"
+#include "engine/run.h"
 
 namespace vodeza::testing {
 

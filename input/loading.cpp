@@ -1,6 +1,6 @@
-#include "analysis/loading.h"
+#include "input/loading.h"
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 

@@ -1,8 +1,10 @@
-// Reading an analysis data file: the line list, byte columns and fields.
+// Files in and out: reading a whole file under a size cap, splitting text into
+// lines, and writing the files the program produces (report, graph data,
+// picture) so that a failed write never loses an existing file: the bytes go
+// to a temporary file beside the target, which is then renamed over it.
 //
-// A data file is fixed-column text in code page 950; every column counts
-// bytes. Lines end with CR LF, LF or CR; a break after the last line does not
-// make an extra line, so two breaks at the end make one empty line.
+// Lines end with CR LF, LF or CR; a break after the last line does not make an
+// extra line, so two breaks at the end make one empty line.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +30,11 @@ inline constexpr size_t kMaxFileBytes = size_t{1} << 30;
 // holds more than `max_bytes`, before reading more than that.
 std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFileBytes);
 
-// Columns a to b (1-based, inclusive) of a line: whatever part of them exists.
-std::string_view Columns(std::string_view line, long a, long b);
+// Writes `bytes` to `path`, replacing it atomically. Throws std::system_error
+// with the system's reason; the old file, if any, is then left whole.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Column a to the end of the line.
-std::string_view ColumnsFrom(std::string_view line, long a);
-
-// An integer field: blanks, an optional sign, then decimal digits and nothing
-// else. Raises InputError otherwise, or when the value does not fit 32 bits.
-int32_t ReadIntegerField(std::string_view field);
-
-// A decimal field: blanks around an optional sign, digits with an optional
-// decimal point and an optional exponent. Raises InputError otherwise.
-long double ReadDecimalField(std::string_view field);
+// Every line followed by CR LF, bytes as they are (code page 950).
+std::string JoinCrLf(const Lines& lines);
 
 }  // namespace vodeza

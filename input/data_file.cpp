@@ -1,65 +1,14 @@
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 #include <locale.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <system_error>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
-
-Lines SplitLines(std::string_view contents, size_t max_lines) {
-  Lines lines;
-  // CR and LF never occur inside a Big5 character, so searching bytes is safe.
-  const char* p = contents.data();
-  const char* const end = p + contents.size();
-  while (p < end && lines.size() < max_lines) {
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = lf ? lf : end;
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
-    if (cr != nullptr) {
-      lines.emplace_back(p, cr);
-      p = cr + 1;
-      if (p < end && *p == '\n') ++p;
-    } else {
-      lines.emplace_back(p, stop);
-      p = lf ? lf + 1 : end;
-    }
-  }
-  return lines;
-}
-
-std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::system_error(errno, std::generic_category(), path.string());
-  auto too_large = [&] { return std::system_error(EFBIG, std::generic_category(), path.string()); };
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size > 0) {
-    if (static_cast<unsigned long long>(size) > max_bytes) throw too_large();
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-  } else {
-    // A pipe or special file: read to its end, or to one byte past the maximum.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-      bytes.append(buffer, static_cast<size_t>(in.gcount()));
-      if (bytes.size() > max_bytes) throw too_large();
-    }
-  }
-  if (in.bad()) throw std::system_error(errno, std::generic_category(), path.string());
-  return bytes;
-}
 
 std::string_view Columns(std::string_view line, long a, long b) {
   if (a < 1) a = 1;

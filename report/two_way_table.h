@@ -2,7 +2,7 @@
 // data lines that the chart window reads.
 #pragma once
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

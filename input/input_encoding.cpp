@@ -1,9 +1,9 @@
-#include "analysis/input_encoding.h"
+#include "input/input_encoding.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/text.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {

@@ -1,8 +1,8 @@
-#include "chart/two_way_table.h"
+#include "report/two_way_table.h"
 
-#include "analysis/format.h"
-#include "analysis/numeric.h"
-#include "analysis/text.h"
+#include "base/format.h"
+#include "base/numeric.h"
+#include "base/text.h"
 #include "sp/sp_order.h"
 
 namespace vodeza {

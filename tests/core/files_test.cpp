@@ -1,6 +1,6 @@
 // Writing the program's files: a failed write leaves the old file whole and
 // no temporary file behind.
-#include "analysis/output_file.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,18 +1,18 @@
-#include "analysis/run.h"
+#include "engine/run.h"
 
 #include <cerrno>
 #include <ctime>
 #include <new>
 #include <system_error>
 
-#include "analysis/format.h"
-#include "analysis/loading.h"
-#include "analysis/numeric.h"
-#include "analysis/output_file.h"
-#include "analysis/records.h"
-#include "analysis/settings.h"
-#include "analysis/text.h"
-#include "chart/two_way_table.h"
+#include "base/format.h"
+#include "input/loading.h"
+#include "base/numeric.h"
+#include "base/files.h"
+#include "input/records.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "report/two_way_table.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"

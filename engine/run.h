@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/data_file.h"
-#include "analysis/input_encoding.h"
-#include "analysis/records.h"
+#include "input/data_file.h"
+#include "input/input_encoding.h"
+#include "input/records.h"
 
 namespace vodeza {
 

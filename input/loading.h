@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/records.h"
+#include "input/records.h"
 
 namespace vodeza {
 

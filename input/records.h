@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/data_file.h"
+#include "input/data_file.h"
 
 namespace vodeza {
 

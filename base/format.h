@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/numeric.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 
