@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/fmain.h"
-#include "chart/fmain3.h"
+#include "app/fmain3.h"
 
 int main(int argc, char* argv[]) {
   vodeza::InstallFontSubstitutes();

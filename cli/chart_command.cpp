@@ -10,8 +10,8 @@
 
 #include "engine/run.h"
 #include "chart/chart_drawing.h"
-#include "chart/chart_image.h"
-#include "chart/chart_svg.h"
+#include "app/chart_image.h"
+#include "app/chart_svg.h"
 #include "chart/graph_data_file.h"
 #include "cli/commands.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "chart/chart_drawing.h"
-#include "chart/chart_image.h"
+#include "app/chart_image.h"
 
 namespace vodeza {
 

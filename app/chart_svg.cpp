@@ -1,4 +1,4 @@
-#include "chart/chart_svg.h"
+#include "app/chart_svg.h"
 
 #include <QRect>
 #include <QString>

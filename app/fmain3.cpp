@@ -1,4 +1,4 @@
-#include "chart/fmain3.h"
+#include "app/fmain3.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -16,8 +16,8 @@
 #include "base/numeric.h"
 #include "engine/run.h"
 #include "chart/chart_drawing.h"
-#include "chart/chart_image.h"
-#include "chart/chart_svg.h"
+#include "app/chart_image.h"
+#include "app/chart_svg.h"
 
 namespace vodeza {
 namespace {
