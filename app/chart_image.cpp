@@ -7,10 +7,11 @@
 #include <QPen>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <string>
 
-#include "base/numeric.h"
 #include "base/files.h"
+#include "base/numeric.h"
 
 namespace vodeza {
 namespace {
@@ -67,6 +68,12 @@ QImage NewChartPicture(QSize size) {
   QImage picture(size, QImage::Format_RGB32);
   picture.fill(Qt::white);
   return picture;
+}
+
+QSize ChartPictureSize(const Lines& lines) {
+  const ChartExtent extent = MeasureChart(lines);
+  return QSize(std::clamp(extent.Width, kFrameRight, kMaxPictureSide),
+               std::clamp(extent.Height, kFrameBottom, kMaxPictureSide));
 }
 
 QByteArray EncodePicture(const QImage& picture, const char* format) {

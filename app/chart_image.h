@@ -48,6 +48,13 @@ class ImageCanvas : public PainterCanvas {
 // A white picture of `size` for a chart.
 QImage NewChartPicture(QSize size);
 
+// The largest side of a chart picture: a malformed file cannot ask for more.
+inline constexpr int kMaxPictureSide = 8192;
+
+// The size of the picture of the chart of `lines`: the whole chart, and at
+// least the frame's extent, kFrameRight x kFrameBottom.
+QSize ChartPictureSize(const Lines& lines);
+
 // The picture encoded in `format` ("BMP", "PNG"). Raises RunError when it
 // cannot be encoded.
 QByteArray EncodePicture(const QImage& picture, const char* format);

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "chart/chart_drawing.h"
 #include "app/chart_image.h"
+#include "chart/chart_drawing.h"
 
 namespace vodeza {
 

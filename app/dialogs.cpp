@@ -1,14 +1,18 @@
 #include "app/dialogs.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <algorithm>
+
+#include "app/window_settings.h"
 
 namespace vodeza {
 namespace {
@@ -19,13 +23,15 @@ QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const
   auto* dialog = new QFileDialog(parent);
   dialog->setAcceptMode(mode);
   dialog->setNameFilter(filter);
-  dialog->setDirectory(QDir::currentPath());
   return dialog;
 }
 
 std::optional<std::filesystem::path> Run(QFileDialog& dialog) {
+  dialog.setDirectory(LastFolder());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return ToPath(dialog.selectedFiles().constFirst());
+  const QString chosen = dialog.selectedFiles().constFirst();
+  RememberFolderOf(chosen);
+  return ToPath(chosen);
 }
 
 }  // namespace
@@ -100,8 +106,12 @@ void QtDialogs::ShowMessage(const QString& text) {
 }
 
 bool QtDialogs::AskYesNo(const QString& caption, const QString& text) {
-  return QMessageBox::question(parent_, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  // The answers read 是 and 否 whatever translation of Qt is installed.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+  return box.exec() == QMessageBox::Yes;
 }
 
 void QtDialogs::ShowError(const QString& text) {
@@ -109,5 +119,14 @@ void QtDialogs::ShowError(const QString& text) {
 }
 
 void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }
+
+std::optional<QString> QtDialogs::AskFindText(const QString& previous) {
+  bool accepted = false;
+  const QString text =
+      QInputDialog::getText(parent_, QStringLiteral("尋找"), QStringLiteral("要尋找的文字:"),
+                            QLineEdit::Normal, previous, &accepted);
+  if (!accepted) return std::nullopt;
+  return text;
+}
 
 }  // namespace vodeza

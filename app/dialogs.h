@@ -42,10 +42,13 @@ class Dialogs {
   virtual void ShowError(const QString& text) = 0;
   // Shows `dialog` modally until it closes.
   virtual void ShowModal(QDialog& dialog) = 0;
+  // The text to find in the report, `previous` offered; nothing on cancel.
+  virtual std::optional<QString> AskFindText(const QString& previous) = 0;
 };
 
 // The real dialogs, owned by and centred on `parent`. The file dialogs live
-// as long as this object, so each remembers its folder and last file.
+// as long as this object; each starts in the folder a file dialog last used,
+// kept between sessions.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent);
@@ -61,6 +64,7 @@ class QtDialogs : public Dialogs {
   bool AskYesNo(const QString& caption, const QString& text) override;
   void ShowError(const QString& text) override;
   void ShowModal(QDialog& dialog) override;
+  std::optional<QString> AskFindText(const QString& previous) override;
 
  private:
   QWidget* parent_;

@@ -1,27 +1,34 @@
 #include "app/fmain.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <system_error>
 
-#include "base/files.h"
-#include "engine/run.h"
-#include "base/text.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain2.h"
 #include "app/printer_page_output.h"
 #include "app/report_printing.h"
+#include "app/run_failure_reason.h"
+#include "app/window_settings.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/run.h"
 #include "export/result_json.h"
 
 namespace vodeza {
@@ -47,6 +54,16 @@ class DetachedStarter : public ProgramStarter {
   }
 };
 
+// The local data file among dropped URLs; nothing when there is none.
+std::optional<std::filesystem::path> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+      return ToPath(url.toLocalFile());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void InstallFontSubstitutes() {
@@ -56,15 +73,18 @@ void InstallFontSubstitutes() {
 }
 
 // The run's platform services on this window: its dialogs, its report view
-// and its progress bar.
+// and its progress bar. The data file was chosen before the run. Before each
+// message box the view takes the place it keeps after the run, so it does not
+// move under the box or when the box closes. The error message is left to
+// the window, which adds the reason once the run has returned it.
 class TForm1::Host : public RunHost {
  public:
-  explicit Host(TForm1& form) : form_(form) {}
+  Host(TForm1& form, std::filesystem::path file) : form_(form), file_(std::move(file)) {}
 
-  std::optional<std::filesystem::path> ChooseDataFile() override {
-    form_.ShowReportSoFar();  // the view is emptied before the dialog shows
-    return form_.dialogs_->ChooseDataFile();
-  }
+  // The run ended in its error message.
+  bool Failed() const { return failed_; }
+
+  std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
     form_.Eview->show();
     form_.ProgressBar1->setRange(0, 100);
@@ -80,29 +100,33 @@ class TForm1::Host : public RunHost {
     form_.ProgressBar1->repaint();
   }
   void ShowMessage(std::string_view text) override {
-    form_.ShowReportSoFar();
+    SettleView();
     form_.dialogs_->ShowMessage(FromUtf8(text));
   }
   bool AskYesNo(std::string_view caption, std::string_view text) override {
-    form_.ShowReportSoFar();
+    SettleView();
     return form_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
   }
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
     return form_.dialogs_->ChooseGraphDataFile();
   }
-  void ShowError(std::string_view text) override {
-    form_.ShowReportSoFar();
-    form_.dialogs_->ShowError(FromUtf8(text));
-  }
+  void ShowError(std::string_view) override { failed_ = true; }
   void ShowSystemError(std::string_view reason) override {
-    form_.ShowReportSoFar();
+    SettleView();
     form_.dialogs_->ShowError(
         QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())));
   }
   void Repaint() override { form_.Eview->repaint(); }
 
  private:
+  void SettleView() {
+    form_.ShowReportSoFar();
+    form_.Eview->moveCursor(QTextCursor::Start);
+  }
+
   TForm1& form_;
+  std::filesystem::path file_;
+  bool failed_ = false;
 };
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
@@ -126,6 +150,10 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter>
   Eview = new QPlainTextEdit(client);
   Eview->setObjectName(QStringLiteral("Eview"));
   Eview->setReadOnly(true);
+  // Read-only, yet the keys move through it: Ctrl+Home, Ctrl+End, the pages.
+  Eview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // A data file dropped on the report runs, as anywhere on the window.
+  Eview->setAcceptDrops(false);
   // Report columns line up only unwrapped, in a face where a Chinese
   // character is exactly two digits wide.
   Eview->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -147,9 +175,12 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter>
   ProgressBar1->hide();
   layout->addWidget(ProgressBar1);
   setCentralWidget(client);
+  statusBar();
+  setAcceptDrops(true);
 
   Form2 = new TForm2(this);
   BuildMenu();
+  UpdateRecentMenu();
   EnableReportCommands(false);
 }
 
@@ -180,11 +211,18 @@ void TForm1::BuildMenu() {
   Mcalc = menuBar()->addMenu(QStringLiteral("執行(&E)"));
   Mcalc->setObjectName(QStringLiteral("Mcalc"));
   Mspselect = item(Mcalc, QStringLiteral("選擇檔案(&F)"), "Mspselect", &TForm1::MspselectClick);
+  Mrecent = Mcalc->addMenu(QStringLiteral("開啟最近的檔案(&R)"));
+  Mrecent->setObjectName(QStringLiteral("Mrecent"));
   Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
   Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
   Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);
   Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
   Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
+  N2 = separator(Mcalc, "N2");
+  Mfind = item(Mcalc, QStringLiteral("尋找(&I)..."), "Mfind", &TForm1::MfindClick);
+  Mfind->setShortcut(QKeySequence::Find);
+  Mfindnext = item(Mcalc, QStringLiteral("找下一個(&N)"), "Mfindnext", &TForm1::MfindnextClick);
+  Mfindnext->setShortcut(QKeySequence::FindNext);
 
   T1 = menuBar()->addMenu(QStringLiteral("其他(&T)"));
   T1->setObjectName(QStringLiteral("T1"));
@@ -192,10 +230,25 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::EnableReportCommands(bool enabled) {
-  Mspsave->setEnabled(enabled);
-  Mspprint->setEnabled(enabled);
+  // An empty report is never saved over a file nor printed.
+  const bool report = enabled && !report_.empty();
+  Mspsave->setEnabled(report);
+  Mspprint->setEnabled(report);
+  Mfind->setEnabled(report);
+  Mfindnext->setEnabled(report);
   Mspexport->setEnabled(enabled);
   Mspexit->setEnabled(enabled);
+}
+
+void TForm1::UpdateRecentMenu() {
+  Mrecent->clear();
+  const QStringList files = RecentFiles();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString file = files[i];
+    QAction* action = Mrecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
+    connect(action, &QAction::triggered, this, [this, file] { RunFile(ToPath(file)); });
+  }
+  Mrecent->setEnabled(!files.isEmpty());
 }
 
 void TForm1::ShowReportSoFar() {
@@ -242,14 +295,28 @@ void TForm1::MsetupClick() { dialogs_->SetUpPrinter(*printer_); }
 void TForm1::MexitClick() { close(); }
 
 void TForm1::MspselectClick() {
-  Host host(*this);
+  // Until a file is chosen nothing changes: a cancel keeps the report.
+  if (const auto file = dialogs_->ChooseDataFile()) RunFile(*file);
+}
+
+void TForm1::RunFile(const std::filesystem::path& file) {
+  // A message box of a run lets events through: a drop or a recent file
+  // then waits for the run to end.
+  if (running_) return;
+  running_ = true;
+  AddRecentFile(ToQString(file));
+  UpdateRecentMenu();
+  Host host(*this, file);
   last_run_ = RunAnalysis(host, report_, gdata_);
+  data_file_ = file;
   const RunResult& result = last_run_;
   ShowReportSoFar();
   Eview->moveCursor(QTextCursor::Start);
+  if (host.Failed()) dialogs_->ShowError(FromUtf8(RunFailureText(result.Detail)));
+  running_ = false;
   switch (result.Outcome) {
     case RunOutcome::kCancelled:
-      // The view is empty now; it keeps its visibility, the menu its state.
+      // Not reached: the file was chosen before the run.
       break;
     case RunOutcome::kUnreadable:
     case RunOutcome::kStoppedAtLimit:
@@ -264,16 +331,21 @@ void TForm1::MspselectClick() {
 }
 
 void TForm1::MspsaveClick() {
+  if (report_.empty()) return;
   const auto file = dialogs_->ChooseReportFile();
   if (!file) return;
   try {
     WriteFileAtomically(*file, JoinCrLf(report_));
+    statusBar()->showMessage(QStringLiteral("結果已儲存至 ") + ToQString(*file));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
   }
 }
 
 void TForm1::MspprintClick() {
+  if (report_.empty()) return;
+  // Print queues and PDF printers name the job after the data file.
+  printer_->setDocName(QFileInfo(ToQString(data_file_)).fileName());
   const auto pages = dialogs_->ChoosePrintPages(*printer_, PresetPageRange(report_.size()));
   if (!pages) return;
   try {
@@ -290,6 +362,7 @@ void TForm1::MspexportClick() {
   if (!file) return;
   try {
     WriteFileAtomically(*file, ResultJsonText(ResultDocument(last_run_)));
+    statusBar()->showMessage(QStringLiteral("資料已匯出至 ") + ToQString(*file));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
   }
@@ -306,6 +379,47 @@ void TForm1::MspexitClick() {
   Eview->hide();
   ProgressBar1->hide();
   EnableReportCommands(false);
+}
+
+void TForm1::MfindClick() {
+  const auto text = dialogs_->AskFindText(find_text_);
+  if (!text || text->isEmpty()) return;
+  find_text_ = *text;
+  FindNext();
+}
+
+void TForm1::MfindnextClick() {
+  if (find_text_.isEmpty()) {
+    MfindClick();
+  } else {
+    FindNext();
+  }
+}
+
+void TForm1::FindNext() {
+  if (Eview->find(find_text_)) return;
+  const QTextCursor at = Eview->textCursor();
+  Eview->moveCursor(QTextCursor::Start);
+  if (Eview->find(find_text_)) {
+    statusBar()->showMessage(QStringLiteral("已從報表開頭再找"));
+    return;
+  }
+  Eview->setTextCursor(at);
+  statusBar()->showMessage(QStringLiteral("找不到「%1」").arg(find_text_));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const auto file = DroppedFile(event->mimeData());
+  if (running_ || !file) return;
+  event->acceptProposedAction();
+  // The run starts once the drop is over, so the program the file came from
+  // is not kept waiting.
+  QMetaObject::invokeMethod(
+      this, [this, file = *file] { RunFile(file); }, Qt::QueuedConnection);
 }
 
 void TForm1::MaboutClick() { dialogs_->ShowModal(*Form2); }

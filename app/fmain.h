@@ -6,6 +6,10 @@
 //   running          view shown and filling, bar shown and moving
 //   report shown     view holds the report, bar hidden, Save/Print/Export/Leave on
 //   stopped by limit view holds the header, bar shown at 1, menu as before
+// A data file is chosen before anything changes: a cancelled choice leaves the
+// report and the menu as they were. Save and Print are never on while the
+// report is empty. A run starts from Select file, from a recent file or from a
+// data file dropped on the window.
 // The handlers stay thin: the run is `RunAnalysis`, the paging is
 // `PrintReport`, the file write is `WriteFileAtomically`; the dialogs and the
 // editor start go through `Dialogs` and `ProgramStarter`, which tests script.
@@ -17,12 +21,14 @@
 #include <memory>
 #include <optional>
 
-#include "input/data_file.h"
-#include "engine/run.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
+#include "engine/run.h"
+#include "input/data_file.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
@@ -52,6 +58,10 @@ class TForm1 : public QMainWindow {
   // The graph data lines of the last run (the two-way table).
   const Lines& Gdata() const { return gdata_; }
 
+  // Runs the analysis of `file`, as Select file does once the file is chosen.
+  // Does nothing while a run is under way.
+  void RunFile(const std::filesystem::path& file);
+
   // Opens the chart window. The chart window (TForm3) is wired here at
   // start-up; until then Open chart does nothing.
   std::function<void()> ShowChartWindow;
@@ -69,11 +79,15 @@ class TForm1 : public QMainWindow {
   QAction* Mexit;
   QMenu* Mcalc;
   QAction* Mspselect;
+  QMenu* Mrecent;  // 開啟最近的檔案: the data files run last
   QAction* Mspsave;
   QAction* Mspprint;
   QAction* Mspexport;
   QAction* Mspgraph;
   QAction* Mspexit;
+  QAction* N2;
+  QAction* Mfind;
+  QAction* Mfindnext;
   QMenu* T1;
   QAction* Mabout;
 
@@ -88,10 +102,21 @@ class TForm1 : public QMainWindow {
   void MspexportClick();
   void MspgraphClick();
   void MspexitClick();
+  void MfindClick();
+  void MfindnextClick();
   void MaboutClick();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class Host;
+
+  void UpdateRecentMenu();
+  // Selects the next match of find_text_ after the cursor, from the top
+  // again at the end; says so on the status bar when there is none.
+  void FindNext();
 
   void BuildMenu();
   void EnableReportCommands(bool enabled);
@@ -105,7 +130,10 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<QPrinter> printer_;
   Lines report_;
   Lines gdata_;
-  RunResult last_run_;  // its context, for Export data
+  RunResult last_run_;               // its context, for Export data
+  std::filesystem::path data_file_;  // of the report shown: the print job's title
+  QString find_text_;
+  bool running_ = false;
   std::size_t shown_lines_ = 0;
 };
 

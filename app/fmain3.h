@@ -2,10 +2,13 @@
 // the window's picture and saves the picture as a BMP or PNG bitmap or as an
 // SVG document, by the filter chosen in the save dialog.
 //
-// The window is modal and maximised. Its picture is made at the first showing
-// and kept until the program ends; each showing and each confirmed open paints
-// it white again. A failure while opening, drawing or saving shows the run's
-// error message; whatever was drawn stays.
+// The window is modal and maximised. The picture holds the whole chart of the
+// file opened, and is at least the frame's 800 x 600; each showing paints it
+// white again and keeps its size. The window shows it in a scroll area at 100 %,
+// fitted to the window, or zoomed in and out (Ctrl + wheel, Ctrl +/-); what is
+// saved is always the picture itself, at 100 %. A failure while opening or
+// drawing shows the run's error message, a failed save says the picture could
+// not be saved; whatever was drawn stays.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +21,7 @@
 #include "input/data_file.h"
 
 class QAction;
+class QEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -50,6 +54,18 @@ struct PictureFileChoice {
   QString Filter;
 };
 
+// The zoom steps of the chart view: each step in or out scales by this factor,
+// within these bounds.
+inline constexpr double kZoomStep = 1.25;
+inline constexpr double kMinZoom = 0.1;
+inline constexpr double kMaxZoom = 8.0;
+
+// `zoom` moved by `steps` zoom steps (negative: out), kept within the bounds.
+double StepZoom(double zoom, int steps);
+
+// The zoom at which `picture` fits whole into `area`.
+double FitZoom(QSize picture, QSize area);
+
 // The dialogs of the chart window, behind a seam so that tests can script them.
 class ChartWindowDialogs {
  public:
@@ -63,7 +79,8 @@ class ChartWindowDialogs {
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
 
-// The Qt file dialogs and message box, starting in the current directory.
+// The Qt file dialogs, starting in the folder a file dialog last used, and the
+// message box, captioned as the main window's are.
 std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs();
 
 class TForm3 : public QDialog {
@@ -80,29 +97,44 @@ class TForm3 : public QDialog {
 
   // The picture; null before the first showing.
   const QImage& Picture() const { return picture_; }
+  // The scale at which the picture is shown; 1 at 100 %.
+  double Zoom() const;
+  bool FitsWindow() const { return fit_; }
 
   // Components.
   QScrollArea* ImageArea = nullptr;  // scroll bars when the picture is larger
-  QLabel* Image1 = nullptr;          // the picture at its own size, centred
+  QLabel* Image1 = nullptr;          // the picture at the zoom shown, centred
   Lines Gdata;                       // the lines of the last file opened
   QMenuBar* MainMenu1 = nullptr;
   QMenu* Mfile = nullptr;
   QAction* Mopen = nullptr;
   QAction* Msave = nullptr;
   QAction* Mexit = nullptr;
+  QMenu* Mview = nullptr;
+  QAction* Mfit = nullptr;
+  QAction* Mactual = nullptr;
+  QAction* Mzoomin = nullptr;
+  QAction* Mzoomout = nullptr;
 
  public slots:
   void FormShow();
   void MopenClick();
   void MsaveClick();
   void MexitClick();
+  void MfitClick();
+  void MactualClick();
+  void MzoominClick();
+  void MzoomoutClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Ctrl + wheel over the picture zooms; a fitted picture follows the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void EnsurePicture();
   void ShowPicture();
+  void ZoomBy(int steps);
   void SaveSvg(const std::filesystem::path& path);
 
   std::unique_ptr<ChartWindowDialogs> dialogs_;
@@ -110,6 +142,8 @@ class TForm3 : public QDialog {
   // The picture holds the chart of Gdata, as far as it could be drawn; a
   // showing paints it white and keeps Gdata.
   bool holds_chart_ = false;
+  double zoom_ = 1.0;  // when not fitted
+  bool fit_ = false;
 };
 
 }  // namespace vodeza

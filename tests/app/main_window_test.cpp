@@ -1,10 +1,13 @@
 // The main window driven through its menu, with its dialogs answered from a
-// script: the window states of a run, the end-of-run offer, saving, printing
-// to a PDF file, exporting the figures, the report font, the editor commands
-// and the About dialog.
+// script: the window states of a run, a cancelled file choice, the end-of-run
+// offer, the error message and its reason, saving, printing to a PDF file,
+// exporting the figures, the report font, recent files, drag and drop, find,
+// the editor commands and the About dialog.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
@@ -13,26 +16,34 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
-#include "base/files.h"
-#include "engine/run.h"
-#include "base/settings.h"
-#include "base/text.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain.h"
 #include "app/fmain2.h"
+#include "app/run_failure_reason.h"
+#include "app/translations.h"
+#include "app/window_settings.h"
+#include "base/files.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "engine/run.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +65,8 @@ class ScriptedDialogs : public Dialogs {
   bool CancelPrint = false;
   std::optional<PageRange> PrintPages;  // nothing: the preset range
   QString PdfFile;
+  std::optional<QString> FindText;       // nothing: the find dialog is cancelled
+  std::function<void()> WhileBoxIsOpen;  // called while each message box shows
 
   // Record.
   QStringList Messages;
@@ -62,6 +75,8 @@ class ScriptedDialogs : public Dialogs {
   QStringList ModalTitles;
   int GraphDataDialogs = 0;
   std::vector<PageRange> PrintPresets;
+  QStringList PrintTitles;
+  QStringList FindOffers;  // the text each find dialog offered
 
   std::optional<fs::path> ChooseDataFile() override { return DataFile; }
   std::optional<fs::path> ChooseReportFile() override { return ReportFile; }
@@ -73,18 +88,35 @@ class ScriptedDialogs : public Dialogs {
   void SetUpPrinter(QPrinter&) override {}
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
     PrintPresets.push_back(preset);
+    PrintTitles << printer.docName();
     if (CancelPrint) return std::nullopt;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(PdfFile);
     return PrintPages ? *PrintPages : preset;
   }
-  void ShowMessage(const QString& text) override { Messages << text; }
+  void ShowMessage(const QString& text) override {
+    Box();
+    Messages << text;
+  }
   bool AskYesNo(const QString& caption, const QString& text) override {
+    Box();
     Questions << caption + QLatin1Char('|') + text;
     return AnswerYes;
   }
-  void ShowError(const QString& text) override { Errors << text; }
+  void ShowError(const QString& text) override {
+    Box();
+    Errors << text;
+  }
   void ShowModal(QDialog& dialog) override { ModalTitles << dialog.windowTitle(); }
+  std::optional<QString> AskFindText(const QString& previous) override {
+    FindOffers << previous;
+    return FindText;
+  }
+
+ private:
+  void Box() {
+    if (WhileBoxIsOpen) WhileBoxIsOpen();
+  }
 };
 
 class RecordingStarter : public ProgramStarter {
@@ -217,6 +249,23 @@ class MainWindowTest : public QObject {
   void screenshotAfterARun();
   void editorCommandsStartTheEditorWithThePathAsOneArgument();
   void aboutDialogAndOpenChart();
+  void cancelledChoiceNeverSavesAnEmptyReport();
+  void errorMessageGivesTheReason_data();
+  void errorMessageGivesTheReason();
+  void viewStaysPutWhileAMessageBoxIsOpen_data();
+  void viewStaysPutWhileAMessageBoxIsOpen();
+  void ctrlHomeAndCtrlEndReachTheEnds();
+  void findsInTheReport();
+  void recentFilesRunAgainAndAreKept();
+  void recentFileList_data();
+  void recentFileList();
+  void fileDialogsStartInTheFolderLastUsed();
+  void droppedDataFileRuns();
+  void printJobCarriesTheDataFileName();
+  void statusBarSaysWhereTheFileWent();
+  void yesNoQuestionsAnswerInChinese();
+  void qtTranslationForTheLocale_data();
+  void qtTranslationForTheLocale();
 };
 
 void MainWindowTest::startsIdleWithTheMenuAndCaption() {
@@ -229,7 +278,8 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
   for (QAction* top : form.menuBar()->actions()) {
     menu << top->menu()->objectName() + QLatin1Char(' ') + top->text();
     for (QAction* item : top->menu()->actions()) {
-      menu << QStringLiteral("  ") + item->objectName() + QLatin1Char(' ') +
+      const QString name = item->menu() ? item->menu()->objectName() : item->objectName();
+      menu << QStringLiteral("  ") + name + QLatin1Char(' ') +
                   (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
   }
@@ -243,11 +293,15 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  Mexit 離開系統(&E)",
       "Mcalc 執行(&E)",
       "  Mspselect 選擇檔案(&F)",
+      "  Mrecent 開啟最近的檔案(&R)",
       "  Mspsave 儲存結果(&S)",
       "  Mspprint 列印結果(&P)",
       "  Mspexport 匯出資料(&J)",
       "  Mspgraph 開啟圖檔(&O)",
       "  Mspexit 離開執行(&X)",
+      "  N2 -",
+      "  Mfind 尋找(&I)...",
+      "  Mfindnext 找下一個(&N)",
       "T1 其他(&T)",
       "  Mabout 關於我們(&A)",
   };
@@ -258,7 +312,7 @@ void MainWindowTest::runEndsInItsState_data() {
   QTest::addColumn<QString>("file");  // an example, a generated kind, or "" to cancel
   QTest::addColumn<bool>("afterReport");
   QTest::addColumn<QString>("state");
-  QTest::addColumn<int>("reportLines");  // -1: the complete report
+  QTest::addColumn<int>("reportLines");  // -1: the complete report, -2: the earlier one
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<QString>("error");  // "*": any one error
 
@@ -266,8 +320,8 @@ void MainWindowTest::runEndsInItsState_data() {
   const QString offer = QStringLiteral("Dialog|是否要儲存學生與試題雙向表");
   QTest::newRow("cancel at start")
       << "" << false << "view hidden empty, bar hidden, commands off" << 0 << QStringList{} << "";
-  QTest::newRow("cancel after a report")
-      << "" << true << "view shown empty, bar hidden, commands on" << 0 << QStringList{} << "";
+  // Nothing changes until a file is chosen: the report and the menu stay.
+  QTest::newRow("cancel after a report") << "" << true << completed << -2 << QStringList{} << "";
   QTest::newRow("completed, save offer")
       << "sp4.txt" << false << completed << -1 << QStringList{offer} << "";
   QTest::newRow("completed, 51 examinees")
@@ -279,8 +333,10 @@ void MainWindowTest::runEndsInItsState_data() {
   QTest::newRow("examinee limit after a report")
       << "examinees10001" << true << "view shown full, bar at 1, commands on" << 35
       << QStringList{"受試人數超過10000請聯絡系統設計者"} << "";
+  // The four lines of the error message, then the reason.
   QTest::newRow("error path") << "badcontrol" << false << completed << 28 << QStringList{}
-                              << QString::fromStdString(RunErrorMessage());
+                              << QString::fromStdString(RunErrorMessage()) +
+                                     QStringLiteral("\n\n原因:不是整數:「abc」");
   QTest::newRow("unreadable data file")
       << "missing" << false << "view shown full, bar at 1, commands off" << 27 << QStringList{}
       << "*";
@@ -296,10 +352,12 @@ void MainWindowTest::runEndsInItsState() {
 
   QTemporaryDir dir;
   Window w;
+  Lines earlier;
   if (afterReport) {
     w.Run(Example("unit5.txt"));
     QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
     w.Dialogs->Questions.clear();
+    earlier = w.Form->Report();
   }
   std::optional<fs::path> path;
   if (file.endsWith(QLatin1String(".txt"))) {
@@ -312,6 +370,8 @@ void MainWindowTest::runEndsInItsState() {
   QCOMPARE(StateOf(*w.Form), state);
   if (reportLines >= 0) {
     QCOMPARE(w.Form->Report().size(), size_t(reportLines));
+  } else if (reportLines == -2) {
+    QCOMPARE(w.Form->Report(), earlier);
   } else {
     QVERIFY(w.Form->Report().size() > 100);
   }
@@ -648,9 +708,287 @@ void MainWindowTest::aboutDialogAndOpenChart() {
   QVERIFY(!about.isVisible());
 }
 
+// The fault this guards against: a cancelled choice emptied the report while
+// Save stayed on, and saving then wrote an empty file over an existing one.
+void MainWindowTest::cancelledChoiceNeverSavesAnEmptyReport() {
+  QTemporaryDir dir;
+  const fs::path out = ToPath(dir.filePath(QStringLiteral("kept.out")));
+  WriteBytes(out, "an earlier report\r\n");
+  Window w;
+  // Idle: nothing to save or print, even when the commands are called.
+  QVERIFY(!w.Form->Mspsave->isEnabled() && !w.Form->Mspprint->isEnabled());
+  w.Dialogs->ReportFile = out;
+  w.Form->MspsaveClick();
+  w.Form->MspprintClick();
+  QCOMPARE(ReadAll(out), QByteArray("an earlier report\r\n"));
+  QVERIFY(w.Dialogs->PrintPresets.empty());
+
+  w.Run(Example("unit5.txt"));
+  const Lines report = w.Form->Report();
+  w.Run(std::nullopt);
+  QCOMPARE(w.Form->Report(), report);
+  QCOMPARE(w.Form->Eview->toPlainText(), ReportText(report));
+  w.Form->Mspsave->trigger();
+  QCOMPARE(ReadAll(out), QByteArray::fromStdString(JoinCrLf(report)));
+
+  w.Form->Mspexit->trigger();
+  QVERIFY(!w.Form->Mspsave->isEnabled() && !w.Form->Mspprint->isEnabled());
+}
+
+void MainWindowTest::errorMessageGivesTheReason_data() {
+  QTest::addColumn<QByteArray>("data");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("letter among the answers")
+      << QByteArray(
+             "004 0 9 06 N\r\n1234\r\n4444\r\nletters\r\nS000011234\r\n"
+             "S000021a34\r\nS000031214\r\nS000044321\r\n")
+      << QStringLiteral("第 2 題有不是數字的作答");
+  QTest::newRow("ID length not a number")
+      << QByteArray("004 0 9 x6 N\r\n1234\r\n4444\r\nid\r\nS000011234\r\n")
+      << QStringLiteral("不是整數:「x6」");
+  QTest::newRow("header lines missing") << QByteArray("004 0 9 06 N\r\n1234\r\n")
+                                        << QStringLiteral("分析資料檔只有 2 行，少了前四行的設定");
+}
+
+void MainWindowTest::errorMessageGivesTheReason() {
+  QFETCH(QByteArray, data);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  const fs::path file = ToPath(dir.filePath(QStringLiteral("bad.txt")));
+  WriteBytes(file, data.toStdString());
+  Window w;
+  w.Run(file);
+  QCOMPARE(w.Dialogs->Errors, QStringList{QString::fromStdString(RunErrorMessage()) +
+                                          QStringLiteral("\n\n原因:") + reason});
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+}
+
+void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen_data() {
+  QTest::addColumn<QString>("file");
+  QTest::newRow("save offer") << "class40.txt";
+  QTest::newRow("completion message") << "examinees51";
+  QTest::newRow("examinee limit") << "examinees10001";
+}
+
+void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen() {
+  QFETCH(QString, file);
+  QTemporaryDir dir;
+  Window w;
+  QVERIFY(w.exposed);
+  QList<int> at_box;
+  w.Dialogs->WhileBoxIsOpen = [&] {
+    QApplication::processEvents();
+    at_box << w.Form->Eview->verticalScrollBar()->value();
+  };
+  w.Run(file.endsWith(QLatin1String(".txt")) ? Example(file.toUtf8().constData())
+                                             : MakeDataFile(dir, file));
+  QApplication::processEvents();
+  QCOMPARE(at_box.size(), 1);
+  QCOMPARE(at_box.constFirst(), w.Form->Eview->verticalScrollBar()->value());
+}
+
+void MainWindowTest::ctrlHomeAndCtrlEndReachTheEnds() {
+  Window w;
+  w.Run(Example("class40.txt"));
+  QScrollBar* bar = w.Form->Eview->verticalScrollBar();
+  QVERIFY(bar->maximum() > 0);
+  QCOMPARE(bar->value(), 0);
+  QTest::keyClick(w.Form->Eview, Qt::Key_End, Qt::ControlModifier);
+  QCOMPARE(bar->value(), bar->maximum());
+  QTest::keyClick(w.Form->Eview, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(bar->value(), 0);
+}
+
+void MainWindowTest::findsInTheReport() {
+  // An examinee's ID from the data file, as the report shows it.
+  const std::string data = ReadFileBytes(Example("class40.txt"));
+  const Lines lines = SplitLines(data, 100);
+  const QString id = QString::fromStdString(ToUtf8(lines[20].substr(0, 6)));
+
+  Window w;
+  w.Run(Example("class40.txt"));
+  QTextCursor cursor;
+  QList<int> found;  // the block of each match, in turn
+  auto find = [&](QAction* action) {
+    action->trigger();
+    cursor = w.Form->Eview->textCursor();
+    found << (cursor.hasSelection() ? cursor.blockNumber() : -1);
+  };
+  w.Dialogs->FindText = id;
+  find(w.Form->Mfind);
+  QCOMPARE(cursor.selectedText(), id);
+  int matches = 0;
+  for (const auto& line : w.Form->Report())
+    matches += ToUtf8(line).find(id.toStdString()) != std::string::npos;
+  QVERIFY(matches >= 2);
+  for (int i = 1; i < matches; ++i) find(w.Form->Mfindnext);
+  for (int i = 1; i < matches; ++i) QVERIFY(found[i] > found[i - 1]);
+  find(w.Form->Mfindnext);  // from the top again
+  QCOMPARE(found.constLast(), found.constFirst());
+  QCOMPARE(w.Dialogs->FindOffers, QStringList{QString()});
+
+  // Not found: the selection stays, the status bar says so.
+  w.Dialogs->FindText = QStringLiteral("不在報表中");
+  find(w.Form->Mfind);
+  QCOMPARE(cursor.selectedText(), id);
+  QVERIFY(w.Form->statusBar()->currentMessage().contains(QStringLiteral("找不到「不在報表中」")));
+  QCOMPARE(w.Dialogs->FindOffers.constLast(), id);
+
+  // A cancelled find changes nothing; Ctrl+F and F3 are the keys.
+  w.Dialogs->FindText.reset();
+  find(w.Form->Mfind);
+  QCOMPARE(cursor.selectedText(), id);
+  QCOMPARE(w.Form->Mfind->shortcut(), QKeySequence(QKeySequence::Find));
+  QCOMPARE(w.Form->Mfindnext->shortcut(), QKeySequence(Qt::Key_F3));
+}
+
+void MainWindowTest::recentFilesRunAgainAndAreKept() {
+  QTemporaryDir dir;
+  Window w;
+  w.Run(Example("unit5.txt"));
+  w.Run(Example("sp4.txt"));
+  QList<QAction*> recent = w.Form->Mrecent->actions();
+  QVERIFY(recent.size() >= 2);
+  QVERIFY(recent[0]->text().endsWith(QStringLiteral("/sp4.txt")));
+  QVERIFY(recent[1]->text().endsWith(QStringLiteral("/unit5.txt")));
+  QVERIFY(recent[0]->text().startsWith(QStringLiteral("&1 ")));
+
+  recent[1]->trigger();  // unit5.txt again, with no dialog
+  w.Dialogs->DataFile.reset();
+  QVERIFY(ToUtf8(w.Form->Report().front()).ends_with("/unit5.txt"));
+  QVERIFY(w.Form->Mrecent->actions()[0]->text().endsWith(QStringLiteral("/unit5.txt")));
+
+  // A window opened later offers the same files.
+  Window later;
+  QCOMPARE(later.Form->Mrecent->actions().size(), w.Form->Mrecent->actions().size());
+  QCOMPARE(later.Form->Mrecent->actions()[1]->text(), w.Form->Mrecent->actions()[1]->text());
+}
+
+void MainWindowTest::recentFileList_data() {
+  QTest::addColumn<QStringList>("before");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QStringList>("after");
+  QTest::newRow("first") << QStringList{} << "/a" << QStringList{"/a"};
+  QTest::newRow("new first") << QStringList{"/a", "/b"} << "/c" << QStringList{"/c", "/a", "/b"};
+  QTest::newRow("again moves up") << QStringList{"/a", "/b", "/c"} << "/c"
+                                  << QStringList{"/c", "/a", "/b"};
+  QTest::newRow("eight kept, oldest dropped")
+      << QStringList{"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8"} << "/9"
+      << QStringList{"/9", "/1", "/2", "/3", "/4", "/5", "/6", "/7"};
+}
+
+void MainWindowTest::recentFileList() {
+  QFETCH(QStringList, before);
+  QFETCH(QString, file);
+  QFETCH(QStringList, after);
+  QCOMPARE(WithRecentFile(before, file), after);
+}
+
+void MainWindowTest::fileDialogsStartInTheFolderLastUsed() {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("data folder"));
+  QVERIFY(QDir().mkpath(folder));
+  RememberFolderOf(folder + QStringLiteral("/class.txt"));
+  QCOMPARE(LastFolder(), folder);
+  QVERIFY(QDir(folder).removeRecursively());
+  QCOMPARE(LastFolder(), QDir::currentPath());  // a folder that is gone
+}
+
+void MainWindowTest::droppedDataFileRuns() {
+  Window w;
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Form.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Form.get(), &dropped);
+    QApplication::processEvents();
+    return true;
+  };
+  QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/class40.txt"))}));
+  QVERIFY(!drop({QUrl::fromLocalFile(kExamples)}));  // a folder
+  QVERIFY(w.Form->Report().empty());
+  QVERIFY(drop({QUrl::fromLocalFile(kExamples + QStringLiteral("/unit5.txt"))}));
+  QVERIFY(ToUtf8(w.Form->Report().front()).ends_with("/unit5.txt"));
+  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+}
+
+void MainWindowTest::printJobCarriesTheDataFileName() {
+  QTemporaryDir dir;
+  Window w;
+  w.Run(Example("unit5.txt"));
+  w.Dialogs->PdfFile = dir.filePath(QStringLiteral("report.pdf"));
+  w.Form->Mspprint->trigger();
+  QCOMPARE(w.Dialogs->PrintTitles, QStringList{"unit5.txt"});
+  QProcess pdfinfo;
+  pdfinfo.start(QStringLiteral("pdfinfo"), {w.Dialogs->PdfFile});
+  QVERIFY(pdfinfo.waitForFinished(30000));
+  QVERIFY(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+              .contains(QRegularExpression(QStringLiteral("^Title: +unit5.txt$"),
+                                           QRegularExpression::MultilineOption)));
+}
+
+void MainWindowTest::statusBarSaysWhereTheFileWent() {
+  QTemporaryDir dir;
+  Window w;
+  w.Run(Example("unit5.txt"));
+  QVERIFY(w.Form->statusBar()->currentMessage().isEmpty());
+  const fs::path out = ToPath(dir.filePath(QStringLiteral("結果.out")));
+  w.Dialogs->ReportFile = out;
+  w.Form->Mspsave->trigger();
+  QCOMPARE(w.Form->statusBar()->currentMessage(), QStringLiteral("結果已儲存至 ") + ToQString(out));
+  // A failed save says nothing there.
+  w.Form->statusBar()->clearMessage();
+  w.Dialogs->ReportFile = out / "no" / "such.out";
+  w.Form->Mspsave->trigger();
+  QVERIFY(w.Form->statusBar()->currentMessage().isEmpty());
+}
+
+void MainWindowTest::yesNoQuestionsAnswerInChinese() {
+  QWidget parent;
+  QtDialogs dialogs(&parent);
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    for (QAbstractButton* button : box->buttons()) buttons << button->text();
+    box->button(QMessageBox::No)->click();
+  });
+  QVERIFY(
+      !dialogs.AskYesNo(QStringLiteral("Dialog"), QStringLiteral("是否要儲存學生與試題雙向表")));
+  buttons.sort();
+  QCOMPARE(buttons, (QStringList{"否(&N)", "是(&Y)"}));
+}
+
+void MainWindowTest::qtTranslationForTheLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("file");
+  QTest::newRow("Taiwan") << QLocale(QStringLiteral("zh_TW")) << "qtbase_zh_TW.qm";
+  QTest::newRow("Japan") << QLocale(QStringLiteral("ja_JP")) << "qtbase_ja.qm";
+  QTest::newRow("C locale") << QLocale::c() << "qtbase_zh_TW.qm";
+  QTest::newRow("no translation") << QLocale(QLocale::Zulu, QLocale::SouthAfrica)
+                                  << "qtbase_zh_TW.qm";
+}
+
+void MainWindowTest::qtTranslationForTheLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, file);
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_zh_TW.qm"))) {
+    QSKIP("Qt's translations are not installed (qt6-translations-l10n)");
+  }
+  QCOMPARE(QFileInfo(QtTranslationFile(locale, folder)).fileName(), file);
+  QCOMPARE(QtTranslationFile(locale, QStringLiteral("/nonexistent")), QString());
+}
+
 }  // namespace vodeza
 
 int main(int argc, char* argv[]) {
+  // The recent files and the last folder go to a settings file of this run.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   vodeza::InstallFontSubstitutes();
   QApplication application(argc, argv);
   vodeza::MainWindowTest test;

@@ -1,18 +1,23 @@
 // The chart window under the offscreen platform, its dialogs scripted.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
-#include "input/data_file.h"
-#include "base/files.h"
-#include "engine/run.h"
 #include "app/chart_image.h"
 #include "app/fmain3.h"
+#include "base/files.h"
+#include "engine/run.h"
+#include "input/data_file.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
 #include "tests/chart/svg_document.h"
@@ -113,7 +118,7 @@ class ChartWindowTest : public QObject {
 
   void firstShowingMakesAWhitePictureShownAtItsSize() {
     const QImage& picture = form_->Picture();
-    QVERIFY(picture.width() >= kFrameRight && picture.height() >= kFrameBottom);
+    QCOMPARE(picture.size(), QSize(kFrameRight, kFrameBottom));
     QVERIFY(AllWhite(picture));
     QCOMPARE(form_->Image1->size(), picture.size());
     QCOMPARE(form_->ImageArea->widget(), form_->Image1);
@@ -225,17 +230,106 @@ class ChartWindowTest : public QObject {
     QCOMPARE(Count(picture, QRect(6 * (4 + 8) + 4, 144, 12, 11), kChartBlue), 0);
   }
 
-  // 50 examinees: the chart runs past the bottom of the picture and is cut there.
-  void moreThan48ExamineesDrawOnClipped() {
+  // 49 and 50 examinees: the picture holds the whole chart, down to the
+  // bottom frame and the 答對人數 line, as vodeza-cli chart draws it.
+  void largeClassesFitWhole() {
+    struct Case {
+      int items, examinees;
+    };
+    for (const Case c : {Case{10, 49}, Case{50, 50}, Case{50, 10}}) {
+      std::vector<int> scores;
+      for (int i = 0; i < c.examinees; ++i) scores.push_back(c.items - i * c.items / c.examinees);
+      const Lines lines = testing::GraphLines(c.items, 6, scores);
+      Open(Write("class.gds", lines));
+      QVERIFY(dialogs_->Errors.isEmpty());
+      const ChartExtent extent = MeasureChart(lines);
+      const QImage& picture = form_->Picture();
+      QCOMPARE(picture.size(),
+               QSize(std::max(extent.Width, kFrameRight), std::max(extent.Height, kFrameBottom)));
+      QImage expected = NewChartPicture(picture.size());
+      {
+        ImageCanvas canvas(expected);
+        DrawChart(lines, canvas);
+      }
+      QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), expected);
+      // The last line of the file, 答對人數 and its numbers, is inside.
+      testing::RecordingCanvas recording;
+      DrawChart(lines, recording);
+      int lowest = 0;
+      for (const auto& text : recording.TextCalls) lowest = std::max(lowest, text.Y);
+      QVERIFY(lowest + 11 <= picture.height());
+      QVERIFY(Count(picture.convertToFormat(QImage::Format_RGB32),
+                    QRect(0, lowest, picture.width(), 11), kChartBlue) > 0);
+    }
+  }
+
+  // The view zooms; the picture and what is saved stay at 100 %.
+  void zoomShowsThePictureScaledAndSavesItWhole() {
     std::vector<int> scores;
-    for (int i = 0; i < 50; ++i) scores.push_back(9 - i / 5);  // the last five score 0
-    Open(Write("tall.gds", testing::GraphLines(10, 6, scores)));
-    QVERIFY(dialogs_->Errors.isEmpty());
-    const QImage picture = form_->Picture().convertToFormat(QImage::Format_RGB32);
-    if (picture.height() >= 12 * 50 + 22) QSKIP("the picture holds the whole chart here");
-    // The last examinees' S steps lie on the left frame line, x = 6 * 6 + 16.
-    QCOMPARE(picture.pixel(52, picture.height() - 1), Rgb(kChartRed));
-    QCOMPARE(picture.pixel(700, 599), Rgb(kChartWhite));
+    for (int i = 0; i < 50; ++i) scores.push_back(50 - i);
+    Open(Write("class.gds", testing::GraphLines(50, 6, scores)));
+    const QImage picture = form_->Picture().copy();
+    QCOMPARE(form_->Zoom(), 1.0);
+    QCOMPARE(form_->Image1->size(), picture.size());
+
+    form_->Mzoomin->trigger();
+    QCOMPARE(form_->Zoom(), kZoomStep);
+    QCOMPARE(form_->Image1->size(), picture.size() * kZoomStep);
+    form_->Mzoomout->trigger();
+    form_->Mzoomout->trigger();
+    QCOMPARE(form_->Image1->size(), picture.size() / kZoomStep);
+
+    // Ctrl + wheel zooms; the wheel alone scrolls.
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+      QWidget* viewport = form_->ImageArea->viewport();
+      const QPointF at(10, 10);
+      QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        modifiers, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(viewport, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(form_->Zoom(), 1.0);
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(form_->Zoom(), 1.0 / kZoomStep);
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(form_->Zoom(), 1.0 / kZoomStep);
+
+    form_->resize(700, 500);
+    form_->Mfit->trigger();
+    QVERIFY(form_->FitsWindow());
+    const QSize area = form_->ImageArea->maximumViewportSize();
+    QVERIFY(form_->Image1->width() <= area.width() && form_->Image1->height() <= area.height());
+    QVERIFY(form_->Image1->width() == area.width() || form_->Image1->height() == area.height());
+
+    const fs::path saved = fs::path(dir_.path().toStdString()) / "zoomed.png";
+    dialogs_->Saves.push_back(saved);
+    dialogs_->SaveFilters.push_back(QString::fromUtf8(kPictureFilters[1].Filter));
+    form_->MsaveClick();
+    QImage written;
+    QVERIFY(written.load(QString::fromStdString(saved.string()), "PNG"));
+    QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+             picture.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(form_->Picture(), picture);
+
+    form_->Mactual->trigger();
+    QVERIFY(!form_->FitsWindow());
+    QCOMPARE(form_->Image1->size(), picture.size());
+  }
+
+  void zoomSteps() {
+    struct Case {
+      double zoom;
+      int steps;
+      double expected;
+    };
+    const Case cases[] = {
+        {1.0, 1, 1.25},   {1.0, -1, 0.8},     {1.25, -1, 1.0},      {0.8, 1, 1.0},
+        {1.0, 2, 1.5625}, {7.0, 1, kMaxZoom}, {0.11, -1, kMinZoom}, {1.0, 0, 1.0},
+    };
+    for (const Case& c : cases) QCOMPARE(StepZoom(c.zoom, c.steps), c.expected);
+    QCOMPARE(FitZoom(QSize(800, 1000), QSize(400, 400)), 0.4);
+    QCOMPARE(FitZoom(QSize(800, 600), QSize(1600, 1800)), 2.0);
+    QCOMPARE(FitZoom(QSize(800, 600), QSize()), 1.0);
   }
 
   void eachShowingClearsThePictureAndKeepsIt() {
@@ -322,13 +416,33 @@ class ChartWindowTest : public QObject {
     QVERIFY(cleared.Lines.empty() && cleared.Texts.empty());
   }
 
-  void savingFailureShowsTheError() {
+  // A failed save is not a fault of the data file: the box says so.
+  void savingFailureSaysThePictureWasNotSaved() {
     Open(Write("example.gds", testing::WorkedExampleLines()));
     const QImage before = form_->Picture().copy();
     dialogs_->Saves.push_back(fs::path(dir_.path().toStdString()) / "no such folder" / "chart.bmp");
     form_->MsaveClick();
-    QCOMPARE(dialogs_->Errors, QStringList{QString::fromStdString(RunErrorMessage())});
+    QCOMPARE(dialogs_->Errors.size(), 1);
+    QVERIFY2(dialogs_->Errors[0].startsWith(QString("無法儲存圖檔\n")),
+             qPrintable(dialogs_->Errors[0]));
+    QVERIFY(dialogs_->Errors[0].contains("no such folder"));
     QCOMPARE(form_->Picture(), before);
+  }
+
+  // The error box is captioned with the program's name, as the main window's.
+  void errorBoxCaption() {
+    const auto dialogs = NewQtChartWindowDialogs();
+    QString caption, text;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      caption = box->windowTitle();
+      text = box->text();
+      box->accept();
+    });
+    dialogs->ShowError(form_.get(), "無法儲存圖檔");
+    QCOMPARE(caption, QCoreApplication::applicationName());
+    QCOMPARE(text, QString("無法儲存圖檔"));
   }
 
   void exitClosesTheWindow() {
