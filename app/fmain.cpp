@@ -113,8 +113,9 @@ class TForm1::Host : public RunHost {
   void ShowError(std::string_view) override { failed_ = true; }
   void ShowSystemError(std::string_view reason) override {
     SettleView();
+    const std::string text = ChineseRunFailureReason(reason);
     form_.dialogs_->ShowError(
-        QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())));
+        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
   }
   void Repaint() override { form_.Eview->repaint(); }
 

@@ -2,8 +2,9 @@
 //
 // The run reports the reason of a failure in English, as vodeza-cli prints
 // it. The window shows it below the four lines of the error message, in
-// Chinese: the reasons the data-file reader, the loading, the item analysis
-// and the checked arithmetic give are translated; any other is shown as it is.
+// Chinese: the reasons the data-file reader (a UTF-8 file included), the
+// loading, the item analysis and the checked arithmetic give are translated;
+// any other is shown as it is.
 #pragma once
 
 #include <string>

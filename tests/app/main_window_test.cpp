@@ -738,29 +738,42 @@ void MainWindowTest::cancelledChoiceNeverSavesAnEmptyReport() {
 void MainWindowTest::errorMessageGivesTheReason_data() {
   QTest::addColumn<QByteArray>("data");
   QTest::addColumn<QString>("reason");
+  QTest::addColumn<bool>("readable");  // false: the file cannot be read, the reason alone shows
   QTest::newRow("letter among the answers")
       << QByteArray(
              "004 0 9 06 N\r\n1234\r\n4444\r\nletters\r\nS000011234\r\n"
              "S000021a34\r\nS000031214\r\nS000044321\r\n")
-      << QStringLiteral("第 2 題有不是數字的作答");
+      << QStringLiteral("第 2 題有不是數字的作答") << true;
   QTest::newRow("ID length not a number")
       << QByteArray("004 0 9 x6 N\r\n1234\r\n4444\r\nid\r\nS000011234\r\n")
-      << QStringLiteral("不是整數:「x6」");
-  QTest::newRow("header lines missing") << QByteArray("004 0 9 06 N\r\n1234\r\n")
-                                        << QStringLiteral("分析資料檔只有 2 行，少了前四行的設定");
+      << QStringLiteral("不是整數:「x6」") << true;
+  QTest::newRow("header lines missing")
+      << QByteArray("004 0 9 06 N\r\n1234\r\n")
+      << QStringLiteral("分析資料檔只有 2 行，少了前四行的設定") << true;
+  QTest::newRow("UTF-8 character without a Big5 form")
+      << QByteArray(
+             "\xEF\xBB\xBF"
+             "004 0 9 06 N\r\n1234\r\n4444\r\nemoji\r\nS0\xF0\x9F\x98\x80"
+             "011234\r\n")
+      << QStringLiteral("第 5 行第 3 個字 😀 (U+1F600) 沒有 Big5 字碼") << false;
 }
 
 void MainWindowTest::errorMessageGivesTheReason() {
   QFETCH(QByteArray, data);
   QFETCH(QString, reason);
+  QFETCH(bool, readable);
   QTemporaryDir dir;
   const fs::path file = ToPath(dir.filePath(QStringLiteral("bad.txt")));
   WriteBytes(file, data.toStdString());
   Window w;
   w.Run(file);
-  QCOMPARE(w.Dialogs->Errors, QStringList{QString::fromStdString(RunErrorMessage()) +
-                                          QStringLiteral("\n\n原因:") + reason});
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  if (readable) {
+    QCOMPARE(w.Dialogs->Errors, QStringList{QString::fromStdString(RunErrorMessage()) +
+                                            QStringLiteral("\n\n原因:") + reason});
+    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  } else {
+    QCOMPARE(w.Dialogs->Errors, QStringList{reason});
+  }
 }
 
 void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen_data() {

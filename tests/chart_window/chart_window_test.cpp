@@ -114,6 +114,13 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->Mopen->text(), QString("開啟圖檔"));
     QCOMPARE(form_->Msave->text(), QString("儲存圖檔"));
     QCOMPARE(form_->Mexit->text(), QString("離開圖檔"));
+    QCOMPARE(form_->Mopen->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(form_->Msave->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(form_->Mview->title(), QString("顯示"));
+    QCOMPARE(form_->Mview->actions(),
+             (QList<QAction*>{form_->Mfit, form_->Mactual, form_->Mzoomin, form_->Mzoomout}));
+    QCOMPARE(form_->Mzoomin->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+    QCOMPARE(form_->Mzoomout->shortcut(), QKeySequence(QKeySequence::ZoomOut));
   }
 
   void firstShowingMakesAWhitePictureShownAtItsSize() {
