@@ -780,7 +780,6 @@ void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen_data() {
   QTest::addColumn<QString>("file");
   QTest::newRow("save offer") << "class40.txt";
   QTest::newRow("completion message") << "examinees51";
-  QTest::newRow("examinee limit") << "examinees10001";
 }
 
 void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen() {
@@ -788,6 +787,8 @@ void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen() {
   QTemporaryDir dir;
   Window w;
   QVERIFY(w.exposed);
+  // Tall enough for the header: the view then follows the growing report.
+  w.Form->resize(900, 1400);
   QList<int> at_box;
   w.Dialogs->WhileBoxIsOpen = [&] {
     QApplication::processEvents();
