@@ -313,6 +313,8 @@ void TForm1::RunFile(const std::filesystem::path& file) {
   const RunResult& result = last_run_;
   ShowReportSoFar();
   Eview->moveCursor(QTextCursor::Start);
+  // The keys go to the report: Ctrl+End, the pages, find.
+  Eview->setFocus();
   if (host.Failed()) dialogs_->ShowError(FromUtf8(RunFailureText(result.Detail)));
   running_ = false;
   switch (result.Outcome) {
@@ -398,10 +400,15 @@ void TForm1::MfindnextClick() {
 }
 
 void TForm1::FindNext() {
-  if (Eview->find(find_text_)) return;
+  // A match is shown in the middle of the view, with the lines around it.
+  if (Eview->find(find_text_)) {
+    Eview->centerCursor();
+    return;
+  }
   const QTextCursor at = Eview->textCursor();
   Eview->moveCursor(QTextCursor::Start);
   if (Eview->find(find_text_)) {
+    Eview->centerCursor();
     statusBar()->showMessage(QStringLiteral("已從報表開頭再找"));
     return;
   }

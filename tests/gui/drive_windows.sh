@@ -125,6 +125,32 @@ type_file_name "$work/again.out"
 wait_for test -s "$work/again.out" || fail "儲存結果 after a cancel wrote nothing"
 cmp "$work/saved.out" "$work/again.out" || fail "the report changed after a cancelled choice"
 
+# Find an examinee, the report's end, the recent files, the printer set-up:
+# screenshots only, to look at.
+xdotool key ctrl+f
+sleep 1
+xdotool type --delay 20 "S00037"
+import -window root "$out/6-find-dialog.png"
+xdotool key Return
+sleep 1
+import -window root "$out/7-found.png"
+xdotool key ctrl+End
+sleep 0.5
+import -window root "$out/8-end.png"
+moved=$(compare -metric AE "$out/7-found.png" "$out/8-end.png" null: 2>&1) || true
+[[ $moved != 0 ]] || fail "Ctrl+End did not move the report view"
+xdotool key alt+e r
+sleep 1
+import -window root "$out/9-recent-files.png"
+xdotool key Escape Escape Escape
+sleep 0.5
+xdotool key alt+f s
+sleep 1.5
+import -window root "$out/10-printer-setup.png"
+xdotool key Escape
+sleep 1
+cmp "$work/saved.out" "$work/again.out" || fail "looking around changed the report"
+
 # 開啟圖檔: the chart window opens the graph data file and saves its picture.
 xdotool key alt+e o
 wait_for xdotool search --onlyvisible --name '繪圖程式' || fail "no chart window"
@@ -132,7 +158,7 @@ sleep 1
 xdotool key ctrl+o
 type_file_name "$work/class50.gds"
 sleep 1.5
-import -window root "$out/6-chart.png"
+import -window root "$out/11-chart.png"
 xdotool key ctrl+s
 type_file_name "$work/chart.bmp"
 wait_for test -s "$work/chart.bmp" || fail "儲存圖檔 wrote nothing"
@@ -143,6 +169,13 @@ difference=$(compare -metric AE "$work/chart.bmp" "$work/expected.bmp" null: 2>&
 [[ $difference == 0 ]] || fail "the saved picture differs from vodeza-cli chart in $difference pixels"
 xdotool key ctrl+plus
 sleep 1
-import -window root "$out/7-chart-zoomed.png"
+import -window root "$out/12-chart-zoomed.png"
+# Ctrl + wheel down twice: smaller than 100 %.
+chart=$(xdotool search --onlyvisible --name '繪圖程式' | head -1)
+eval "$(xdotool getwindowgeometry --shell "$chart")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+xdotool keydown ctrl click 5 click 5 click 5 keyup ctrl
+sleep 1
+import -window root "$out/13-chart-wheel.png"
 
 echo "passed; screenshots in $out"
