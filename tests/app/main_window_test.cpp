@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
@@ -904,6 +905,23 @@ void MainWindowTest::fileDialogsStartInTheFolderLastUsed() {
   QVERIFY(QDir().mkpath(folder));
   RememberFolderOf(folder + QStringLiteral("/class.txt"));
   QCOMPARE(LastFolder(), folder);
+  // Every file dialog of the window starts there.
+  QWidget parent;
+  QtDialogs dialogs(&parent);
+  QStringList started;
+  auto look_and_cancel = [&] {
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      started << dialog->directory().absolutePath();
+      dialog->reject();
+    });
+  };
+  look_and_cancel();
+  QVERIFY(!dialogs.ChooseDataFile());
+  look_and_cancel();
+  QVERIFY(!dialogs.ChooseReportFile());
+  QCOMPARE(started, QStringList({folder, folder}));
   QVERIFY(QDir(folder).removeRecursively());
   QCOMPARE(LastFolder(), QDir::currentPath());  // a folder that is gone
 }
