@@ -9,19 +9,20 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <system_error>
 
-#include "base/files.h"
-#include "engine/run.h"
-#include "base/text.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain2.h"
 #include "app/printer_page_output.h"
 #include "app/report_printing.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "engine/run.h"
 #include "export/result_json.h"
 
 namespace vodeza {
@@ -66,6 +67,10 @@ class TForm1::Host : public RunHost {
     return form_.dialogs_->ChooseDataFile();
   }
   void BeginRun() override {
+    // A notice of the run before no longer holds.
+    if (auto* bar = form_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->clearMessage();
+    }
     form_.Eview->show();
     form_.ProgressBar1->setRange(0, 100);
     form_.ProgressBar1->setToolTip(QStringLiteral("目前計算進度"));
@@ -98,6 +103,9 @@ class TForm1::Host : public RunHost {
     form_.ShowReportSoFar();
     form_.dialogs_->ShowError(
         QString::fromLocal8Bit(reason.data(), static_cast<qsizetype>(reason.size())));
+  }
+  void ShowEncodingNotice(std::string_view text) override {
+    form_.statusBar()->showMessage(FromUtf8(text));
   }
   void Repaint() override { form_.Eview->repaint(); }
 
@@ -267,7 +275,7 @@ void TForm1::MspsaveClick() {
   const auto file = dialogs_->ChooseReportFile();
   if (!file) return;
   try {
-    WriteFileAtomically(*file, JoinCrLf(report_));
+    WriteOutputFile(*file, JoinCrLf(report_));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
   }
@@ -289,7 +297,7 @@ void TForm1::MspexportClick() {
   const auto file = dialogs_->ChooseExportFile();
   if (!file) return;
   try {
-    WriteFileAtomically(*file, ResultJsonText(ResultDocument(last_run_)));
+    WriteOutputFile(*file, ResultJsonText(ResultDocument(last_run_)));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
   }

@@ -7,7 +7,7 @@
 //   report shown     view holds the report, bar hidden, Save/Print/Export/Leave on
 //   stopped by limit view holds the header, bar shown at 1, menu as before
 // The handlers stay thin: the run is `RunAnalysis`, the paging is
-// `PrintReport`, the file write is `WriteFileAtomically`; the dialogs and the
+// `PrintReport`, the file write is `WriteOutputFile`; the dialogs and the
 // editor start go through `Dialogs` and `ProgramStarter`, which tests script.
 #pragma once
 
