@@ -109,13 +109,13 @@ std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingCho
 std::string EncodingNotice(const EncodingChoice& choice) {
   if (!choice.Automatic) return {};
   if (choice.Converted) {
-    return std::string("the data file was read as UTF-8 and converted to code page 950") +
-           (choice.Close ? ", though its bytes are also well-formed Big5" : "") +
+    return std::string("the data file was read as UTF-8 and converted to Big5") +
+           (choice.Close ? ", though it is also valid Big5" : "") +
            "; --input-encoding big5 reads it unchanged";
   }
   if (choice.Close) {
-    return "the data file was read as code page 950 (Big5), though its bytes are also "
-           "well-formed UTF-8; --input-encoding utf-8 reads it as UTF-8";
+    return "the data file was read as Big5, though it is also valid UTF-8; --input-encoding "
+           "utf-8 reads it as UTF-8";
   }
   return {};
 }

@@ -587,7 +587,7 @@ void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
   } runs[] = {
       {Example("class40.txt"), ""},
       {utf8, "read as UTF-8"},
-      {lookalike, "read as code page 950"},
+      {lookalike, "read as Big5"},
       {Example("class40.txt"), ""},
   };
   Window w;

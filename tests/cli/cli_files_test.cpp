@@ -231,11 +231,8 @@ TEST(CliFiles, StandardErrorTellsWhichEncodingWasUsedWhenItMatters) {
     std::string notice;  // a part of the line; empty for no line
   } cases[] = {
       {"lookalike", lookalike, "",
-       "read as code page 950 (Big5), though its bytes are also "
-       "well-formed UTF-8; --input-encoding utf-8"},
-      {"utf8", ToUtf8(class40), "",
-       "read as UTF-8 and converted to code page 950; "
-       "--input-encoding big5"},
+       "read as Big5, though it is also valid UTF-8; --input-encoding utf-8"},
+      {"utf8", ToUtf8(class40), "", "read as UTF-8 and converted to Big5; --input-encoding big5"},
       {"big5", class40, "", ""},
       {"forced", lookalike, "--input-encoding big5", ""},
   };

@@ -95,7 +95,7 @@ TEST(InputEncoding, TellsWhichReadingWasUsedWhenItConvertedOrEitherWasPossible) 
       {"甲班01", kAuto, true, false, "--input-encoding big5"},
       {kBom + "A001", kAuto, true, false, "read as UTF-8"},
       // E4 B8 AD 41 is also the Big5 pairs E4B8 AD41.
-      {"中A", kAuto, true, true, "also well-formed Big5"},
+      {"中A", kAuto, true, true, "also valid Big5"},
       {"甲班01", kUtf8, true, false, ""},  // asked for: nothing to tell
       {Cp950("聽讀"), kBig5, false, false, ""},
   };
@@ -179,7 +179,7 @@ TEST(InputEncodingRun, ABig5FileThatLooksLikeUtf8GivesTheBig5Report) {
   EXPECT_EQ(Masked(automatic.Report), Masked(big5.Report));
   EXPECT_NE(automatic.Find("測驗別:翻譯聽讀"), std::string::npos);
   ASSERT_EQ(automatic.Host.EncodingNotices.size(), 1u);
-  EXPECT_NE(automatic.Host.EncodingNotices[0].find("code page 950"), std::string::npos);
+  EXPECT_NE(automatic.Host.EncodingNotices[0].find("read as Big5"), std::string::npos);
   EXPECT_TRUE(big5.Host.EncodingNotices.empty());
 }
 
