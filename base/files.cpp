@@ -117,8 +117,10 @@ void WriteInPlace(Descriptor& fd, bool regular, const std::filesystem::path& pat
 }
 
 // Writes a temporary file beside `target` and renames it over `target`.
-// Returns 0 when done; the system's reason, having written nothing, when the
-// folder takes no new file (a folder the user may not write).
+// Returns 0 when done; the system's reason, having left nothing behind, when
+// the folder takes no new file (a folder the user may not write) or will not
+// let this user replace the file (another user's file in a sticky folder
+// such as /tmp).
 int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem::path& path,
                       std::string_view bytes) {
   const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
@@ -150,6 +152,7 @@ int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem
   if (rename(temp.c_str(), target.c_str()) != 0) {
     const int error = errno;
     unlink(temp.c_str());
+    if (error == EACCES || error == EPERM) return error;
     Fail(error, path);
   }
   return 0;
@@ -189,7 +192,9 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
   // file that grows), but never more than one byte past the maximum.
   const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
   while (bytes.size() < limit) {
-    const size_t want = std::min(kReadChunk, limit - bytes.size());
+    // A regular file fills the room reserved for its size in one read.
+    const size_t want =
+        std::min(std::max(kReadChunk, bytes.capacity() - bytes.size()), limit - bytes.size());
     const size_t old_size = bytes.size();
     bytes.resize(old_size + want);
     const ssize_t n = read(fd.get(), bytes.data() + old_size, want);

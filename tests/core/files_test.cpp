@@ -355,6 +355,26 @@ TEST(OutputFileTest, AWritableFileInAReadOnlyFolderIsOverwrittenInPlace) {
   }
 }
 
+// As in /tmp: anyone may make files in the folder, but only a file's owner may
+// replace it; another user who may write the file writes into it.
+TEST(OutputFileTest, AnotherUsersWritableFileInAStickyFolderIsOverwrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "the file of another user is made as root";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  const auto folder = dir.path() / "sticky";
+  std::filesystem::create_directory(folder);
+  chmod(folder.c_str(), 01777);
+  const auto path = folder / "report.out";
+  std::ofstream(path) << "root's old report";
+  chmod(path.c_str(), 0666);
+  const int status =
+      AsUnprivilegedUser([&] { return ExpectError(0, [&] { WriteOutputFile(path, "new"); }); });
+  if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(status, 0) << "2: an error";
+  EXPECT_EQ(Contents(path), "new");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
+}
+
 TEST(OutputFileTest, NamesOfOneFileAreTheSameOutput) {
   TempDir dir;
   const auto& d = dir.path();
