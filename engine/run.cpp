@@ -5,18 +5,18 @@
 #include <new>
 #include <system_error>
 
-#include "base/format.h"
-#include "input/loading.h"
-#include "base/numeric.h"
 #include "base/files.h"
-#include "input/records.h"
+#include "base/format.h"
+#include "base/numeric.h"
 #include "base/settings.h"
 #include "base/text.h"
-#include "report/two_way_table.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
+#include "input/loading.h"
+#include "input/records.h"
+#include "report/two_way_table.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
