@@ -88,7 +88,7 @@ QByteArray EncodePicture(const QImage& picture, const char* format) {
 
 void SavePicture(const QImage& picture, const std::filesystem::path& path, const char* format) {
   const QByteArray bytes = EncodePicture(picture, format);
-  WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  WriteOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace vodeza

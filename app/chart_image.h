@@ -60,8 +60,8 @@ QSize ChartPictureSize(const Lines& lines);
 QByteArray EncodePicture(const QImage& picture, const char* format);
 
 // Writes the picture to exactly `path` in `format`, whatever its extension,
-// replacing the file atomically. Raises RunError when it cannot be encoded and
-// throws std::system_error when it cannot be written.
+// as every output is written (WriteOutputFile). Raises RunError when it
+// cannot be encoded and throws std::system_error when it cannot be written.
 void SavePicture(const QImage& picture, const std::filesystem::path& path, const char* format);
 
 }  // namespace vodeza

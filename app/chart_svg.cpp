@@ -46,8 +46,8 @@ QByteArray SvgCanvas::Finish() {
 
 void SaveSvgPicture(SvgCanvas& canvas, const std::filesystem::path& path) {
   const QByteArray document = canvas.Finish();
-  WriteFileAtomically(path,
-                      std::string_view(document.constData(), static_cast<size_t>(document.size())));
+  WriteOutputFile(path,
+                  std::string_view(document.constData(), static_cast<size_t>(document.size())));
 }
 
 }  // namespace vodeza

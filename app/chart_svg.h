@@ -45,8 +45,8 @@ class SvgCanvas : public ChartCanvas {
 };
 
 // Ends the drawing on `canvas` and writes the document to exactly `path`,
-// replacing the file atomically. Throws std::system_error when it cannot be
-// written.
+// as every output is written (WriteOutputFile). Throws std::system_error
+// when it cannot be written.
 void SaveSvgPicture(SvgCanvas& canvas, const std::filesystem::path& path);
 
 }  // namespace vodeza

@@ -86,6 +86,10 @@ class TForm1::Host : public RunHost {
 
   std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
+    // A notice of the run before no longer holds.
+    if (auto* bar = form_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->clearMessage();
+    }
     form_.Eview->show();
     form_.ProgressBar1->setRange(0, 100);
     form_.ProgressBar1->setToolTip(QStringLiteral("目前計算進度"));
@@ -116,6 +120,9 @@ class TForm1::Host : public RunHost {
     const std::string text = ChineseRunFailureReason(reason);
     form_.dialogs_->ShowError(
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  void ShowEncodingNotice(std::string_view text) override {
+    form_.statusBar()->showMessage(FromUtf8(text));
   }
   void Repaint() override { form_.Eview->repaint(); }
 
@@ -338,7 +345,7 @@ void TForm1::MspsaveClick() {
   const auto file = dialogs_->ChooseReportFile();
   if (!file) return;
   try {
-    WriteFileAtomically(*file, JoinCrLf(report_));
+    WriteOutputFile(*file, JoinCrLf(report_));
     statusBar()->showMessage(QStringLiteral("結果已儲存至 ") + ToQString(*file));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
@@ -364,7 +371,7 @@ void TForm1::MspexportClick() {
   const auto file = dialogs_->ChooseExportFile();
   if (!file) return;
   try {
-    WriteFileAtomically(*file, ResultJsonText(ResultDocument(last_run_)));
+    WriteOutputFile(*file, ResultJsonText(ResultDocument(last_run_)));
     statusBar()->showMessage(QStringLiteral("資料已匯出至 ") + ToQString(*file));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));

@@ -11,7 +11,7 @@
 // report is empty. A run starts from Select file, from a recent file or from a
 // data file dropped on the window.
 // The handlers stay thin: the run is `RunAnalysis`, the paging is
-// `PrintReport`, the file write is `WriteFileAtomically`; the dialogs and the
+// `PrintReport`, the file write is `WriteOutputFile`; the dialogs and the
 // editor start go through `Dialogs` and `ProgramStarter`, which tests script.
 #pragma once
 

@@ -1,13 +1,14 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -34,40 +35,225 @@ Lines SplitLines(std::string_view contents, size_t max_lines) {
   return lines;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::system_error(errno, std::generic_category(), path.string());
-  auto too_large = [&] { return std::system_error(EFBIG, std::generic_category(), path.string()); };
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size > 0) {
-    if (static_cast<unsigned long long>(size) > max_bytes) throw too_large();
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-  } else {
-    // A pipe or special file: read to its end, or to one byte past the maximum.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-      bytes.append(buffer, static_cast<size_t>(in.gcount()));
-      if (bytes.size() > max_bytes) throw too_large();
-    }
-  }
-  if (in.bad()) throw std::system_error(errno, std::generic_category(), path.string());
-  return bytes;
-}
-
 namespace {
+
+// Links followed from one name before giving up, as the system does (ELOOP).
+constexpr int kMaxLinkHops = 40;
+// Bytes asked of the system per read of a file of unknown size.
+constexpr size_t kReadChunk = 64 * 1024;
 
 [[noreturn]] void Fail(int error, const std::filesystem::path& path) {
   throw std::system_error(error, std::generic_category(), path.string());
 }
 
+bool IsStandardInput(const std::filesystem::path& path) {
+  return path.native() == kStandardInputName;
+}
+
+// A file descriptor closed on every path out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+  ~Descriptor() {
+    if (owned_ && fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, for the error close reports (a delayed write error).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return owned_ && fd >= 0 ? close(fd) : 0;
+  }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+// Writes every byte at the descriptor's position; the system's error otherwise.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// The file a name finally stands for: symbolic links in its last component
+// are followed, a relative target read from the link's folder. A name that
+// is no link, or a dangling link's missing target, is returned as it is.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status {};
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) Fail(error.value(), path);
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  Fail(ELOOP, path);
+}
+
+// Writes into a file that is not replaced: a device, a FIFO, or a regular
+// file whose folder takes no temporary file. `fd` is open for writing.
+void WriteInPlace(Descriptor& fd, bool regular, const std::filesystem::path& path,
+                  std::string_view bytes) {
+  if (const int error = WriteAll(fd.get(), bytes)) Fail(error, path);
+  if (regular) {
+    // The new content was written over the old from its start; what is left
+    // of a longer old content goes only now.
+    if (ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) Fail(errno, path);
+    if (fsync(fd.get()) != 0) Fail(errno, path);
+  }
+  if (fd.Close() != 0) Fail(errno, path);
+}
+
+// Writes a temporary file beside `target` and renames it over `target`.
+// Returns 0 when done; the system's reason, having left nothing behind, when
+// the folder takes no new file (a folder the user may not write) or will not
+// let this user replace the file (another user's file in a sticky folder
+// such as /tmp).
+int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem::path& path,
+                      std::string_view bytes) {
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int temp_fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (temp_fd < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return errno;
+    Fail(errno, path);
+  }
+  Descriptor fd(temp_fd);
+  const std::filesystem::path temp = pattern;
+  auto abandon = [&](int error) {
+    fd.Close();
+    unlink(temp.c_str());
+    Fail(error, path);
+  };
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0) {
+    fchmod(fd.get(), old.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd.get(), 0666 & ~mask);
+  }
+  if (const int error = WriteAll(fd.get(), bytes)) abandon(error);
+  if (fsync(fd.get()) != 0) abandon(errno);
+  if (fd.Close() != 0) abandon(errno);
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    if (error == EACCES || error == EPERM) return error;
+    Fail(error, path);
+  }
+  return 0;
+}
+
+std::filesystem::path Normalised(const std::filesystem::path& path) {
+  std::filesystem::path followed = path;
+  try {
+    followed = FollowLinks(path);
+  } catch (const std::system_error&) {
+    // A loop of links: compared by its own name.
+  }
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(followed, error);
+  if (error) absolute = followed;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
 }  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
+  const bool standard_input = IsStandardInput(path);
+  const std::filesystem::path name = standard_input ? "standard input" : path;
+  Descriptor fd(standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC),
+                !standard_input);
+  if (fd.get() < 0) Fail(errno, name);
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0) Fail(errno, name);
+  if (S_ISDIR(status.st_mode)) Fail(EISDIR, name);
+  std::string bytes;
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    if (static_cast<unsigned long long>(status.st_size) > max_bytes) Fail(EFBIG, name);
+    bytes.reserve(static_cast<size_t>(status.st_size) + 1);
+  }
+  // Read to the end, whatever the file says its size is (a pipe, a device, a
+  // file that grows), but never more than one byte past the maximum.
+  const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
+  while (bytes.size() < limit) {
+    // A regular file fills the room reserved for its size in one read.
+    const size_t want =
+        std::min(std::max(kReadChunk, bytes.capacity() - bytes.size()), limit - bytes.size());
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    const ssize_t n = read(fd.get(), bytes.data() + old_size, want);
+    if (n < 0) {
+      const int error = errno;
+      bytes.resize(old_size);
+      if (error == EINTR) continue;
+      Fail(error, name);
+    }
+    bytes.resize(old_size + static_cast<size_t>(n));
+    if (n == 0) return bytes;
+  }
+  Fail(EFBIG, name);
+}
+
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = FollowLinks(path);
+  struct stat status {};
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) Fail(errno, path);
+    if (const int error = ReplaceAtomically(target, path, bytes)) Fail(error, path);
+    return;
+  }
+  if (S_ISDIR(status.st_mode)) Fail(EISDIR, path);
+  // Opening for writing (without truncating) asks the system whether this
+  // user may write the file: a read-only file is refused here, unchanged,
+  // though its folder would take a new file under its name.
+  Descriptor fd(open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) Fail(errno, path);
+  if (!S_ISREG(status.st_mode)) {
+    WriteInPlace(fd, false, path, bytes);
+    return;
+  }
+  if (ReplaceAtomically(target, path, bytes) == 0) return;
+  WriteInPlace(fd, true, path, bytes);
+}
+
+bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat status_a {};
+  struct stat status_b {};
+  const bool exists_a = stat(a.c_str(), &status_a) == 0;
+  const bool exists_b = stat(b.c_str(), &status_b) == 0;
+  if (exists_a && exists_b) {
+    return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino &&
+           !S_ISCHR(status_a.st_mode);
+  }
+  if (exists_a != exists_b) return false;
+  return Normalised(a) == Normalised(b);
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  if (const int error = WriteAll(STDOUT_FILENO, bytes)) Fail(error, "standard output");
+}
+
+void EndAfterBrokenPipe() {
+  signal(SIGPIPE, SIG_DFL);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);
+}
 
 std::string JoinCrLf(const Lines& lines) {
   size_t size = 0;
@@ -79,48 +265,6 @@ std::string JoinCrLf(const Lines& lines) {
     bytes += "\r\n";
   }
   return bytes;
-}
-
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) Fail(errno, path);
-  const std::filesystem::path temp = pattern;
-  auto abandon = [&](int error) {
-    close(fd);
-    unlink(temp.c_str());
-    Fail(error, path);
-  };
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0) {
-    fchmod(fd, old.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno);
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) abandon(errno);
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    Fail(error, path);
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    Fail(error, path);
-  }
 }
 
 }  // namespace vodeza

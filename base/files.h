@@ -1,7 +1,16 @@
 // Files in and out: reading a whole file under a size cap, splitting text into
 // lines, and writing the files the program produces (report, graph data,
-// picture) so that a failed write never loses an existing file: the bytes go
-// to a temporary file beside the target, which is then renamed over it.
+// exports, pictures) so that a failed write never loses an existing file.
+//
+// Every output of every face goes through `WriteOutputFile`, which behaves as
+// careful Unix tools do: a regular file in a writable folder is replaced
+// atomically (the bytes go to a temporary file beside it, which is then
+// renamed over it); a symbolic link is followed and the file it points to is
+// replaced, the link staying a link; a device or a FIFO is written straight
+// into, never replaced; an existing file the user may not write is refused and
+// left as it is; a writable file in a folder the user may not write is
+// overwritten in place. Standard input and output are files too: `-` reads
+// standard input, and `WriteStandardOutput` writes with the same care.
 //
 // Lines end with CR LF, LF or CR; a break after the last line does not make an
 // extra line, so two breaks at the end make one empty line.
@@ -25,14 +34,37 @@ Lines SplitLines(std::string_view contents, size_t max_lines = SIZE_MAX);
 // hundred bytes); it also bounds what an endless device such as /dev/zero gives.
 inline constexpr size_t kMaxFileBytes = size_t{1} << 30;
 
-// Reads a whole file. Throws std::system_error with the system's reason when
-// the file cannot be opened or read, and with EFBIG ("File too large") when it
-// holds more than `max_bytes`, before reading more than that.
+// The name that stands for standard input where a file is read, as in most
+// Unix tools. A file of that name is still reached as `./-`.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// Reads a whole file: a regular file, a pipe, a FIFO, a device, or standard
+// input for `-`, each to its end. Throws std::system_error with the system's
+// reason when the file cannot be opened or read (EISDIR for a folder), and
+// with EFBIG ("File too large") when it holds more than `max_bytes`, before
+// reading more than one byte past that.
 std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFileBytes);
 
-// Writes `bytes` to `path`, replacing it atomically. Throws std::system_error
-// with the system's reason; the old file, if any, is then left whole.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Writes `bytes` to `path` as the header describes. Throws std::system_error
+// with the system's reason and the path; an existing file is then left whole,
+// except when it had to be overwritten in place and the write itself failed.
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
+
+// True when writing to `a` and to `b` would write the same file: the same
+// file when it exists (also through a link, or under another name of the same
+// folder), the same path once links and `.` and `..` are resolved when it does
+// not. Two names of one character device (such as /dev/null) are not the
+// same output: a device takes every write, so nothing would be lost.
+bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Writes `bytes` to standard output. Throws std::system_error with the
+// system's reason (ENOSPC for a full disk, EPIPE when the reader has gone and
+// the broken-pipe signal is ignored).
+void WriteStandardOutput(std::string_view bytes);
+
+// Ends the program as the broken-pipe signal does, quietly: for a reader that
+// stopped reading early (`| head`), which is no error of this program.
+[[noreturn]] void EndAfterBrokenPipe();
 
 // Every line followed by CR LF, bytes as they are (code page 950).
 std::string JoinCrLf(const Lines& lines);

@@ -1,9 +1,13 @@
+#include <cerrno>
 #include <iostream>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/files.h"
-#include "engine/run.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "engine/run.h"
 #include "export/result_json.h"
 
 namespace vodeza::cli {
@@ -31,6 +35,9 @@ class CommandLineHost : public RunHost {
   void ShowSystemError(std::string_view reason) override {
     std::cerr << "vodeza-cli: cannot read the data file: " << reason << '\n';
   }
+  void ShowEncodingNotice(std::string_view text) override {
+    std::cerr << "vodeza-cli: " << text << '\n';
+  }
 
   bool Offered() const { return offered_; }
 
@@ -41,8 +48,18 @@ class CommandLineHost : public RunHost {
 
 int WriteReport(const AnalyzeOptions& options, const Lines& report) {
   if (!options.ReportFile) {
-    for (const auto& line : report) std::cout << ToUtf8(line) << '\n';
-    std::cout.flush();
+    std::string text;
+    for (const auto& line : report) {
+      text += ToUtf8(line);
+      text += '\n';
+    }
+    try {
+      WriteStandardOutput(text);
+    } catch (const std::system_error& e) {
+      if (e.code().value() == EPIPE) EndAfterBrokenPipe();
+      std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
+      return kExitUsage;
+    }
     return kExitOk;
   }
   std::string bytes;
@@ -55,7 +72,7 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
     bytes = JoinCrLf(report);
   }
   try {
-    WriteFileAtomically(*options.ReportFile, bytes);
+    WriteOutputFile(*options.ReportFile, bytes);
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
     return kExitUsage;
@@ -69,7 +86,7 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
   if (!options.JsonFile && !options.CsvFolder) return kExitOk;
   const ResultJson document = ResultDocument(result);
   try {
-    if (options.JsonFile) WriteFileAtomically(*options.JsonFile, ResultJsonText(document));
+    if (options.JsonFile) WriteOutputFile(*options.JsonFile, ResultJsonText(document));
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
     return kExitUsage;
@@ -86,9 +103,37 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
   return kExitOk;
 }
 
+// The files `--csv DIR` writes into DIR (see WriteResultCsv).
+constexpr const char* kCsvTables[] = {"students.csv", "items.csv"};
+
+// Two outputs naming one file would overwrite each other: refused before
+// anything is read or written.
+bool OutputsAreDistinct(const AnalyzeOptions& options) {
+  std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+  if (options.ReportFile) outputs.emplace_back("--report", *options.ReportFile);
+  if (options.GraphDataFile) outputs.emplace_back("--gds", *options.GraphDataFile);
+  if (options.JsonFile) outputs.emplace_back("--json", *options.JsonFile);
+  if (options.CsvFolder) {
+    for (const char* name : kCsvTables) {
+      outputs.emplace_back("--csv", *options.CsvFolder / name);
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = i + 1; j < outputs.size(); ++j) {
+      if (SameOutputFile(outputs[i].second, outputs[j].second)) {
+        std::cerr << "vodeza-cli: " << outputs[i].first << " and " << outputs[j].first
+                  << " name the same file: " << outputs[j].second.string() << '\n';
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int Analyze(const AnalyzeOptions& options) {
+  if (!OutputsAreDistinct(options)) return kExitUsage;
   CommandLineHost host(options);
   Lines report, graph_data;
   const RunResult result = RunAnalysis(host, report, graph_data);

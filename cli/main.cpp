@@ -23,7 +23,8 @@ int Run(int argc, char** argv) {
       "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
       "Messages the window would show in message boxes go to standard error.");
   analyze_command
-      ->add_option("DATA", analyze.DataFile, "the analysis data file (code page 950 or UTF-8)")
+      ->add_option("DATA", analyze.DataFile,
+                   "the analysis data file (code page 950 or UTF-8); - for standard input")
       ->required();
   analyze_command->add_option("--report", report_file,
                               "write the report to FILE as Save result does (CR LF)");
@@ -36,7 +37,9 @@ int Run(int argc, char** argv) {
   analyze_command
       ->add_option("--input-encoding", input_encoding,
                    "encoding of the data file; auto reads UTF-8 when the file starts with a "
-                   "byte-order mark or is UTF-8 with non-ASCII characters, else code page 950")
+                   "byte-order mark or is UTF-8 holding Chinese characters (three-byte "
+                   "sequences), else code page 950, and says so on standard error when it "
+                   "converted or either reading was possible")
       ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
       ->default_str("auto");
   analyze_command->add_option("--json", json_file,
@@ -51,7 +54,9 @@ int Run(int argc, char** argv) {
       "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
       "(BMP; PNG when FILE ends in .png, SVG when it ends in .svg). Exit status 1 when the\n"
       "drawing stopped at a bad field; what was drawn is still saved.");
-  chart_command->add_option("GDS", chart.GraphDataFile, "the graph data file (code page 950)")
+  chart_command
+      ->add_option("GDS", chart.GraphDataFile,
+                   "the graph data file (code page 950); - for standard input")
       ->required();
   chart_command->add_option("--out", chart.PictureFile, "the picture file to write")->required();
 

@@ -5,18 +5,18 @@
 #include <new>
 #include <system_error>
 
-#include "base/format.h"
-#include "input/loading.h"
-#include "base/numeric.h"
 #include "base/files.h"
-#include "input/records.h"
+#include "base/format.h"
+#include "base/numeric.h"
 #include "base/settings.h"
 #include "base/text.h"
-#include "report/two_way_table.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
+#include "input/loading.h"
+#include "input/records.h"
+#include "report/two_way_table.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
@@ -40,6 +40,8 @@ const std::string& HeaderLine(const RunContext& run, size_t index) {
 }
 
 std::string FileNameForReport(const std::filesystem::path& path) {
+  // Standard input has no name of its own: the report names it as it was given.
+  if (path.native() == kStandardInputName) return std::string(kStandardInputName);
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(path, error);
   if (error) full = path;
@@ -133,7 +135,7 @@ void Analyse(RunContext& run, RunHost& host, RunResult& result) {
   if (!host.AskYesNo("Dialog", "是否要儲存學生與試題雙向表")) return;
   if (const auto path = host.ChooseGraphDataFile()) {
     try {
-      WriteFileAtomically(*path, JoinCrLf(*run.GraphData));
+      WriteOutputFile(*path, JoinCrLf(*run.GraphData));
     } catch (const std::system_error& e) {
       throw RunError(e.what());
     }
@@ -214,9 +216,11 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   // run after the header echo, so the lines beyond it are never kept: a huge
   // file of short lines costs no more than its bytes. A UTF-8 file with a
   // character that has no code page 950 form counts as unreadable too.
+  EncodingChoice encoding;
   try {
-    run.DataLines = SplitLines(ToCodePage950(host.ReadDataFile(*path), host.DataFileEncoding()),
-                               kHeaderLines + kMaxExaminees + 1);
+    run.DataLines =
+        SplitLines(ToCodePage950(host.ReadDataFile(*path), host.DataFileEncoding(), &encoding),
+                   kHeaderLines + kMaxExaminees + 1);
   } catch (const std::system_error& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
@@ -230,6 +234,9 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   if (result.Outcome == RunOutcome::kUnreadable) {
     host.ShowSystemError(result.Detail);
     return result;
+  }
+  if (const std::string notice = EncodingNotice(encoding); !notice.empty()) {
+    host.ShowEncodingNotice(notice);
   }
 
   try {

@@ -44,6 +44,9 @@ class RunHost {
   virtual std::string ReadDataFile(const std::filesystem::path& path);
   // How the data file's bytes are to be read (see ToCodePage950).
   virtual InputEncoding DataFileEncoding() { return InputEncoding::kAuto; }
+  // One line saying which encoding the data file was read in, when it was
+  // converted or could have been read the other way (see EncodingNotice).
+  virtual void ShowEncodingNotice(std::string_view /*text*/) {}
   virtual void Repaint() {}
   // The run context right after each progress point, for tests and exports.
   virtual void Observe(int /*progress*/, const RunContext& /*run*/) {}

@@ -410,8 +410,8 @@ std::string ItemsCsv(const ResultJson& document) {
 }
 
 void WriteResultCsv(const ResultJson& document, const std::filesystem::path& folder) {
-  WriteFileAtomically(folder / "students.csv", StudentsCsv(document));
-  WriteFileAtomically(folder / "items.csv", ItemsCsv(document));
+  WriteOutputFile(folder / "students.csv", StudentsCsv(document));
+  WriteOutputFile(folder / "items.csv", ItemsCsv(document));
 }
 
 }  // namespace vodeza

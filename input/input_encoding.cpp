@@ -1,5 +1,7 @@
 #include "input/input_encoding.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -15,25 +17,28 @@ bool HasHighByte(std::string_view bytes) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Length of the well-formed UTF-8 character at the start of `text`; 0 when
-// the bytes there are none. UTF-8 is prefix-free: the first length that is
-// well-formed is the character.
-size_t CharacterLength(std::string_view text) {
-  for (size_t n = 1; n <= 4 && n <= text.size(); ++n) {
-    if (IsValidUtf8(text.substr(0, n))) return n;
-  }
-  return 0;
+// In well-formed UTF-8, a lead byte from E0 on starts a character from U+0800
+// on: three bytes (every Chinese character) or four.
+bool HasWideCharacter(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
 }
 
-std::string CodePointName(std::string_view character) {
-  const auto lead = static_cast<unsigned char>(character[0]);
-  char32_t cp = character.size() == 1   ? lead
-                : character.size() == 2 ? lead & 0x1Fu
-                : character.size() == 3 ? lead & 0x0Fu
-                                        : lead & 0x07u;
-  for (size_t i = 1; i < character.size(); ++i) {
-    cp = (cp << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
+// True when every byte above 0x7F is a code page 950 lead byte with its trail.
+bool IsBig5Shaped(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+    } else if (Big5CharLength(bytes.substr(i)) == 2) {
+      i += 2;
+    } else {
+      return false;
+    }
   }
+  return true;
+}
+
+std::string CodePointName(char32_t cp) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
   return buffer;
@@ -43,23 +48,26 @@ std::string CodePointName(std::string_view character) {
 // throws at the first that is not UTF-8 or has no Big5 form.
 [[noreturn]] void ThrowAtFirstProblem(std::string_view text) {
   int line = 1, column = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      i += text.substr(i, 2) == "\r\n" ? 2 : 1;
+  for (auto it = text.begin(); it != text.end();) {
+    if (*it == '\r' || *it == '\n') {
+      it += *it == '\r' && it + 1 != text.end() && it[1] == '\n' ? 2 : 1;
       ++line;
       column = 0;
       continue;
     }
     ++column;
-    const size_t length = CharacterLength(text.substr(i));
-    if (length == 0) throw InputEncodingError(line, column, "the bytes are not UTF-8");
-    const std::string_view character = text.substr(i, length);
-    if (length > 1 && !Big5Strict(character)) {
-      throw InputEncodingError(
-          line, column,
-          std::string(character) + " (" + CodePointName(character) + ") has no Big5 form");
+    const auto start = it;
+    char32_t cp = 0;
+    try {
+      cp = utf8::next(it, text.end());
+    } catch (const utf8::exception&) {
+      throw InputEncodingError(line, column, "the bytes are not UTF-8");
     }
-    i += length;
+    const std::string_view character(&*start, static_cast<size_t>(it - start));
+    if (cp >= 0x80 && !Big5Strict(character)) {
+      throw InputEncodingError(
+          line, column, std::string(character) + " (" + CodePointName(cp) + ") has no Big5 form");
+    }
   }
   throw InputEncodingError(line, column, "the text has no Big5 form");
 }
@@ -79,16 +87,37 @@ InputEncodingError::InputEncodingError(int line, int column, const std::string& 
       line_(line),
       column_(column) {}
 
-std::string ToCodePage950(std::string bytes, InputEncoding encoding) {
-  const bool marked = std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  const bool utf8 =
-      encoding == InputEncoding::kUtf8 ||
-      (encoding == InputEncoding::kAuto && (marked || (HasHighByte(bytes) && IsValidUtf8(bytes))));
-  if (!utf8) return bytes;
+std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingChoice* choice) {
+  EncodingChoice made;
+  made.Automatic = encoding == InputEncoding::kAuto;
+  const bool marked = utf8::starts_with_bom(bytes.begin(), bytes.end());
+  if (encoding == InputEncoding::kUtf8 || (made.Automatic && marked)) {
+    made.Converted = true;
+  } else if (made.Automatic && HasHighByte(bytes) &&
+             utf8::find_invalid(bytes.begin(), bytes.end()) == bytes.end()) {
+    made.Converted = HasWideCharacter(bytes);
+    made.Close = !made.Converted || IsBig5Shaped(bytes);
+  }
+  if (choice) *choice = made;
+  if (!made.Converted) return bytes;
   const std::string_view text = std::string_view(bytes).substr(marked ? kByteOrderMark.size() : 0);
-  if (!IsValidUtf8(text)) ThrowAtFirstProblem(text);
+  if (utf8::find_invalid(text.begin(), text.end()) != text.end()) ThrowAtFirstProblem(text);
   if (auto converted = Big5Strict(text)) return std::move(*converted);
   ThrowAtFirstProblem(text);
+}
+
+std::string EncodingNotice(const EncodingChoice& choice) {
+  if (!choice.Automatic) return {};
+  if (choice.Converted) {
+    return std::string("the data file was read as UTF-8 and converted to Big5") +
+           (choice.Close ? ", though it is also valid Big5" : "") +
+           "; --input-encoding big5 reads it unchanged";
+  }
+  if (choice.Close) {
+    return "the data file was read as Big5, though it is also valid UTF-8; --input-encoding "
+           "utf-8 reads it as UTF-8";
+  }
+  return {};
 }
 
 }  // namespace vodeza

@@ -6,6 +6,13 @@
 // with Chinese characters then keeps its columns and the report is the one the
 // Big5 file gives. A character with no Big5 form is an error that names its
 // line and column.
+//
+// A valid Big5 file is never changed by the guess: the pair of a common
+// character such as 禮 (C2 A7) or 蘇 (C4 AC) is also a two-byte UTF-8 sequence,
+// so only UTF-8 that holds a character from U+0800 on (every Chinese character
+// takes three bytes) is taken for UTF-8 without a byte-order mark. When the
+// file was converted, or could have been read either way, the faces tell the
+// user which reading was used (`EncodingNotice`).
 #pragma once
 
 #include <optional>
@@ -39,14 +46,32 @@ class InputEncodingError : public std::runtime_error {
   int column_;
 };
 
+// How a data file's bytes were read, for the faces to tell the user.
+struct EncodingChoice {
+  bool Automatic = false;  // chosen by kAuto, not asked for
+  bool Converted = false;  // read as UTF-8 and converted (else taken as code page 950)
+  // The bytes would also have read the other way: well-formed UTF-8 taken as
+  // code page 950, or UTF-8 that is also well-formed code page 950.
+  bool Close = false;
+};
+
 // The data file's bytes in code page 950. kBig5 returns them unchanged. kUtf8
 // converts them, dropping a leading byte-order mark. kAuto converts when they
 // start with the UTF-8 byte-order mark, or when they are well-formed UTF-8
-// holding at least one byte above 0x7F, and returns them unchanged otherwise
-// (pure ASCII reads the same either way). Every character goes through
+// holding at least one character from U+0800 on (a sequence of three or four
+// bytes), and returns them unchanged otherwise: pure ASCII reads the same
+// either way, and well-formed UTF-8 of two-byte sequences only (Latin-1,
+// Greek, Cyrillic) is far more often Big5. Every character goes through
 // `Big5Strict`, the box characters with the codes the report uses. Throws
 // InputEncodingError for a character with no Big5 form, and for bytes that
-// are not UTF-8 in a file that must be.
-std::string ToCodePage950(std::string bytes, InputEncoding encoding);
+// are not UTF-8 in a file that must be. `choice`, when given, says what was
+// done.
+std::string ToCodePage950(std::string bytes, InputEncoding encoding,
+                          EncodingChoice* choice = nullptr);
+
+// One line (UTF-8, no line break) telling which encoding an automatic choice
+// used and how to ask for the other; empty when there is nothing to tell (a
+// file taken as it is with no other reading, or an encoding asked for).
+std::string EncodingNotice(const EncodingChoice& choice);
 
 }  // namespace vodeza

@@ -246,6 +246,7 @@ class MainWindowTest : public QObject {
   void printsNumberedPagesToPdf_data();
   void printsNumberedPagesToPdf();
   void exportsTheFiguresOfABig5OrUtf8File();
+  void statusBarTellsHowTheDataFileWasRead();
   void reportFontIsTwoColumnsPerChineseCharacter();
   void screenshotAfterARun();
   void editorCommandsStartTheEditorWithThePathAsOneArgument();
@@ -498,7 +499,7 @@ void MainWindowTest::failedSaveLeavesTheOldFileWhole_data() {
   QTest::addColumn<QString>("failure");
   QTest::newRow("the write fails part way") << "file size limit";
   QTest::newRow("the folder is a regular file") << "parent is a file";
-  QTest::newRow("folder without write permission") << "read-only folder";
+  QTest::newRow("file without write permission") << "read-only file";
 }
 
 void MainWindowTest::failedSaveLeavesTheOldFileWhole() {
@@ -528,10 +529,13 @@ void MainWindowTest::failedSaveLeavesTheOldFileWhole() {
     w.Dialogs->ReportFile = out / "report.out";
     w.Form->Mspsave->trigger();
   } else {
-    if (geteuid() == 0) QSKIP("folder permissions do not bind root");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // Its folder would take a new file, but the file is the user's to protect.
+    if (geteuid() == 0) QSKIP("file permissions do not bind root");
+    fs::permissions(out, fs::perms::owner_read);
     w.Form->Mspsave->trigger();
-    fs::permissions(folder, fs::perms::owner_all);
+    QVERIFY2(w.Dialogs->Errors.value(0).contains(QString::fromStdString(out.string())),
+             qPrintable(w.Dialogs->Errors.value(0)));
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
   }
 
   QCOMPARE(w.Dialogs->Errors.size(), 1);
@@ -623,6 +627,40 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   QVERIFY(w.Dialogs->Errors.isEmpty());
   w.Form->Mspexit->trigger();
   QVERIFY(!w.Form->Mspexport->isEnabled());
+}
+
+// A file converted from UTF-8, or one that could be read either way, leaves a
+// line in the status bar until the next run; a plain Big5 file none.
+void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
+  QTemporaryDir dir;
+  const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("utf8.txt")));
+  WriteBytes(utf8, "005 0 9 04 N\r\n21341\r\n44444\r\n單元\r\n甲班0121341\r\n乙班0221140\r\n");
+  // 禮 and 蘇 in Big5 are C2 A7 and C4 AC: well-formed UTF-8 as well.
+  const fs::path lookalike = ToPath(dir.filePath(QStringLiteral("lookalike.txt")));
+  WriteBytes(lookalike,
+             "005 0 9 04 N\r\n21341\r\n44444\r\n\xC2\xA7\r\n\xC4\xAC"
+             "0121341\r\n\xC2\xA7"
+             "0221140\r\n");
+  const struct {
+    fs::path file;
+    QString notice;
+  } runs[] = {
+      {Example("class40.txt"), ""},
+      {utf8, "read as UTF-8"},
+      {lookalike, "read as Big5"},
+      {Example("class40.txt"), ""},
+  };
+  Window w;
+  for (const auto& run : runs) {
+    w.Run(run.file);
+    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+    const QString shown = w.Form->statusBar()->currentMessage();
+    if (run.notice.isEmpty()) {
+      QCOMPARE(shown, QString());
+    } else {
+      QVERIFY2(shown.contains(run.notice), qPrintable(shown));
+    }
+  }
 }
 
 void MainWindowTest::reportFontIsTwoColumnsPerChineseCharacter() {

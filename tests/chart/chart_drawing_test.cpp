@@ -213,7 +213,7 @@ TEST(ChartDrawing, StopsAtTheFirstBadFieldKeepingWhatWasDrawn) {
 
 TEST(ChartDrawing, OpeningAFilePaintsWhiteLoadsAndDraws) {
   const auto path = std::filesystem::path(::testing::TempDir()) / "worked_example.gds";
-  WriteFileAtomically(path, JoinCrLf(WorkedExampleLines()));
+  WriteOutputFile(path, JoinCrLf(WorkedExampleLines()));
   Lines gdata{"left from before"};
   RecordingCanvas canvas;
   DrawChartFile(path, gdata, canvas);

@@ -64,7 +64,7 @@ class CliChartSvg : public ::testing::Test {
     fs::create_directories(dir_);
   }
   fs::path Write(const char* name, const Lines& lines) {
-    WriteFileAtomically(dir_ / name, JoinCrLf(lines));
+    WriteOutputFile(dir_ / name, JoinCrLf(lines));
     return dir_ / name;
   }
   fs::path dir_;

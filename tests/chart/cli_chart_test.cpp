@@ -50,7 +50,7 @@ Lines FiftyByFiftyDataFile() {
 TEST(CliChart, FiftyItemsFiftyExamineesAsPng) {
   const fs::path data = fs::path(::testing::TempDir()) / "fifty.txt";
   const fs::path gds = fs::path(::testing::TempDir()) / "fifty.gds";
-  WriteFileAtomically(data, JoinCrLf(FiftyByFiftyDataFile()));
+  WriteOutputFile(data, JoinCrLf(FiftyByFiftyDataFile()));
   ASSERT_EQ(RunCli("analyze " + Quoted(data) + " --gds " + Quoted(gds)), 0);
 
   // Left in the build folder for people to look at.
@@ -71,8 +71,8 @@ TEST(CliChart, ExitStatusAndPictureFormat) {
   fs::create_directories(dir);
   Lines bad = testing::WorkedExampleLines();
   bad[6] = "       3 3 2 x";
-  WriteFileAtomically(dir / "good.gds", JoinCrLf(testing::WorkedExampleLines()));
-  WriteFileAtomically(dir / "bad.gds", JoinCrLf(bad));
+  WriteOutputFile(dir / "good.gds", JoinCrLf(testing::WorkedExampleLines()));
+  WriteOutputFile(dir / "bad.gds", JoinCrLf(bad));
   struct Case {
     const char* why;
     const char* input;

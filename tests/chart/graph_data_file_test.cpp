@@ -81,7 +81,7 @@ TEST(GraphDataFile, MalformedFieldsRaise) {
 TEST(GraphDataFile, LoadKeepsLinesWholeAndCountsNoLineAfterTheLastBreak) {
   const auto path = std::filesystem::path(::testing::TempDir()) / "load.gds";
   Lines lines = testing::GraphLines(50, 10, std::vector<int>(50, 30));
-  WriteFileAtomically(path, JoinCrLf(lines));
+  WriteOutputFile(path, JoinCrLf(lines));
   const Lines loaded = LoadGraphDataFile(path);
   EXPECT_EQ(loaded, lines);
   EXPECT_EQ(GraphExamineeCount(loaded), 50);

@@ -89,7 +89,7 @@ class ChartWindowTest : public QObject {
 
   fs::path Write(const char* name, const Lines& lines) {
     const fs::path path = fs::path(dir_.path().toStdString()) / name;
-    WriteFileAtomically(path, JoinCrLf(lines));
+    WriteOutputFile(path, JoinCrLf(lines));
     return path;
   }
   void Open(const fs::path& path) {

@@ -1,16 +1,25 @@
-// Writing the program's files: a failed write leaves the old file whole and
-// no temporary file behind.
+// Files in and out: a failed write leaves the old file whole and no temporary
+// file behind; pipes, FIFOs and standard input read to their end; links,
+// devices, FIFOs, read-only files and read-only folders written as careful
+// Unix tools write them.
 #include "base/files.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <system_error>
+#include <thread>
 
 #include "tests/support/run_fixture.h"
 
@@ -36,7 +45,7 @@ std::vector<std::string> Names(const std::filesystem::path& dir) {
 TEST(OutputFileTest, ReplacesAnExistingFile) {
   TempDir dir;
   const auto path = dir.Write("report.out", "old");
-  WriteFileAtomically(path, "new\r\n");
+  WriteOutputFile(path, "new\r\n");
   EXPECT_EQ(Contents(path), "new\r\n");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.out"});
 }
@@ -44,7 +53,7 @@ TEST(OutputFileTest, ReplacesAnExistingFile) {
 TEST(OutputFileTest, AMissingFolderIsTheSystemsReason) {
   TempDir dir;
   try {
-    WriteFileAtomically(dir.path() / "missing" / "report.out", "new");
+    WriteOutputFile(dir.path() / "missing" / "report.out", "new");
     FAIL() << "no error";
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), ENOENT);
@@ -66,7 +75,7 @@ TEST(OutputFileTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
     const rlimit limit{1024, 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      WriteFileAtomically(path, std::string(64 * 1024, 'n'));
+      WriteOutputFile(path, std::string(64 * 1024, 'n'));
     } catch (const std::system_error& e) {
       _exit(e.code().value() == EFBIG ? 0 : 2);
     }
@@ -78,6 +87,341 @@ TEST(OutputFileTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: another error";
   EXPECT_EQ(Contents(path), old);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.out"});
+}
+
+// The error WriteOutputFile or ReadFileBytes throws; 0 when none.
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
+  return 0;
+}
+
+mode_t TypeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & S_IFMT;
+}
+
+// Bytes long enough to need several reads and writes through a pipe.
+std::string LongText() {
+  std::string text;
+  for (int i = 0; text.size() < 200 * 1024; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// Writes `bytes` to the descriptor in a thread and closes it.
+std::thread Feed(int fd, std::string bytes) {
+  return std::thread([fd, bytes = std::move(bytes)] {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+}
+
+// Standard input taken from a pipe while the fixture lives.
+class StandardInputFromPipe {
+ public:
+  explicit StandardInputFromPipe(int read_end) : saved_(dup(STDIN_FILENO)) {
+    dup2(read_end, STDIN_FILENO);
+    close(read_end);
+  }
+  ~StandardInputFromPipe() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+TEST(ReadFileTest, PipesFifosAndStandardInputAreReadToTheirEnd) {
+  enum class Source { kPipeByDescriptor, kFifo, kDash, kDevStdin };
+  const std::string text = LongText();
+  for (const Source source :
+       {Source::kPipeByDescriptor, Source::kFifo, Source::kDash, Source::kDevStdin}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    TempDir dir;
+    std::string bytes;
+    if (source == Source::kFifo) {
+      const auto fifo = dir.path() / "data.fifo";
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      std::thread writer([&] { Feed(open(fifo.c_str(), O_WRONLY), text).join(); });
+      bytes = ReadFileBytes(fifo);
+      writer.join();
+    } else {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      std::thread writer = Feed(ends[1], text);
+      if (source == Source::kPipeByDescriptor) {
+        bytes = ReadFileBytes("/dev/fd/" + std::to_string(ends[0]));
+        close(ends[0]);
+      } else {
+        StandardInputFromPipe input(ends[0]);
+        bytes = ReadFileBytes(source == Source::kDash ? "-" : "/dev/stdin");
+      }
+      writer.join();
+    }
+    EXPECT_EQ(bytes.size(), text.size());
+    EXPECT_TRUE(bytes == text);
+  }
+}
+
+TEST(ReadFileTest, APipeIsHeldToTheSizeCap) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer = Feed(ends[1], std::string(10000, 'x'));  // fits the pipe's buffer
+  StandardInputFromPipe input(ends[0]);
+  EXPECT_EQ(ErrorOf([] { ReadFileBytes("-", 4096); }), EFBIG);
+  writer.join();
+}
+
+TEST(ReadFileTest, AFolderIsRefusedAsAFolder) {
+  TempDir dir;
+  EXPECT_EQ(ErrorOf([&] { ReadFileBytes(dir.path()); }), EISDIR);
+}
+
+TEST(OutputFileTest, ALinkIsFollowedAndStaysALink) {
+  struct Case {
+    const char* why;
+    std::function<std::filesystem::path(const std::filesystem::path& dir)> target;
+    bool target_exists;
+  };
+  const Case cases[] = {
+      {"relative link", [](const auto&) { return std::filesystem::path("real/report.out"); }, true},
+      {"absolute link", [](const auto& dir) { return dir / "real" / "report.out"; }, true},
+      {"dangling link", [](const auto&) { return std::filesystem::path("real/new.out"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "real");
+    dir.Write("real/report.out", "old");
+    const auto link = dir.path() / "link.out";
+    std::filesystem::create_symlink(c.target(dir.path()), link);
+    const auto chain = dir.path() / "chain.out";  // a link to the link
+    std::filesystem::create_symlink("link.out", chain);
+    WriteOutputFile(chain, "new\r\n");
+    EXPECT_EQ(TypeOf(link), S_IFLNK);
+    EXPECT_EQ(TypeOf(chain), S_IFLNK);
+    EXPECT_EQ(Contents(link), "new\r\n");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"chain.out", "link.out", "real"}));
+    const std::vector<std::string> real = c.target_exists
+                                              ? std::vector<std::string>{"report.out"}
+                                              : std::vector<std::string>{"new.out", "report.out"};
+    EXPECT_EQ(Names(dir.path() / "real"), real);
+  }
+}
+
+TEST(OutputFileTest, AFifoWithAReaderIsWrittenIntoAndStaysAFifo) {
+  TempDir dir;
+  const auto fifo = dir.path() / "report.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFileBytes(fifo); });
+  const std::string text = LongText();
+  WriteOutputFile(fifo, text);
+  reader.join();
+  EXPECT_TRUE(received == text);
+  EXPECT_EQ(TypeOf(fifo), S_IFIFO);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.fifo"});
+}
+
+// A character device made in the test's folder with the numbers of the
+// system's device `name` (minor number `minor` of major 1); the system's own
+// device where the test may not make one and cannot replace it either.
+std::filesystem::path DeviceLike(const TempDir& dir, const std::string& name, unsigned minor) {
+  const auto node = dir.path() / name;
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return node;
+  if (geteuid() != 0) return "/dev/" + name;
+  return {};
+}
+
+TEST(OutputFileTest, ADeviceIsWrittenIntoAndNeverReplaced) {
+  TempDir dir;
+  const auto null = DeviceLike(dir, "null", 3);
+  const auto full = DeviceLike(dir, "full", 7);
+  if (null.empty() || full.empty()) GTEST_SKIP() << "no device node can be made here";
+  EXPECT_EQ(ErrorOf([&] { WriteOutputFile(null, "report\r\n"); }), 0);
+  EXPECT_EQ(ErrorOf([&] { WriteOutputFile(full, "report\r\n"); }), ENOSPC);
+  for (const auto& device : {null, full}) EXPECT_EQ(TypeOf(device), S_IFCHR) << device;
+  const auto names = Names(dir.path());
+  EXPECT_TRUE(std::all_of(names.begin(), names.end(), [](const std::string& name) {
+    return name == "null" || name == "full";
+  })) << "a temporary file was left";
+}
+
+TEST(OutputFileTest, AFolderIsRefusedAsAFolder) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "report.out");
+  EXPECT_EQ(ErrorOf([&] { WriteOutputFile(dir.path() / "report.out", "new"); }), EISDIR);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.out"});
+}
+
+// Runs `body` in a child process as a user the permission bits hold (nobody
+// when the test runs as root) and returns its exit status; 77 when no such
+// user can be taken.
+constexpr uid_t kNobody = 65534;
+constexpr int kNoUnprivilegedUser = 77;
+
+int AsUnprivilegedUser(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(kNoUnprivilegedUser);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder the unprivileged user owns, inside a temporary folder it may enter.
+std::filesystem::path UserFolder(const TempDir& dir) {
+  chmod(dir.path().c_str(), 0755);
+  const auto folder = dir.path() / "user";
+  std::filesystem::create_directory(folder);
+  if (geteuid() == 0) {
+    EXPECT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  }
+  return folder;
+}
+
+void OwnByUser(const std::filesystem::path& path) {
+  if (geteuid() == 0) {
+    EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  }
+}
+
+// The child's exit status: 0 the expected error, 1 written, 2 another error.
+int ExpectError(int expected, const std::function<void()>& write) {
+  const int error = ErrorOf(write);
+  return error == expected ? 0 : error == 0 ? 1 : 2;
+}
+
+TEST(OutputFileTest, AFileTheUserMayNotWriteIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  const auto folder = UserFolder(dir);
+  const auto path = folder / "report.out";
+  std::ofstream(path) << "old";
+  OwnByUser(path);
+  chmod(path.c_str(), 0444);
+  const int status = AsUnprivilegedUser(
+      [&] { return ExpectError(EACCES, [&] { WriteOutputFile(path, "new"); }); });
+  if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(status, 0) << "1: written, 2: another error";
+  EXPECT_EQ(Contents(path), "old");
+  struct stat status_after {};
+  stat(path.c_str(), &status_after);
+  EXPECT_EQ(status_after.st_mode & 07777, 0444u);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
+}
+
+TEST(OutputFileTest, AWritableFileInAReadOnlyFolderIsOverwrittenInPlace) {
+  struct Case {
+    std::string old_content;
+    std::string new_content;
+  };
+  const Case cases[] = {
+      {"an old report longer than the new one", "new"},
+      {"old", "a new report longer than the old one\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto folder = UserFolder(dir);
+    const auto path = folder / "report.out";
+    std::ofstream(path) << c.old_content;
+    OwnByUser(path);
+    chmod(folder.c_str(), 0555);
+    const int status = AsUnprivilegedUser([&] {
+      const int written = ExpectError(0, [&] { WriteOutputFile(path, c.new_content); });
+      // A new file cannot be made there at all.
+      const int refused = ExpectError(EACCES, [&] { WriteOutputFile(folder / "new.out", "x"); });
+      return written == 0 && refused == 0 ? 0 : 1;
+    });
+    if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Contents(path), c.new_content);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
+    chmod(folder.c_str(), 0755);
+  }
+}
+
+// As in /tmp: anyone may make files in the folder, but only a file's owner may
+// replace it; another user who may write the file writes into it.
+TEST(OutputFileTest, AnotherUsersWritableFileInAStickyFolderIsOverwrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "the file of another user is made as root";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  const auto folder = dir.path() / "sticky";
+  std::filesystem::create_directory(folder);
+  chmod(folder.c_str(), 01777);
+  const auto path = folder / "report.out";
+  std::ofstream(path) << "root's old report";
+  chmod(path.c_str(), 0666);
+  const int status =
+      AsUnprivilegedUser([&] { return ExpectError(0, [&] { WriteOutputFile(path, "new"); }); });
+  if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
+  EXPECT_EQ(status, 0) << "2: an error";
+  EXPECT_EQ(Contents(path), "new");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
+}
+
+TEST(OutputFileTest, NamesOfOneFileAreTheSameOutput) {
+  TempDir dir;
+  const auto& d = dir.path();
+  dir.Write("a.out", "a");
+  dir.Write("b.out", "b");
+  std::filesystem::create_directory(d / "sub");
+  std::filesystem::create_symlink("a.out", d / "link-to-a");
+  std::filesystem::create_symlink("missing.out", d / "link-to-missing");
+  std::filesystem::create_hard_link(d / "a.out", d / "hard-a");
+  struct Case {
+    std::filesystem::path first;
+    std::filesystem::path second;
+    bool same;
+  };
+  const Case cases[] = {
+      {d / "a.out", d / "a.out", true},
+      {d / "a.out", d / "sub" / ".." / "a.out", true},
+      {d / "a.out", d / "link-to-a", true},
+      {d / "a.out", d / "hard-a", true},
+      {d / "a.out", d / "b.out", false},
+      {d / "new.out", d / "sub" / ".." / "new.out", true},  // neither exists yet
+      {d / "link-to-missing", d / "missing.out", true},
+      {d / "new.out", d / "other.out", false},
+      {d / "a.out", d / "new.out", false},
+      {"/dev/null", "/dev/null", false},  // a device takes every write
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameOutputFile(c.first, c.second), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(SameOutputFile(c.second, c.first), c.same) << c.second << " " << c.first;
+  }
+}
+
+TEST(StandardOutputTest, AFullDiskIsAnError) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    if (full < 0) _exit(3);
+    dup2(full, STDOUT_FILENO);
+    const int error = ErrorOf([] { WriteStandardOutput("report\n"); });
+    _exit(error == ENOSPC ? 0 : error == 0 ? 1 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "input/input_encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <fstream>
 #include <iterator>
@@ -42,6 +43,73 @@ TEST(InputEncoding, ConvertsWhatIsUtf8AndKeepsTheRest) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ToCodePage950(c.bytes, c.encoding), c.expected) << ToUtf8(c.bytes);
+  }
+}
+
+// Code page 950 bytes of UTF-8 text, converted by the system's iconv rather
+// than by the program's own conversion.
+std::string Cp950(std::string utf8) {
+  iconv_t cd = iconv_open("CP950", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string out(utf8.size() * 2, '\0');
+  char* in = utf8.data();
+  size_t in_left = utf8.size();
+  char* to = out.data();
+  size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in, &in_left, &to, &out_left), static_cast<size_t>(-1)) << utf8;
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Common characters whose Big5 pairs are also two-byte UTF-8 sequences:
+// 禮 C2 A7 (U+00A7), 繩 C3 B7 (U+00F7), 蘇 C4 AC (U+012C).
+TEST(InputEncoding, Big5ThatIsAlsoWellFormedUtf8IsReadUnchanged) {
+  const std::string texts[] = {
+      "禮",
+      "A禮01 蘇繩\r\n",
+      "005 0 9 04 N\r\n21341\r\n44444\r\n聽讀\r\n蘇01 21341\r\n繩02 21140\r\n",
+  };
+  for (const auto& text : texts) {
+    const std::string big5 = Cp950(text);
+    ASSERT_TRUE(IsValidUtf8(big5)) << text;
+    EncodingChoice choice;
+    EXPECT_EQ(ToCodePage950(big5, kAuto, &choice), big5) << text;
+    EXPECT_FALSE(choice.Converted) << text;
+    EXPECT_TRUE(choice.Close) << text;
+  }
+}
+
+TEST(InputEncoding, TellsWhichReadingWasUsedWhenItConvertedOrEitherWasPossible) {
+  struct Case {
+    std::string bytes;
+    InputEncoding encoding;
+    bool converted;
+    bool close;
+    std::string notice;  // a part of the notice; empty for none
+  };
+  const Case cases[] = {
+      {"005 0 9 04 Y\r\n", kAuto, false, false, ""},
+      {Big5("甲班01"), kAuto, false, false, ""},  // not UTF-8
+      {Cp950("聽讀"), kAuto, false, true, "--input-encoding utf-8"},
+      {"甲班01", kAuto, true, false, "--input-encoding big5"},
+      {kBom + "A001", kAuto, true, false, "read as UTF-8"},
+      // E4 B8 AD 41 is also the Big5 pairs E4B8 AD41.
+      {"中A", kAuto, true, true, "also valid Big5"},
+      {"甲班01", kUtf8, true, false, ""},  // asked for: nothing to tell
+      {Cp950("聽讀"), kBig5, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    EncodingChoice choice;
+    ToCodePage950(c.bytes, c.encoding, &choice);
+    EXPECT_EQ(choice.Converted, c.converted) << ToUtf8(c.bytes);
+    EXPECT_EQ(choice.Close, c.close) << ToUtf8(c.bytes);
+    const std::string notice = EncodingNotice(choice);
+    if (c.notice.empty()) {
+      EXPECT_EQ(notice, "") << ToUtf8(c.bytes);
+    } else {
+      EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+    }
   }
 }
 
@@ -94,6 +162,25 @@ TEST(InputEncodingRun, TheClassFileGivesTheSameReportInBig5AndInUtf8) {
     EXPECT_EQ(Masked(converted.Report), Masked(reference.Report));
     EXPECT_EQ(converted.GraphData, reference.GraphData);
   }
+}
+
+// A class file of IDs and label in characters whose Big5 bytes are also
+// UTF-8 gives the report of the same file read as Big5, and the run says
+// which reading it used.
+TEST(InputEncodingRun, ABig5FileThatLooksLikeUtf8GivesTheBig5Report) {
+  const std::string bytes = Cp950(
+      "005 0 9 04 N\r\n21341\r\n44444\r\n翻譯聽讀\r\n蘇0121341\r\n繩0221140\r\n"
+      "禮0312341\r\n");
+  ASSERT_TRUE(IsValidUtf8(bytes));
+  const auto automatic = RunOn(bytes);
+  const auto big5 = RunOn(bytes, [](testing::ScriptedHost& host) { host.Encoding = kBig5; });
+  ASSERT_EQ(big5.Result.Outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(automatic.Result.Outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(Masked(automatic.Report), Masked(big5.Report));
+  EXPECT_NE(automatic.Find("測驗別:翻譯聽讀"), std::string::npos);
+  ASSERT_EQ(automatic.Host.EncodingNotices.size(), 1u);
+  EXPECT_NE(automatic.Host.EncodingNotices[0].find("read as Big5"), std::string::npos);
+  EXPECT_TRUE(big5.Host.EncodingNotices.empty());
 }
 
 TEST(InputEncodingRun, ACharacterWithNoBig5FormStopsTheRunBeforeTheControlLine) {

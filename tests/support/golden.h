@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "input/data_file.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "input/data_file.h"
 
 namespace vodeza::testing {
 
@@ -26,7 +26,7 @@ inline ::testing::AssertionResult MatchesGolden(const Lines& report, const std::
   const std::filesystem::path path = std::filesystem::path(VODEZA_TEST_DATA) / name;
   const Lines actual = Masked(report);
   if (const char* update = std::getenv("VODEZA_UPDATE_GOLDEN"); update && *update == '1') {
-    WriteFileAtomically(path, JoinCrLf(actual));
+    WriteOutputFile(path, JoinCrLf(actual));
     return ::testing::AssertionSuccess();
   }
   std::ifstream in(path, std::ios::binary);

@@ -18,6 +18,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::filesystem::path> DataFile;
   // The data file's bytes, read from memory instead of from DataFile.
   std::optional<std::string> DataBytes;
+  InputEncoding Encoding = InputEncoding::kAuto;
   bool AnswerYes = false;
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Now = "2026/12/15 9:30:00";
@@ -31,6 +32,7 @@ class ScriptedHost : public RunHost {
   int SaveDialogs = 0;
   std::vector<std::string> Errors;
   std::vector<std::string> SystemErrors;
+  std::vector<std::string> EncodingNotices;
   int Repaints = 0;
 
   std::optional<std::filesystem::path> ChooseDataFile() override { return DataFile; }
@@ -50,6 +52,8 @@ class ScriptedHost : public RunHost {
   std::string ReadDataFile(const std::filesystem::path& path) override {
     return DataBytes ? *DataBytes : RunHost::ReadDataFile(path);
   }
+  void ShowEncodingNotice(std::string_view text) override { EncodingNotices.emplace_back(text); }
+  InputEncoding DataFileEncoding() override { return Encoding; }
   void Repaint() override { ++Repaints; }
   std::string DateTimeText() override { return Now; }
   void Observe(int progress, const RunContext& run) override {
