@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +22,14 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
   const Extended magnitude = std::fabs(value);
   const auto as_double = static_cast<double>(magnitude);
   if (static_cast<Extended>(as_double) == magnitude) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // The standard library's conversion is about ten times faster than fmt's
+    // for a fixed number of digits; fmt serves where there is none (the web).
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, as_double, std::chars_format::scientific, 17)
+         .ptr = '\0';
+#else
     *fmt::format_to_n(buffer, sizeof buffer - 1, "{:.17e}", as_double).out = '\0';
+#endif
   } else {
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
   }

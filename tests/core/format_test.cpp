@@ -1,7 +1,9 @@
 #include "base/format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +93,32 @@ TEST(NumberPatternTest, PointPatternOmitsTheZeroBeforeThePoint) {
     EXPECT_EQ(FormatPoint2(c.value), c.expected) << static_cast<double>(c.value);
   }
 }
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// The number patterns read a 17-digit expansion from the standard library
+// where it has one and from fmt on the web: both must give the same digits.
+TEST(NumberPatternTest, ExpansionIsTheSameFromFmtAndTheStandardLibrary) {
+  std::mt19937_64 random(17);
+  for (int trial = 0; trial < 100000; ++trial) {
+    const uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    // Any double, a single-precision ratio as the statistics hold, and the
+    // double nearest a decimal with few digits, where half-way cases live.
+    const double values[] = {
+        any,
+        static_cast<double>(static_cast<float>(bits % 100000) / static_cast<float>(1 + bits % 997)),
+        static_cast<double>(bits % 2000001) / 1000,
+    };
+    for (const double value : values) {
+      if (!std::isfinite(value)) continue;
+      char expected[64];
+      *std::to_chars(expected, expected + 63, value, std::chars_format::scientific, 17).ptr = '\0';
+      ASSERT_EQ(fmt::format("{:.17e}", value), expected);
+    }
+  }
+}
+#endif
 
 TEST(ShortestTextTest, LaysOutTheShortestDigitsAsJsonDoes) {
   struct Case {
