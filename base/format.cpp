@@ -1,5 +1,8 @@
 #include "base/format.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +22,14 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
   const Extended magnitude = std::fabs(value);
   const auto as_double = static_cast<double>(magnitude);
   if (static_cast<Extended>(as_double) == magnitude) {
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, as_double,
-                                   std::chars_format::scientific, 17);
-    *end.ptr = '\0';
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // The standard library's conversion is about ten times faster than fmt's
+    // for a fixed number of digits; fmt serves where there is none (the web).
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, as_double, std::chars_format::scientific, 17)
+         .ptr = '\0';
+#else
+    *fmt::format_to_n(buffer, sizeof buffer - 1, "{:.17e}", as_double).out = '\0';
+#endif
   } else {
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
   }
@@ -76,6 +84,64 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
 }
 
 }  // namespace
+
+std::string ShortestText(float value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // fmt writes the shortest digits that read back, as "123.5", "0.001",
+  // "1e-05" or "3.4028235e+38"; take them apart: `digits` without leading or
+  // trailing zeros, `point` the number of digits before the decimal point.
+  char buffer[64];
+  const auto written = fmt::format_to_n(buffer, sizeof buffer - 1, "{}", std::fabs(value));
+  buffer[written.size] = '\0';
+  const std::string_view text(buffer, written.size);
+  const size_t e = text.find('e');
+  const std::string_view mantissa = text.substr(0, e);
+  int point = static_cast<int>(std::min(mantissa.find('.'), mantissa.size()));
+  if (e != std::string_view::npos) point += std::atoi(buffer + e + 1);
+  std::string digits;
+  for (const char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+  std::string out = std::signbit(value) ? "-" : "";
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return out + "0.0";
+  point -= static_cast<int>(first);
+  digits.erase(0, first);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  int count = static_cast<int>(digits.size());
+
+  // Of the plain and the exponent form, the shorter one's digits (the plain
+  // one's on a tie): a whole number in plain form shows all its exact digits.
+  const int exponent_length = count + (count > 1 ? 1 : 0) + 4;  // d.ddde+XX
+  if (point > count && point <= exponent_length) {
+    digits = fmt::format("{:.0f}", std::fabs(value));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    count = static_cast<int>(digits.size());
+  }
+
+  if (point >= count && point <= kShortestPlainDigits) {  // 12300.0
+    out += digits;
+    out.append(point - count, '0');
+    out += ".0";
+  } else if (point > 0 && point <= kShortestPlainDigits) {  // 12.5
+    out.append(digits, 0, point);
+    out.push_back('.');
+    out.append(digits, point);
+  } else if (point > kShortestPlainExponent && point <= 0) {  // 0.00125
+    out += "0.";
+    out.append(-point, '0');
+    out += digits;
+  } else {  // 1.25e-07, 3e+20
+    out.push_back(digits[0]);
+    if (count > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out += fmt::format("e{:+03d}", point - 1);
+  }
+  return out;
+}
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {
   std::string out;

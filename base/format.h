@@ -26,6 +26,21 @@ std::string FormatFixed(Extended value, int decimals);
 // integer part is 0.
 std::string FormatPoint2(Extended value);
 
+// The shortest decimal that reads back as `value`, for the exports, laid out
+// as JSON writers commonly do: plain notation while the point falls within 15
+// digits of the first one, a whole number keeping ".0" ("0.1", "0.0001",
+// "12.5", "100000.0", "0.0", "-0.0"), else one digit, the rest and the
+// exponent ("1e-05", "3.4028235e+38"). Where the plain form is the shorter
+// and the value is a whole number beyond the float's digits, it shows the
+// value's exact digits ("28416595968.0"), as std::to_chars does. NaN and the
+// infinities are "nan", "inf" and "-inf": JSON writes null instead.
+std::string ShortestText(float value);
+
+// Plain notation in `ShortestText` from 10^kShortestPlainExponent up to
+// 10^kShortestPlainDigits, as JSON writers commonly lay out numbers.
+inline constexpr int kShortestPlainDigits = 15;
+inline constexpr int kShortestPlainExponent = -4;
+
 inline std::string Format00(Extended v) { return FormatFixed(v, 2); }
 inline std::string Format000(Extended v) { return FormatFixed(v, 3); }
 inline std::string Format0000(Extended v) { return FormatFixed(v, 4); }

@@ -1,108 +1,135 @@
 #include "base/text.h"
 
-#include <iconv.h>
+#include <utf8.h>
 
 #include <array>
-#include <cerrno>
-#include <mutex>
-#include <stdexcept>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+
+#include "base/cp950_table.h"
 
 namespace vodeza {
 namespace {
 
-// An iconv descriptor opened once and used under a lock; conversions are short.
-class Converter {
+// The single byte 80 stands for U+0080 in both directions.
+constexpr unsigned char kByte80 = 0x80;
+
+// UTF-8 of the four double-line box characters whose Windows codes are not the
+// ones the table prefers, with those codes.
+struct BoxOverride {
+  unsigned char last_utf8_byte;  // after E2 95
+  std::string_view big5;
+};
+constexpr std::array<BoxOverride, 4> kBoxOverrides{{
+    {0x90, "\xF9\xF9"},  // ═ U+2550
+    {0x9E, "\xF9\xE9"},  // ╞ U+255E
+    {0xA1, "\xF9\xEB"},  // ╡ U+2561
+    {0xAA, "\xF9\xEA"},  // ╪ U+256A
+}};
+
+// The box override whose UTF-8 starts `text`, if any.
+const BoxOverride* BoxAt(std::string_view text) {
+  if (text.size() < 3 || text[0] != '\xE2' || text[1] != '\x95') return nullptr;
+  for (const auto& box : kBoxOverrides) {
+    if (static_cast<unsigned char>(text[2]) == box.last_utf8_byte) return &box;
+  }
+  return nullptr;
+}
+
+// Code page 950 code of every BMP character, 0 when it has none; built once
+// from the table, which is ordered by code.
+class FromUnicode {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+  FromUnicode() : codes_(std::make_unique<std::array<uint16_t, 0x10000>>()) {
+    auto& codes = *codes_;
+    for (unsigned c = 0; c < 0x80; ++c) codes[c] = static_cast<uint16_t>(c);
+    codes[kByte80] = kByte80;
+    for (int lead = 0; lead < cp950::kLeadCount; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const int index = cp950::TrailIndex(static_cast<unsigned char>(trail));
+        if (index < 0) continue;
+        const char16_t unicode = cp950::kToUnicode[lead * cp950::kTrailCount + index];
+        if (unicode != 0 && codes[unicode] == 0) {
+          codes[unicode] = static_cast<uint16_t>(((cp950::kFirstLead + lead) << 8) | trail);
+        }
+      }
+    }
+    for (size_t i = 0; i < cp950::kPreferredCount; ++i) {
+      codes[cp950::kPreferred[i].unicode] = cp950::kPreferred[i].code;
     }
   }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
 
-  // Converts `in`, calling `on_invalid(out, rest)` at every sequence iconv refuses;
-  // it returns how many input bytes to skip.
-  template <typename OnInvalid>
-  void Convert(std::string_view in, std::string& out, OnInvalid on_invalid) {
-    std::lock_guard lock(mutex_);
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    size_t left = in.size();
-    std::array<char, 4096> buffer;
-    while (left > 0) {
-      char* dst = buffer.data();
-      size_t room = buffer.size();
-      size_t rc = iconv(cd_, &src, &left, &dst, &room);
-      out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-      if (rc != static_cast<size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      size_t skip = on_invalid(out, std::string_view(src, left));
-      src += skip;
-      left -= skip;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
+  uint16_t operator[](uint32_t unicode) const {
+    return unicode < codes_->size() ? (*codes_)[unicode] : 0;
   }
 
  private:
-  iconv_t cd_;
-  std::mutex mutex_;
+  std::unique_ptr<std::array<uint16_t, 0x10000>> codes_;
 };
 
-Converter& Utf8ToBig5() {
-  static Converter converter("CP950", "UTF-8");
-  return converter;
+const FromUnicode& CodeOf() {
+  static const FromUnicode table;
+  return table;
 }
 
-Converter& Big5ToUtf8() {
-  static Converter converter("UTF-8", "CP950");
-  return converter;
-}
-
-// Length of the UTF-8 sequence starting at `s` (1 for a stray byte).
+// Length of the UTF-8 sequence starting at `s` (1 for a stray byte), at most
+// the rest of `s`: what an invalid sequence costs.
 size_t Utf8SequenceLength(std::string_view s) {
   const auto b = static_cast<unsigned char>(s[0]);
   size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
   return n <= s.size() ? n : s.size();
 }
 
-// The four box characters whose Windows code differs from glibc's.
-struct BoxOverride {
-  std::string_view utf8;
-  std::string_view big5;
-};
-constexpr std::array<BoxOverride, 4> kBoxOverrides{{
-    {"\u2550", "\xF9\xF9"},  // ═
-    {"\u255E", "\xF9\xE9"},  // ╞
-    {"\u2561", "\xF9\xEB"},  // ╡
-    {"\u256A", "\xF9\xEA"},  // ╪
-}};
+// Converts a run of UTF-8 with no box override in it. A character with no
+// code, or an invalid sequence, becomes '?'; the invalid one costs its
+// sequence's length, cut at the end of the run.
+bool AppendBig5(std::string_view utf8, std::string& out) {
+  const FromUnicode& code_of = CodeOf();
+  bool complete = true;
+  const char* it = utf8.data();
+  const char* const end = it + utf8.size();
+  const char* valid_end = utf8::find_invalid(it, end);
+  while (it != end) {
+    if (static_cast<unsigned char>(*it) < 0x80) {
+      out.push_back(*it++);
+    } else if (it == valid_end) {
+      complete = false;
+      out.push_back('?');
+      it += Utf8SequenceLength(std::string_view(it, static_cast<size_t>(end - it)));
+      valid_end = utf8::find_invalid(it, end);
+    } else {
+      const uint16_t code = code_of[utf8::unchecked::next(it)];
+      if (code == 0) {
+        complete = false;
+        out.push_back('?');
+      } else if (code <= 0xFF) {
+        out.push_back(static_cast<char>(code));
+      } else {
+        out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+      }
+    }
+  }
+  return complete;
+}
 
 bool ConvertToBig5(std::string_view utf8, std::string& out, bool strict) {
   bool complete = true;
-  auto on_invalid = [&](std::string& o, std::string_view rest) {
-    complete = false;
-    o.push_back('?');
-    return Utf8SequenceLength(rest);
-  };
   size_t start = 0;
   for (size_t i = 0; i < utf8.size();) {
     // UTF-8 is self-synchronising: a match of a whole sequence is a character.
-    const BoxOverride* hit = nullptr;
-    for (const auto& box : kBoxOverrides) {
-      if (utf8.substr(i, box.utf8.size()) == box.utf8) hit = &box;
-    }
-    if (hit == nullptr) {
+    const BoxOverride* box = BoxAt(utf8.substr(i));
+    if (box == nullptr) {
       ++i;
       continue;
     }
-    Utf8ToBig5().Convert(utf8.substr(start, i - start), out, on_invalid);
-    out.append(hit->big5);
-    i += hit->utf8.size();
+    complete &= AppendBig5(utf8.substr(start, i - start), out);
+    out.append(box->big5);
+    i += 3;
     start = i;
   }
-  Utf8ToBig5().Convert(utf8.substr(start), out, on_invalid);
+  complete &= AppendBig5(utf8.substr(start), out);
   return complete || !strict;
 }
 
@@ -125,12 +152,31 @@ std::optional<std::string> Big5Strict(std::string_view utf8) {
 std::string ToUtf8(std::string_view cp950) {
   std::string out;
   out.reserve(cp950.size() + cp950.size() / 2);
-  Big5ToUtf8().Convert(cp950, out, [](std::string& o, std::string_view rest) {
-    o.append("\uFFFD");
-    // Skip a whole lead-trail pair when it has the shape of one, so that the
-    // trail byte, which may look like ASCII, is not shown as a character.
-    return Big5CharLength(rest);
-  });
+  auto sink = std::back_inserter(out);
+  for (size_t i = 0; i < cp950.size();) {
+    const auto lead = static_cast<unsigned char>(cp950[i]);
+    if (lead <= kByte80) {
+      utf8::unchecked::append(lead, sink);
+      ++i;
+      continue;
+    }
+    char16_t unicode = 0;
+    if (lead >= cp950::kFirstLead && lead <= cp950::kLastLead && i + 1 < cp950.size()) {
+      const int index = cp950::TrailIndex(static_cast<unsigned char>(cp950[i + 1]));
+      if (index >= 0) {
+        unicode = cp950::kToUnicode[(lead - cp950::kFirstLead) * cp950::kTrailCount + index];
+      }
+    }
+    if (unicode != 0) {
+      utf8::unchecked::append(unicode, sink);
+      i += 2;
+    } else {
+      out.append("\uFFFD");
+      // Skip a whole lead-trail pair when it has the shape of one, so that the
+      // trail byte, which may look like ASCII, is not shown as a character.
+      i += Big5CharLength(cp950.substr(i));
+    }
+  }
   return out;
 }
 
@@ -144,38 +190,6 @@ size_t Big5CharLength(std::string_view text) {
   return 1;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    size_t n;
-    char32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b >> 5) == 6) {
-      n = 2;
-      cp = b & 0x1F;
-    } else if ((b >> 4) == 14) {
-      n = 3;
-      cp = b & 0x0F;
-    } else if ((b >> 3) == 30) {
-      n = 4;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c >> 6) != 2) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const char32_t min = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 
 }  // namespace vodeza

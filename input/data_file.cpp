@@ -28,6 +28,22 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A decimal number of the checked grammar, read with '.' as its point.
+long double ReadDecimal(std::string text) {
+#ifdef _WIN32
+  // MinGW-w64 has no strtold_l; its strtold rounds correctly to the 80-bit
+  // format and reads the locale's decimal point, which the text takes.
+  const char point = *std::localeconv()->decimal_point;
+  for (char& c : text) {
+    if (c == '.') c = point;
+  }
+  return std::strtold(text.c_str(), nullptr);
+#else
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtold_l(text.c_str(), nullptr, c_locale);
+#endif
+}
+
 // The message quotes the field's start only: a criterion field runs to the end
 // of its line, which may be very long.
 [[noreturn]] void BadField(const char* kind, std::string_view field) {
@@ -81,9 +97,7 @@ long double ReadDecimalField(std::string_view field) {
   if (i != text.size()) BadField("a number", field);
 
   // The grammar is checked; the conversion reads with '.' whatever the locale.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  const std::string copy(text);
-  const long double value = strtold_l(copy.c_str(), nullptr, c_locale);
+  const long double value = ReadDecimal(std::string(text));
   if (!std::isfinite(value)) RaiseArithmeticError("overflow");
   return value;
 }

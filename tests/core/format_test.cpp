@@ -1,6 +1,15 @@
 #include "base/format.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "base/text.h"
 
@@ -82,6 +91,89 @@ TEST(NumberPatternTest, PointPatternOmitsTheZeroBeforeThePoint) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatPoint2(c.value), c.expected) << static_cast<double>(c.value);
+  }
+}
+
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// The number patterns read a 17-digit expansion from the standard library
+// where it has one and from fmt on the web: both must give the same digits.
+TEST(NumberPatternTest, ExpansionIsTheSameFromFmtAndTheStandardLibrary) {
+  std::mt19937_64 random(17);
+  for (int trial = 0; trial < 100000; ++trial) {
+    const uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    // Any double, a single-precision ratio as the statistics hold, and the
+    // double nearest a decimal with few digits, where half-way cases live.
+    const double values[] = {
+        any,
+        static_cast<double>(static_cast<float>(bits % 100000) / static_cast<float>(1 + bits % 997)),
+        static_cast<double>(bits % 2000001) / 1000,
+    };
+    for (const double value : values) {
+      if (!std::isfinite(value)) continue;
+      char expected[64];
+      *std::to_chars(expected, expected + 63, value, std::chars_format::scientific, 17).ptr = '\0';
+      ASSERT_EQ(fmt::format("{:.17e}", value), expected);
+    }
+  }
+}
+#endif
+
+TEST(ShortestTextTest, LaysOutTheShortestDigitsAsJsonDoes) {
+  struct Case {
+    float value;
+    std::string expected;
+  };
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {0.1f, "0.1"},
+      {0.3f, "0.3"},
+      {12.5f, "12.5"},
+      {-0.375f, "-0.375"},
+      {0.0001f, "0.0001"},
+      {0.00015f, "0.00015"},
+      {1e-5f, "1e-05"},
+      {100000.0f, "100000.0"},
+      {16777216.0f, "16777216.0"},
+      {123456789.0f, "123456792.0"},     // the float 123456792 in full, not 123456790
+      {2.8416596e10f, "28416595968.0"},  // plain is shorter than 2.8416596e+10
+      {1e15f, "1e+15"},                  // 999999986991104: the exponent form is shorter
+      {2.5e16f, "2.5e+16"},
+      {3.4028235e38f, "3.4028235e+38"},   // the largest float
+      {1e-45f, "1e-45"},                  // the smallest subnormal
+      {1.1754944e-38f, "1.1754944e-38"},  // the smallest normal
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {kInfinity, "inf"},
+      {-kInfinity, "-inf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortestText(c.value), c.expected) << c.expected;
+  }
+}
+
+TEST(ShortestTextTest, ReadsBackAsTheSameFloatWithNoMoreThanNineDigits) {
+  std::mt19937 random(24);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = ShortestText(value);
+    ASSERT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+    const std::string mantissa = text.substr(0, text.find('e'));
+    std::string digits;
+    for (const char c : mantissa) {
+      if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    // Nine digits tell every float apart; only a whole number shown in full has more.
+    if (std::fabs(value) < 16777216.0f) {
+      EXPECT_LE(digits.size(), 9u) << text;
+    }
   }
 }
 
