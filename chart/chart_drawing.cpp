@@ -156,6 +156,11 @@ class Extent {
 // Cells of a caption: its Big5 bytes.
 long long CaptionCells(std::string_view utf8) { return static_cast<long long>(Big5(utf8).size()); }
 
+bool IsSingleByteCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x40 || byte == 0x7F || byte == 0x80 || byte == 0xFF;
+}
+
 // A grid line's cells up to the last one DrawCells draws. Characters lie end
 // to end, so the last one ends where the line ends, unless the line runs past
 // the coordinate limit.
@@ -163,7 +168,11 @@ void ExtendCells(Extent& extent, std::string_view line, long long y) {
   if (line.empty()) return;
   size_t end = line.size();
   if (CellLeft(end - 1) > kCoordinateLimit) {
-    end = 0;
+    // Walk to the first hidden cell from the last byte before it that is a
+    // character by itself: a byte that is neither a Big5 lead nor a trail.
+    const size_t hidden = static_cast<size_t>((kCoordinateLimit - 16) / kCellWidth) + 1;
+    end = hidden;
+    while (end > 0 && !IsSingleByteCharacter(line[end - 1])) --end;
     while (CellLeft(end) <= kCoordinateLimit) end += Big5CharLength(line.substr(end));
   }
   extent.Extend(CellLeft(end), y + kRowHeight);

@@ -274,6 +274,8 @@ TEST(ChartDrawing, MeasureComputedFromTheLinesMatchesWhatIsDrawn) {
   long_line[3] += std::string(5000, '9');  // a student line reaching x = 30 000
   Lines past_limit = WorkedExampleLines();
   past_limit[1] = std::string(174'759, '7') + Big5("王") + "77";  // a pair across the limit
+  Lines chinese_past_limit = WorkedExampleLines();
+  for (int i = 0; i < 90'000; ++i) chinese_past_limit[4] += Big5("王");  // pairs across the limit
   Lines far_score = WorkedExampleLines();
   far_score[3].replace(14, 3, "999");  // an S step far to the right
   Lines far_number = WorkedExampleLines();
@@ -291,6 +293,7 @@ TEST(ChartDrawing, MeasureComputedFromTheLinesMatchesWhatIsDrawn) {
       {"Chinese IDs", chinese_ids},
       {"a long student line", long_line},
       {"an item line past the coordinate limit", past_limit},
+      {"Chinese characters past the coordinate limit", chinese_past_limit},
       {"a score beyond the items", far_score},
       {"a number right beyond the examinees", far_number},
       {"stops at a bad number right", bad_number},
