@@ -51,8 +51,8 @@ class BitmapCanvas : public ChartCanvas {
   ChartFont* font_;
 };
 
-// The bitmap as a PNG or a BMP file's bytes. Raise RunError when it cannot be
-// encoded.
+// The bitmap as a PNG file's bytes (libpng) or a 24-bit BMP file's (stb).
+// Raise RunError when it cannot be encoded.
 std::string EncodePng(const ChartBitmap& bitmap);
 std::string EncodeBmp(const ChartBitmap& bitmap);
 
