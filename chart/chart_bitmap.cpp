@@ -178,6 +178,10 @@ std::string EncodePng(const ChartBitmap& bitmap) {
 
 std::string EncodeBmp(const ChartBitmap& bitmap) {
   std::string bytes;
+  // The file's size is known: a 54-byte header, then rows padded to 4 bytes.
+  constexpr size_t kBmpHeaderBytes = 54;
+  const size_t row = (static_cast<size_t>(std::max(bitmap.Width, 0)) * kRgbBytes + 3) / 4 * 4;
+  bytes.reserve(kBmpHeaderBytes + row * static_cast<size_t>(std::max(bitmap.Height, 0)));
   if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
       !stbi_write_bmp_to_func(AppendBytes, &bytes, bitmap.Width, bitmap.Height, kRgbBytes,
                               bitmap.Rgb.data())) {

@@ -14,19 +14,20 @@
 #include "input/data_file.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
-#include "tests/chart/svg_document.h"
+#include "tests/chart/svg_reading.h"
 #include "tests/support/cli.h"
 
 namespace vodeza {
 namespace {
 
 namespace fs = std::filesystem;
+namespace expat = testing::expat_svg;
 
 using testing::Quoted;
 using testing::RunCli;
 
-testing::SvgDocument ReadSvgFile(const fs::path& path) {
-  return testing::ReadSvgDocument(ReadFileBytes(path));
+expat::SvgDocument ReadSvgFile(const fs::path& path) {
+  return expat::ReadSvgDocument(ReadFileBytes(path));
 }
 
 // What the chart draws on a canvas the size of its picture, call by call, up
@@ -43,21 +44,20 @@ testing::RecordingCanvas Record(const Lines& lines) {
 // Each text sits in its cell: the same left edge, the baseline 10 pixels
 // below the top, the chart's face first among the families, on a white cell
 // of 6 x 11 per Big5 byte drawn just before it.
-void ExpectTextsInTheirCells(const testing::SvgDocument& document,
+void ExpectTextsInTheirCells(const expat::SvgDocument& document,
                              const testing::RecordingCanvas& canvas) {
   ASSERT_EQ(document.Texts.size(), canvas.TextCalls.size());
   ASSERT_EQ(document.Rects.size(), 1 + canvas.TextCalls.size());  // the white picture first
   for (size_t i = 0; i < canvas.TextCalls.size(); ++i) {
     const testing::TextCall& call = canvas.TextCalls[i];
-    const testing::SvgText& text = document.Texts[i];
-    EXPECT_EQ(text, (testing::SvgText{std::to_string(call.X), std::to_string(call.Y + 10),
-                                      testing::Hex(call.Colour), text.FontFamily, "11", call.Text}))
+    const expat::SvgText& text = document.Texts[i];
+    EXPECT_EQ(text, (expat::SvgText{std::to_string(call.X), std::to_string(call.Y + 10),
+                                    expat::Hex(call.Colour), text.FontFamily, "11", call.Text}))
         << "text call " << i;
     EXPECT_EQ(text.FontFamily.rfind("'" + call.Face + "', ", 0), 0u) << text.FontFamily;
     const std::string cells = std::to_string(6 * Big5(call.Text).size());
-    EXPECT_EQ(
-        document.Rects[i + 1],
-        (testing::SvgRect{std::to_string(call.X), std::to_string(call.Y), cells, "11", "#ffffff"}))
+    EXPECT_EQ(document.Rects[i + 1], (expat::SvgRect{std::to_string(call.X), std::to_string(call.Y),
+                                                     cells, "11", "#ffffff"}))
         << "text call " << i;
   }
 }
@@ -81,7 +81,7 @@ TEST_F(CliChartSvg, SmallFileLinesAndTextsWhereTheCanvasDrawsThem) {
   fs::remove(svg);
   ASSERT_EQ(RunCli("chart " + Quoted(gds) + " --out " + Quoted(svg)), 0);
 
-  const testing::SvgDocument document = ReadSvgFile(svg);
+  const expat::SvgDocument document = ReadSvgFile(svg);
   ASSERT_EQ(document.Error, "");
   EXPECT_EQ(document.Root, "svg");
   EXPECT_EQ(document.Width, "800");  // one unit a pixel
@@ -89,19 +89,18 @@ TEST_F(CliChartSvg, SmallFileLinesAndTextsWhereTheCanvasDrawsThem) {
   EXPECT_EQ(document.ViewBox, "0 0 800 600");
   EXPECT_EQ(document.Title, "S-P表");
   ASSERT_FALSE(document.Rects.empty());
-  EXPECT_EQ(document.Rects[0], (testing::SvgRect{"0", "0", "800", "600", "#ffffff"}));
+  EXPECT_EQ(document.Rects[0], (expat::SvgRect{"0", "0", "800", "600", "#ffffff"}));
 
   const Lines lines = LoadGraphDataFile(gds);
   const testing::RecordingCanvas canvas = Record(lines);
-  EXPECT_EQ(document.Lines, testing::SvgLinesOf(canvas));
+  EXPECT_EQ(document.Lines, expat::SvgLinesOf(canvas));
   ExpectTextsInTheirCells(document, canvas);
   // the small file: the green frame, then the first S step from (100, 22); the
   // captions last
   ASSERT_GE(document.Lines.size(), 5u);
-  EXPECT_EQ(document.Lines[0],
-            (testing::SvgLine{"0", "22", "800", "22", "#008000", "1", "square"}));
+  EXPECT_EQ(document.Lines[0], (expat::SvgLine{"0", "22", "800", "22", "#008000", "1", "square"}));
   EXPECT_EQ(document.Lines[4],
-            (testing::SvgLine{"100", "22", "100", "34", "#ff0000", "2", "square"}));
+            (expat::SvgLine{"100", "22", "100", "34", "#ff0000", "2", "square"}));
   ASSERT_GE(document.Texts.size(), 3u);
   EXPECT_EQ(document.Texts.back().Text, "答對人數");
   EXPECT_EQ(document.Texts[document.Texts.size() - 2].Text, "總分 答對率 指標 類別");
@@ -113,10 +112,10 @@ TEST_F(CliChartSvg, DrawingStoppedAtABadScoreKeepsWhatWasDrawn) {
   const fs::path svg = dir_ / "partial.svg";
   ASSERT_EQ(RunCli("chart " + Quoted(Write("bad.gds", bad)) + " --out " + Quoted(svg)), 1);
 
-  const testing::SvgDocument document = ReadSvgFile(svg);
+  const expat::SvgDocument document = ReadSvgFile(svg);
   ASSERT_EQ(document.Error, "");
   const testing::RecordingCanvas canvas = Record(bad);
-  EXPECT_EQ(document.Lines, testing::SvgLinesOf(canvas));
+  EXPECT_EQ(document.Lines, expat::SvgLinesOf(canvas));
   ExpectTextsInTheirCells(document, canvas);
 }
 
@@ -129,7 +128,7 @@ TEST_F(CliChartSvg, TextsThatXmlMustEscapeReadBackAsDrawn) {
   const fs::path svg = dir_ / "escaped.svg";
   ASSERT_EQ(RunCli("chart " + Quoted(Write("escaped.gds", lines)) + " --out " + Quoted(svg)), 0);
 
-  const testing::SvgDocument document = ReadSvgFile(svg);
+  const expat::SvgDocument document = ReadSvgFile(svg);
   ASSERT_EQ(document.Error, "");
   testing::RecordingCanvas canvas = Record(lines);
   // XML cannot hold U+0001: it shows as U+FFFD.
@@ -138,7 +137,7 @@ TEST_F(CliChartSvg, TextsThatXmlMustEscapeReadBackAsDrawn) {
   }
   ExpectTextsInTheirCells(document, canvas);
   std::string first_id, second_id, third_id;
-  for (const testing::SvgText& text : document.Texts) {
+  for (const expat::SvgText& text : document.Texts) {
     if (text.Y == "32" && std::stoi(text.X) < 52) first_id += text.Text;
     if (text.Y == "44" && std::stoi(text.X) < 52) second_id += text.Text;
     if (text.Y == "56" && std::stoi(text.X) < 52) third_id += text.Text;

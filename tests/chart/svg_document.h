@@ -1,13 +1,11 @@
 // The texts and lines of an SVG document as the chart's SVG canvas writes
-// them, read with expat so that a malformed document shows. Attributes are
-// taken as SVG inherits them, from the element or the nearest group that
-// gives them.
+// them, read with Qt's XML reader so that a malformed document shows.
 #pragma once
 
-#include <expat.h>
-
-#include <cstdio>
-#include <map>
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QXmlStreamReader>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,134 +16,84 @@
 namespace vodeza::testing {
 
 struct SvgText {
-  std::string X, Y;  // the start of the baseline
-  std::string Fill;  // "#rrggbb"
-  std::string FontFamily;
-  std::string FontSize;
+  double X = 0, Y = 0;  // the start of the baseline
+  std::string Fill;     // "#rrggbb"
+  std::string Family;
   std::string Text;  // UTF-8
   friend bool operator==(const SvgText&, const SvgText&) = default;
 };
 
 struct SvgLine {
-  std::string X1, Y1, X2, Y2;
-  std::string Stroke;
+  std::string Points;  // "x1,y1 x2,y2"
+  std::string Stroke;  // of the enclosing group
   std::string Width;
-  std::string Cap;
   friend bool operator==(const SvgLine&, const SvgLine&) = default;
 };
 
-struct SvgRect {
-  std::string X, Y, Width, Height, Fill;
-  friend bool operator==(const SvgRect&, const SvgRect&) = default;
-};
-
 inline std::ostream& operator<<(std::ostream& out, const SvgText& t) {
-  return out << "text(" << t.X << "," << t.Y << "," << t.Fill << "," << t.FontSize << ",\""
-             << t.Text << "\")";
+  return out << "text(" << t.X << "," << t.Y << "," << t.Fill << "," << t.Family << ",\"" << t.Text
+             << "\")";
 }
 inline std::ostream& operator<<(std::ostream& out, const SvgLine& l) {
-  return out << "line(" << l.X1 << "," << l.Y1 << " " << l.X2 << "," << l.Y2 << "," << l.Stroke
-             << ",w" << l.Width << "," << l.Cap << ")";
-}
-inline std::ostream& operator<<(std::ostream& out, const SvgRect& r) {
-  return out << "rect(" << r.X << "," << r.Y << "," << r.Width << "x" << r.Height << "," << r.Fill
-             << ")";
+  return out << "polyline(" << l.Points << "," << l.Stroke << ",w" << l.Width << ")";
 }
 
 struct SvgDocument {
   std::string Error;  // empty when the document is well-formed
-  std::string Root;   // the name of the document element
-  std::string Width, Height, ViewBox, Title;
+  std::string Width, Height, ViewBox;
   std::vector<SvgText> Texts;
   std::vector<SvgLine> Lines;
-  std::vector<SvgRect> Rects;
 };
 
 inline std::string Hex(ChartColour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.Red, c.Green, c.Blue);
-  return text;
+  return QColor(c.Red, c.Green, c.Blue).name().toStdString();
 }
 
-namespace svg_reading {
-
-using Attributes = std::map<std::string, std::string>;
-
-struct State {
-  SvgDocument Document;
-  std::vector<Attributes> Open;  // the attributes of each open element
-  std::string* Characters = nullptr;
-};
-
-// An attribute as the innermost element giving it has it.
-inline std::string Inherited(const State& state, const std::string& name) {
-  for (auto it = state.Open.rbegin(); it != state.Open.rend(); ++it) {
-    const auto found = it->find(name);
-    if (found != it->end()) return found->second;
+inline SvgDocument ReadSvgDocument(const QByteArray& bytes) {
+  SvgDocument document;
+  QXmlStreamReader reader(bytes);
+  std::vector<QXmlStreamAttributes> groups;
+  const auto attribute = [](const QXmlStreamAttributes& attributes, const char* name) {
+    return attributes.value(QString::fromLatin1(name)).toString().toStdString();
+  };
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("g")) {
+      groups.pop_back();
+    }
+    if (token != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (reader.name() == QLatin1String("svg")) {
+      document.Width = attribute(attributes, "width");
+      document.Height = attribute(attributes, "height");
+      document.ViewBox = attribute(attributes, "viewBox");
+    } else if (reader.name() == QLatin1String("g")) {
+      groups.push_back(attributes);
+    } else if (reader.name() == QLatin1String("text")) {
+      SvgText text{attributes.value("x").toDouble(), attributes.value("y").toDouble(),
+                   attribute(attributes, "fill"), attribute(attributes, "font-family"), ""};
+      text.Text = reader.readElementText().toStdString();
+      document.Texts.push_back(text);
+    } else if (reader.name() == QLatin1String("polyline") && !groups.empty()) {
+      document.Lines.push_back({attributes.value("points").toString().trimmed().toStdString(),
+                                attribute(groups.back(), "stroke"),
+                                attribute(groups.back(), "stroke-width")});
+    }
   }
-  return "";
+  if (reader.hasError()) document.Error = reader.errorString().toStdString();
+  return document;
 }
 
-inline void Start(void* data, const XML_Char* name, const XML_Char** attributes) {
-  auto& state = *static_cast<State*>(data);
-  Attributes own;
-  for (int i = 0; attributes[i]; i += 2) own[attributes[i]] = attributes[i + 1];
-  state.Open.push_back(own);
-  const std::string element = name;
-  SvgDocument& document = state.Document;
-  const auto get = [&](const char* attribute) { return Inherited(state, attribute); };
-  if (state.Open.size() == 1) {
-    document.Root = element;
-    document.Width = get("width");
-    document.Height = get("height");
-    document.ViewBox = get("viewBox");
-  } else if (element == "title") {
-    state.Characters = &document.Title;
-  } else if (element == "text") {
-    document.Texts.push_back(
-        {get("x"), get("y"), get("fill"), get("font-family"), get("font-size"), ""});
-    state.Characters = &document.Texts.back().Text;
-  } else if (element == "line") {
-    document.Lines.push_back({get("x1"), get("y1"), get("x2"), get("y2"), get("stroke"),
-                              get("stroke-width"), get("stroke-linecap")});
-  } else if (element == "rect") {
-    document.Rects.push_back({get("x"), get("y"), get("width"), get("height"), get("fill")});
-  }
-}
-
-inline void End(void* data, const XML_Char*) {
-  auto& state = *static_cast<State*>(data);
-  state.Open.pop_back();
-  state.Characters = nullptr;
-}
-
-inline void Characters(void* data, const XML_Char* text, int length) {
-  auto& state = *static_cast<State*>(data);
-  if (state.Characters) state.Characters->append(text, static_cast<size_t>(length));
-}
-
-}  // namespace svg_reading
-
-inline SvgDocument ReadSvgDocument(const std::string& bytes) {
-  svg_reading::State state;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(parser, svg_reading::Start, svg_reading::End);
-  XML_SetCharacterDataHandler(parser, svg_reading::Characters);
-  if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_ERROR) {
-    state.Document.Error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-                           std::to_string(XML_GetCurrentLineNumber(parser));
-  }
-  XML_ParserFree(parser);
-  return state.Document;
-}
-
-// Each line the canvas was asked for, as the document should hold it.
+// Each line the canvas was asked for, as the document's polyline. A zero-length
+// join paints nothing beside the step of the same colour and width it starts,
+// and the painter leaves it out.
 inline std::vector<SvgLine> SvgLinesOf(const RecordingCanvas& canvas) {
   std::vector<SvgLine> lines;
   for (const LineCall& l : canvas.LineCalls) {
-    lines.push_back({std::to_string(l.X1), std::to_string(l.Y1), std::to_string(l.X2),
-                     std::to_string(l.Y2), Hex(l.Colour), std::to_string(l.Width), "square"});
+    if (l.X1 == l.X2 && l.Y1 == l.Y2) continue;
+    lines.push_back({std::to_string(l.X1) + "," + std::to_string(l.Y1) + " " +
+                         std::to_string(l.X2) + "," + std::to_string(l.Y2),
+                     Hex(l.Colour), std::to_string(l.Width)});
   }
   return lines;
 }
