@@ -97,9 +97,6 @@ int PreferredFaceIndex(FT_Library library, const std::string& data, FT_Long face
   return 0;
 }
 
-// 26.6 fixed point to whole pixels.
-int Pixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
-
 }  // namespace
 
 std::unique_ptr<ChartFont> ChartFont::Load(const std::filesystem::path& path, int face_index) {
@@ -120,11 +117,6 @@ std::unique_ptr<ChartFont> ChartFont::Load(const std::filesystem::path& path, in
   // The face's own bitmaps for this size are used where it has them, as the
   // window system does: a Ming face's small sizes are drawn by hand.
   if (!face.Handle || FT_Set_Pixel_Sizes(face.Handle, 0, kChartTextPixels) != 0) return nullptr;
-  const FT_Size_Metrics& metrics = face.Handle->size->metrics;
-  font->ascent_ = Pixels(metrics.ascender);
-  // The white cell under a text is one em high, whatever room the face
-  // leaves below its baseline, so that it does not reach into the next row.
-  font->cell_height_ = kChartTextPixels;
   return font;
 }
 

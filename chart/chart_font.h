@@ -25,8 +25,13 @@ namespace vodeza {
 // The environment variable naming the chart's font file.
 inline constexpr const char* kChartFontVariable = "VODEZA_CHART_FONT";
 
-// Texts are 8 points at 96 dots per inch: 11 pixels to the em.
+// Texts are 8 points at 96 dots per inch: 11 pixels to the em. A text's cell
+// is one em high with the baseline 10 pixels below its top, where the Ming
+// face has it at this size; faces that leave more room above their
+// characters (Noto CJK) are set on the same baseline, so that they stay in
+// their cells too.
 inline constexpr int kChartTextPixels = 11;
+inline constexpr int kChartTextBaseline = 10;
 
 // One character as a mask of whole pixels, placed from the pen position on
 // the baseline.
@@ -55,8 +60,8 @@ class ChartFont {
   ~ChartFont();
 
   // Pixels from the top of a text cell to the baseline, and the cell height.
-  int Ascent() const { return ascent_; }
-  int CellHeight() const { return cell_height_; }
+  int Ascent() const { return kChartTextBaseline; }
+  int CellHeight() const { return kChartTextPixels; }
 
   bool HasCharacter(char32_t character) const;
 
@@ -69,9 +74,6 @@ class ChartFont {
   struct Face;
   std::string data_;
   std::unique_ptr<Face> face_;
-  float scale_ = 0;
-  int ascent_ = 0;
-  int cell_height_ = 0;
   std::unordered_map<char32_t, ChartGlyph> glyphs_;
 };
 

@@ -10,9 +10,8 @@
 namespace vodeza {
 namespace {
 
-// Where the text sits in its cell: the Ming face's ascent at 11 pixels, and
-// the cell one em high, as the bitmap has them.
-constexpr int kTextAscent = 10;
+// Where the text sits in its cell, as the bitmap has it.
+constexpr int kTextAscent = kChartTextBaseline;
 constexpr int kTextCellHeight = kChartTextPixels;
 
 // Faces that stand in for the chart's face where it is not installed.
