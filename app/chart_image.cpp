@@ -70,25 +70,9 @@ QImage NewChartPicture(QSize size) {
   return picture;
 }
 
-QSize ChartPictureSize(const Lines& lines) {
-  const ChartExtent extent = MeasureChart(lines);
-  return QSize(std::clamp(extent.Width, kFrameRight, kMaxPictureSide),
-               std::clamp(extent.Height, kFrameBottom, kMaxPictureSide));
-}
-
-QByteArray EncodePicture(const QImage& picture, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, format)) {
-    throw RunError(std::string("cannot encode the picture as ") + format);
-  }
-  return bytes;
-}
-
-void SavePicture(const QImage& picture, const std::filesystem::path& path, const char* format) {
-  const QByteArray bytes = EncodePicture(picture, format);
-  WriteOutputFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+QSize ChartPictureQSize(const Lines& lines) {
+  const ChartExtent size = ChartPictureSize(lines);
+  return QSize(size.Width, size.Height);
 }
 
 }  // namespace vodeza

@@ -1,4 +1,4 @@
-// The chart painted on a QImage, and the picture written to a file.
+// The chart painted on a QImage, for the chart window's screen.
 //
 // Texts are placed by the top-left corner of their cell and painted on an
 // opaque white cell, in the Ming face that stands for "細明體" at 8 points
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "chart/chart_drawing.h"
+#include "chart/chart_picture.h"
 
 namespace vodeza {
 
@@ -28,6 +29,7 @@ class PainterCanvas : public ChartCanvas {
   PainterCanvas(const PainterCanvas&) = delete;
   PainterCanvas& operator=(const PainterCanvas&) = delete;
 
+  ChartExtent Area() const override { return {area_.right() + 1, area_.bottom() + 1}; }
   void FillWhite() override;
   void Text(int x, int y, std::string_view text, ChartColour colour,
             std::string_view face) override;
@@ -48,20 +50,7 @@ class ImageCanvas : public PainterCanvas {
 // A white picture of `size` for a chart.
 QImage NewChartPicture(QSize size);
 
-// The largest side of a chart picture: a malformed file cannot ask for more.
-inline constexpr int kMaxPictureSide = 8192;
-
-// The size of the picture of the chart of `lines`: the whole chart, and at
-// least the frame's extent, kFrameRight x kFrameBottom.
-QSize ChartPictureSize(const Lines& lines);
-
-// The picture encoded in `format` ("BMP", "PNG"). Raises RunError when it
-// cannot be encoded.
-QByteArray EncodePicture(const QImage& picture, const char* format);
-
-// Writes the picture to exactly `path` in `format`, whatever its extension,
-// as every output is written (WriteOutputFile). Raises RunError when it
-// cannot be encoded and throws std::system_error when it cannot be written.
-void SavePicture(const QImage& picture, const std::filesystem::path& path, const char* format);
+// The size of the chart picture of `lines` (ChartPictureSize) for Qt.
+QSize ChartPictureQSize(const Lines& lines);
 
 }  // namespace vodeza

@@ -19,10 +19,11 @@
 #include <system_error>
 
 #include "app/chart_image.h"
-#include "app/chart_svg.h"
 #include "app/window_settings.h"
+#include "base/files.h"
 #include "base/numeric.h"
 #include "chart/chart_drawing.h"
+#include "chart/chart_picture.h"
 #include "chart/graph_data_file.h"
 #include "engine/run.h"
 
@@ -165,33 +166,29 @@ void TForm3::MopenClick() {
   try {
     Gdata = LoadGraphDataFile(*path);
     // The picture is made for the whole chart of this file.
-    picture_ = NewChartPicture(ChartPictureSize(Gdata));
+    picture_ = NewChartPicture(ChartPictureQSize(Gdata));
     ImageCanvas canvas(picture_);
     DrawChart(Gdata, canvas);
     drawn = true;
   } catch (const std::exception&) {
-    if (Gdata.empty()) picture_ = NewChartPicture(ChartPictureSize(Gdata));
+    if (Gdata.empty()) picture_ = NewChartPicture(ChartPictureQSize(Gdata));
   }
   ShowPicture();
   if (!drawn) dialogs_->ShowError(this, QString::fromStdString(RunErrorMessage()));
 }
 
+// The file is written by the same writers as vodeza-cli chart, from Gdata,
+// whatever the zoom: the whole chart at 100 %, up to the same failure.
 void TForm3::MsaveClick() {
   const auto choice = dialogs_->ChoosePictureFile(this);
   if (!choice) return;
-  EnsurePicture();
   try {
-    switch (FormatOfFilter(choice->Filter)) {
-      case PictureFormat::kBmp:
-        SavePicture(picture_, choice->Path, "BMP");
-        break;
-      case PictureFormat::kPng:
-        SavePicture(picture_, choice->Path, "PNG");
-        break;
-      case PictureFormat::kSvg:
-        SaveSvg(choice->Path);
-        break;
-    }
+    const PictureFormat format = FormatOfFilter(choice->Filter);
+    FoundChartFont font;
+    if (format != PictureFormat::kSvg) font = FindChartFont();
+    const ChartPicture picture =
+        DrawChartPicture(holds_chart_ ? Gdata : Lines{}, format, font.Font.get());
+    WriteOutputFile(choice->Path, picture.Bytes);
   } catch (const std::system_error& e) {
     dialogs_->ShowError(this, QStringLiteral("無法儲存圖檔\n") + QString::fromLocal8Bit(e.what()));
   } catch (const std::exception& e) {
@@ -243,24 +240,10 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-// The document is drawn again from Gdata: the same drawing, up to the same
-// failure, gives the same picture as vectors.
-void TForm3::SaveSvg(const std::filesystem::path& path) {
-  SvgCanvas canvas(picture_.size());
-  if (holds_chart_) {
-    try {
-      DrawChart(Gdata, canvas);
-    } catch (const RunError&) {
-      // The picture stopped here too.
-    }
-  }
-  SaveSvgPicture(canvas, path);
-}
-
 // Before any file is opened the picture is the frame's size.
 void TForm3::EnsurePicture() {
   if (!picture_.isNull()) return;
-  picture_ = NewChartPicture(ChartPictureSize(Lines{}));
+  picture_ = NewChartPicture(ChartPictureQSize(Lines{}));
 }
 
 void TForm3::ShowPicture() {

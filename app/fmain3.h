@@ -30,8 +30,6 @@ class QShowEvent;
 
 namespace vodeza {
 
-enum class PictureFormat { kBmp, kPng, kSvg };
-
 // The filters of SaveDialog1, the first shown first and chosen by default, and
 // the format each saves.
 struct PictureFilter {
@@ -135,7 +133,6 @@ class TForm3 : public QDialog {
   void EnsurePicture();
   void ShowPicture();
   void ZoomBy(int steps);
-  void SaveSvg(const std::filesystem::path& path);
 
   std::unique_ptr<ChartWindowDialogs> dialogs_;
   QImage picture_;

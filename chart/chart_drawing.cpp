@@ -1,6 +1,7 @@
 #include "chart/chart_drawing.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "base/numeric.h"
@@ -17,15 +18,20 @@ constexpr long long kCoordinateLimit = 1 << 20;
 
 int Px(long long v) { return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)); }
 
+// The left edge of the grid cell of byte k of a line.
+long long CellLeft(size_t k) { return kCellWidth * static_cast<long long>(k + 1) + 10; }
+
 // Draws a line of the file one cell per byte from x = 6k + 10 for byte k; a
 // Big5 pair is drawn as one text from the cell of its first byte, so that it
-// shows as the character it is.
-void DrawCells(ChartCanvas& canvas, std::string_view line, long long y, ChartColour colour) {
+// shows as the character it is. Cells from the right edge of `area` on are
+// not visited.
+void DrawCells(ChartCanvas& canvas, ChartExtent area, std::string_view line, long long y,
+               ChartColour colour) {
   size_t k = 0;
   while (k < line.size()) {
     const size_t length = Big5CharLength(line.substr(k));
-    const long long x = kCellWidth * static_cast<long long>(k + 1) + 10;
-    if (x > kCoordinateLimit) break;  // no picture reaches so far: the rest is unseen
+    const long long x = CellLeft(k);
+    if (x > kCoordinateLimit || x >= area.Width) break;  // the rest is unseen
     canvas.Text(Px(x), Px(y), ToUtf8(line.substr(k, length)), colour, kChartFace);
     k += length;
   }
@@ -39,27 +45,46 @@ long long ItemsEdge(GraphSize size, long long items) {
   return kCellWidth * (2 * items + size.IdLength) + 16;
 }
 long long RowTop(long long examinee) { return kRowHeight * examinee + 10; }
+// Numbers right sit on the two rows below the answers: odd items on the first.
+long long NumberRightTop(long long examinees, long long item) {
+  return kRowHeight * examinees + (item % 2 == 1 ? 24 : 36);
+}
+std::string_view ItemNumberLine(const Lines& lines) {
+  return lines.size() > 1 ? std::string_view(lines[1]) : std::string_view();
+}
+
+// Caption texts, each drawn over the cells of its Big5 bytes.
+constexpr std::string_view kItemsCaption = "試題號碼";
+constexpr std::string_view kColumnsCaption = "總分 答對率 指標 類別";
+constexpr std::string_view kNumbersRightCaption = "答對人數";
+constexpr int kCaptionLeft = 18;
 
 }  // namespace
+
+ChartExtent ChartCanvas::Area() const {
+  return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+}
 
 void DrawChart(const Lines& lines, ChartCanvas& canvas) {
   const GraphSize size = ReadGraphSize(lines);
   const long long k = size.ItemCount;
   const long long n = GraphExamineeCount(lines);
+  const ChartExtent area = canvas.Area();
 
   // The grid: item numbers in red, then the student lines in blue.
-  DrawCells(canvas, lines.size() > 1 ? std::string_view(lines[1]) : std::string_view(), 10,
-            kChartRed);
-  for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit; ++i) {
-    DrawCells(canvas, StudentLine(lines, static_cast<int>(i)), RowTop(i), kChartBlue);
+  DrawCells(canvas, area, ItemNumberLine(lines), 10, kChartRed);
+  for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit && RowTop(i) < area.Height; ++i) {
+    DrawCells(canvas, area, StudentLine(lines, static_cast<int>(i)), RowTop(i), kChartBlue);
   }
 
   // Numbers right under their columns, odd items on the first row below the
   // answers and even items on the second, so that neighbours never touch.
   for (long long j = 1; j <= k; ++j) {
-    const long long y = kRowHeight * n + (j % 2 == 1 ? 24 : 36);
-    canvas.Text(Px(ItemLeft(size, j)), Px(y),
-                ToUtf8(NumberRightText(lines, size, static_cast<int>(j))), kChartBlue, kChartFace);
+    const long long x = ItemLeft(size, j);
+    const long long y = NumberRightTop(n, j);
+    if (x >= area.Width || y >= area.Height) continue;
+    canvas.Text(Px(x), Px(y), ToUtf8(NumberRightText(lines, size, static_cast<int>(j))), kChartBlue,
+                kChartFace);
   }
 
   // The frame of the answer area.
@@ -96,9 +121,9 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
     previous_y = y;
   }
 
-  canvas.Text(Px(ItemsEdge(size, 0) + 2), 0, "試題號碼", kChartBlue, kChartFace);
-  canvas.Text(Px(ItemsEdge(size, k) + 2), 10, "總分 答對率 指標 類別", kChartBlue, kChartFace);
-  canvas.Text(18, bottom + 2, "答對人數", kChartBlue, kChartFace);
+  canvas.Text(Px(ItemsEdge(size, 0) + 2), 0, kItemsCaption, kChartBlue, kChartFace);
+  canvas.Text(Px(ItemsEdge(size, k) + 2), 10, kColumnsCaption, kChartBlue, kChartFace);
+  canvas.Text(kCaptionLeft, bottom + 2, kNumbersRightCaption, kChartBlue, kChartFace);
 }
 
 void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas) {
@@ -110,51 +135,98 @@ void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas&
 
 namespace {
 
-// Collects the extent of whatever is drawn.
-class MeasuringCanvas : public ChartCanvas {
+// The extent of what is drawn so far.
+class Extent {
  public:
-  void FillWhite() override {}
-  void Text(int x, int y, std::string_view text, ChartColour, std::string_view) override {
-    // A character outside ASCII is a Big5 pair: two cells.
-    long long cells = 0;
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x80) {
-        cells += 1;
-      } else if (byte >= 0xC0) {
-        cells += 2;
-      }
-    }
-    Extend(x + kCellWidth * cells, y + kRowHeight);
-  }
-  // A line's end point is taken as the edge of the picture: the frame lines
-  // end exactly at 800 and 600.
-  void Line(int x1, int y1, int x2, int y2, ChartColour, int) override {
-    Extend(std::max(x1, x2), std::max(y1, y2));
-  }
-
-  ChartExtent Extent() const { return {Px(width_), Px(height_)}; }
-
- private:
   void Extend(long long x, long long y) {
     width_ = std::max(width_, x);
     height_ = std::max(height_, y);
   }
+  // A text at (x, y) over `cells` cells.
+  void ExtendText(long long x, long long y, long long cells) {
+    Extend(x + kCellWidth * cells, y + kRowHeight);
+  }
+  ChartExtent Get() const { return {Px(width_), Px(height_)}; }
 
+ private:
   long long width_ = 0;
   long long height_ = 0;
 };
 
+// Cells of a caption: its Big5 bytes.
+long long CaptionCells(std::string_view utf8) { return static_cast<long long>(Big5(utf8).size()); }
+
+bool IsSingleByteCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x40 || byte == 0x7F || byte == 0x80 || byte == 0xFF;
+}
+
+// A grid line's cells up to the last one DrawCells draws. Characters lie end
+// to end, so the last one ends where the line ends, unless the line runs past
+// the coordinate limit.
+void ExtendCells(Extent& extent, std::string_view line, long long y) {
+  if (line.empty()) return;
+  size_t end = line.size();
+  if (CellLeft(end - 1) > kCoordinateLimit) {
+    // Walk to the first hidden cell from the last byte before it that is a
+    // character by itself: a byte that is neither a Big5 lead nor a trail.
+    const size_t hidden = static_cast<size_t>((kCoordinateLimit - 16) / kCellWidth) + 1;
+    end = hidden;
+    while (end > 0 && !IsSingleByteCharacter(line[end - 1])) --end;
+    while (CellLeft(end) <= kCoordinateLimit) end += Big5CharLength(line.substr(end));
+  }
+  extent.Extend(CellLeft(end), y + kRowHeight);
+}
+
 }  // namespace
 
 ChartExtent MeasureChart(const Lines& lines) {
-  MeasuringCanvas canvas;
+  Extent extent;
   try {
-    DrawChart(lines, canvas);
+    const GraphSize size = ReadGraphSize(lines);
+    const long long k = size.ItemCount;
+    const long long n = GraphExamineeCount(lines);
+
+    ExtendCells(extent, ItemNumberLine(lines), 10);
+    for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit; ++i) {
+      ExtendCells(extent, StudentLine(lines, static_cast<int>(i)), RowTop(i));
+    }
+    for (long long j = 1; j <= k; ++j) {
+      extent.ExtendText(
+          Px(ItemLeft(size, j)), Px(NumberRightTop(n, j)),
+          static_cast<long long>(NumberRightText(lines, size, static_cast<int>(j)).size()));
+    }
+
+    const int bottom = Px(kRowHeight * n + 22);
+    extent.Extend(kFrameRight, std::max(22, bottom));
+    extent.Extend(std::max(Px(ItemsEdge(size, 0)), Px(ItemsEdge(size, k))), kFrameBottom);
+
+    int previous_x = 0;
+    for (long long i = 1; i <= n; ++i) {
+      const int x = Px(ItemsEdge(size, ReadGraphScore(lines, size, static_cast<int>(i))));
+      const int y = Px(RowTop(i));
+      extent.Extend(x, y + kRowHeight);
+      if (i > 1) extent.Extend(std::max(x, previous_x), y);
+      previous_x = x;
+    }
+    int previous_y = 0;
+    for (long long j = 1; j <= k; ++j) {
+      const int x = Px(ItemLeft(size, j));
+      const int y = Px(kRowHeight * static_cast<long long>(
+                                        ReadGraphNumberRight(lines, size, static_cast<int>(j))) +
+                       22);
+      extent.Extend(x + 2 * kCellWidth, y);
+      if (j > 1) extent.Extend(x, std::max(y, previous_y));
+      previous_y = y;
+    }
+
+    extent.ExtendText(Px(ItemsEdge(size, 0) + 2), 0, CaptionCells(kItemsCaption));
+    extent.ExtendText(Px(ItemsEdge(size, k) + 2), 10, CaptionCells(kColumnsCaption));
+    extent.ExtendText(kCaptionLeft, bottom + 2, CaptionCells(kNumbersRightCaption));
   } catch (const RunError&) {
     // The extent of what was drawn before the failure.
   }
-  return canvas.Extent();
+  return extent.Get();
 }
 
 }  // namespace vodeza

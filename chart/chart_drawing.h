@@ -39,11 +39,22 @@ inline constexpr int kCurveWidth = 2;
 inline constexpr int kFrameRight = 800;
 inline constexpr int kFrameBottom = 600;
 
+// A size from the top-left corner of the chart, in pixels.
+struct ChartExtent {
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const ChartExtent&, const ChartExtent&) = default;
+};
+
 // The drawing surface of a chart: the chart window's picture, an image file
 // of the command line, or a recording in tests.
 class ChartCanvas {
  public:
   virtual ~ChartCanvas() = default;
+  // The part of the chart the canvas shows. Grid cells and numbers right that
+  // start outside it are never drawn, so that the cost of a chart follows the
+  // picture and not the length of the file's lines. Unbounded by default.
+  virtual ChartExtent Area() const;
   // Paints the whole picture white.
   virtual void FillWhite() = 0;
   // Draws `text` (UTF-8) with the top-left corner of its cell at (x, y), on an
@@ -64,13 +75,9 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas);
 void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas);
 
 // The smallest picture, from the top-left corner, that holds everything
-// DrawChart draws for these lines (up to a failure), each text taken as one
-// cell per Big5 byte.
-struct ChartExtent {
-  int Width = 0;
-  int Height = 0;
-};
-
+// DrawChart draws for these lines (up to a failure) on an unbounded canvas,
+// each text taken as one 6 x 12 cell per Big5 byte it shows. Computed from the
+// lines without drawing: its cost is one look at each line.
 ChartExtent MeasureChart(const Lines& lines);
 
 }  // namespace vodeza

@@ -29,12 +29,13 @@ int Analyze(const AnalyzeOptions& options);
 
 struct ChartOptions {
   std::filesystem::path GraphDataFile;
-  std::filesystem::path PictureFile;  // PNG for ".png", SVG for ".svg", else BMP
+  std::filesystem::path PictureFile;  // SVG, PNG or BMP by its extension, in any case
 };
 
 // Draws the chart of a graph data file into a picture large enough for the
 // whole chart. kExitRunError when the drawing failed (what was drawn is still
-// written), kExitUsage when a file cannot be read or written.
+// written), kExitUsage when the picture's extension names no format it writes
+// (nothing is written) or a file cannot be read or written.
 int Chart(const ChartOptions& options);
 
 }  // namespace vodeza::cli

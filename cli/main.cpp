@@ -52,13 +52,19 @@ int Run(int argc, char** argv) {
   CLI::App* chart_command = app.add_subcommand(
       "chart",
       "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
-      "(BMP; PNG when FILE ends in .png, SVG when it ends in .svg). Exit status 1 when the\n"
-      "drawing stopped at a bad field; what was drawn is still saved.");
-  chart_command
-      ->add_option("GDS", chart.GraphDataFile,
+      "as SVG, PNG or BMP, chosen by the extension of FILE (.svg, .png, .bmp, in any case);\n"
+      "any other extension is a usage error. Texts of PNG and BMP are drawn in the font file\n"
+      "named by VODEZA_CHART_FONT, else a Traditional Chinese face found on the system.\n"
+      "Exit status: 0 drawn and saved, 1 the drawing stopped at a bad field (what was drawn\n"
+      "is still saved), 2 bad usage (an extension it cannot write included: nothing is\n"
+      "written) or a file that cannot be read or written.");
+  chart_command->add_option("GDS", chart.GraphDataFile, 
                    "the graph data file (code page 950); - for standard input")
       ->required();
-  chart_command->add_option("--out", chart.PictureFile, "the picture file to write")->required();
+  chart_command
+      ->add_option("--out", chart.PictureFile,
+                   "the picture file to write: FILE.svg, FILE.png or FILE.bmp")
+      ->required();
 
   try {
     app.parse(argc, argv);

@@ -8,8 +8,8 @@
 #include <map>
 #include <system_error>
 
-#include "base/numeric.h"
 #include "base/files.h"
+#include "base/numeric.h"
 #include "base/text.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
@@ -248,6 +248,91 @@ TEST(ChartDrawing, MeasureHoldsTheWholeChart) {
     EXPECT_EQ(extent.Width, c.width) << c.why;
     EXPECT_EQ(extent.Height, c.height) << c.why;
   }
+}
+
+// The extent of everything a recording holds, each text one 6 x 12 cell per
+// Big5 byte it shows, each line to its farther end.
+ChartExtent ExtentOfCalls(const RecordingCanvas& canvas) {
+  long long width = 0, height = 0;
+  for (const TextCall& t : canvas.TextCalls) {
+    width = std::max(width, t.X + 6 * static_cast<long long>(Big5(t.Text).size()));
+    height = std::max(height, t.Y + 12LL);
+  }
+  for (const LineCall& l : canvas.LineCalls) {
+    width = std::max<long long>(width, std::max(l.X1, l.X2));
+    height = std::max<long long>(height, std::max(l.Y1, l.Y2));
+  }
+  return {static_cast<int>(std::min(width, 1LL << 20)),
+          static_cast<int>(std::min(height, 1LL << 20))};
+}
+
+TEST(ChartDrawing, MeasureComputedFromTheLinesMatchesWhatIsDrawn) {
+  Lines chinese_ids = GraphLines(12, 8, {12, 7, 3});
+  chinese_ids[2] = Big5("王小明") + chinese_ids[2].substr(6);
+  chinese_ids[4] = Big5("林") + chinese_ids[4].substr(2);
+  Lines long_line = WorkedExampleLines();
+  long_line[3] += std::string(5000, '9');  // a student line reaching x = 30 000
+  Lines past_limit = WorkedExampleLines();
+  past_limit[1] = std::string(174'759, '7') + Big5("王") + "77";  // a pair across the limit
+  Lines chinese_past_limit = WorkedExampleLines();
+  for (int i = 0; i < 90'000; ++i) chinese_past_limit[4] += Big5("王");  // pairs across the limit
+  Lines far_score = WorkedExampleLines();
+  far_score[3].replace(14, 3, "999");  // an S step far to the right
+  Lines far_number = WorkedExampleLines();
+  far_number[6] = "       3 3992 2";  // a P step far below
+  Lines bad_number = WorkedExampleLines();
+  bad_number[6] = "       3   2 2";
+  const std::vector<int> fifty(50, 25);
+  struct Case {
+    const char* why;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"worked example", WorkedExampleLines()},
+      {"50 x 50", GraphLines(50, 10, fifty)},
+      {"Chinese IDs", chinese_ids},
+      {"a long student line", long_line},
+      {"an item line past the coordinate limit", past_limit},
+      {"Chinese characters past the coordinate limit", chinese_past_limit},
+      {"a score beyond the items", far_score},
+      {"a number right beyond the examinees", far_number},
+      {"stops at a bad number right", bad_number},
+      {"size line alone", {"004  6"}},
+      {"empty file", {}},
+  };
+  for (const Case& c : cases) {
+    RecordingCanvas canvas;
+    try {
+      DrawChart(c.lines, canvas);
+    } catch (const RunError&) {
+    }
+    EXPECT_EQ(MeasureChart(c.lines), ExtentOfCalls(canvas)) << c.why;
+  }
+}
+
+TEST(ChartDrawing, OnlyWhatFitsThePictureIsVisited) {
+  // 100 lines of 200 KB: a grid of 20 million cells, of which a picture of
+  // 8192 x 1212 shows the first 1363 of each of the 98 rows (bytes k = 0 to
+  // 1362, x = 6k + 16 < 8192), the item numbers' row and 97 students'.
+  const Lines lines = testing::WideGraphLines(100, 200'000);
+  RecordingCanvas canvas(ChartExtent{8192, 1212});
+  DrawChart(lines, canvas);
+  size_t grid = 0;
+  for (const TextCall& t : canvas.TextCalls) {
+    EXPECT_LT(t.X, 8192) << t;
+    EXPECT_LT(t.Y, 1212) << t;
+    grid += t.Text.size() == 1 ? 1 : 0;  // a cell of the grid; numbers right take two
+  }
+  EXPECT_EQ(grid, 98u * 1363u);
+  // The numbers right of the items whose columns start inside, the captions,
+  // and every line of the frame and the curves all the same.
+  EXPECT_EQ(canvas.TextCalls.size() - grid, 250u + 3u);
+  EXPECT_EQ(canvas.LineCalls.size(), 4u + (2u * 97 - 1) + (2u * 250 - 1));
+
+  // A picture only 100 pixels high shows the item numbers and 7 students.
+  RecordingCanvas low(ChartExtent{8192, 100});
+  DrawChart(lines, low);
+  EXPECT_EQ(low.TextCalls.size(), 8u * 1363u + 3u);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "input/data_file.h"
 #include "base/files.h"
+#include "input/data_file.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/support/cli.h"
 
@@ -81,15 +81,19 @@ TEST(CliChart, ExitStatusAndPictureFormat) {
     const char* signature;  // of the picture written, or nothing written
   };
   const Case cases[] = {
-      {"BMP without an extension", "good.gds", "picture", 0, "BM"},
+      {"no extension: no format named", "good.gds", "picture", 2, nullptr},
       {"PNG by its extension", "good.gds", "picture.PNG", 0, "\x89PNG"},
+      {"BMP by its extension", "good.gds", "picture.bmp", 0, "BM"},
       {"drawing stopped: what was drawn is written", "bad.gds", "partial.bmp", 1, "BM"},
       {"unreadable file", "missing.gds", "missing.bmp", 2, nullptr},
       {"no picture named", "good.gds", nullptr, 2, nullptr},
   };
   for (const Case& c : cases) {
     std::string arguments = "chart " + Quoted(dir / c.input);
-    if (c.out) arguments += " --out " + Quoted(dir / c.out);
+    if (c.out) {
+      fs::remove(dir / c.out);
+      arguments += " --out " + Quoted(dir / c.out);
+    }
     EXPECT_EQ(RunCli(arguments), c.status) << c.why;
     if (!c.out) continue;
     if (c.signature) {
@@ -98,6 +102,39 @@ TEST(CliChart, ExitStatusAndPictureFormat) {
       EXPECT_EQ(ReadFileBytes(dir / c.out).substr(0, signature.size()), signature) << c.why;
     } else {
       EXPECT_FALSE(fs::exists(dir / c.out)) << c.why;
+    }
+  }
+}
+
+TEST(CliChart, FormatChosenByExtensionAndOtherExtensionsRefused) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "cli_chart_formats";
+  fs::create_directories(dir);
+  const fs::path gds = dir / "good.gds";
+  WriteOutputFile(gds, JoinCrLf(testing::WorkedExampleLines()));
+  struct Case {
+    const char* out;
+    int status;
+    const char* signature;  // of the picture written; nothing: the file is left as it was
+  };
+  const Case cases[] = {
+      {"chart.svg", 0, "<?xml"},  {"chart.SVG", 0, "<?xml"},     {"chart.png", 0, "\x89PNG"},
+      {"chart.Bmp", 0, "BM"},     {"chart.svg.bmp", 0, "BM"},    {"chart.jpg", 2, nullptr},
+      {"chart.svgz", 2, nullptr}, {"chart.png.txt", 2, nullptr}, {"chart.", 2, nullptr},
+  };
+  const std::string before = "left as it was";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const fs::path out = dir / c.out, errors = dir / "errors.txt";
+    WriteOutputFile(out, before);
+    EXPECT_EQ(RunCli("chart " + Quoted(gds) + " --out " + Quoted(out), errors), c.status);
+    const std::string written = ReadFileBytes(out);
+    const std::string message = ReadFileBytes(errors);
+    if (c.signature) {
+      const std::string signature = c.signature;
+      EXPECT_EQ(written.substr(0, signature.size()), signature);
+    } else {
+      EXPECT_EQ(written, before);
+      EXPECT_NE(message.find("SVG (.svg), PNG (.png) or BMP (.bmp)"), std::string::npos) << message;
     }
   }
 }

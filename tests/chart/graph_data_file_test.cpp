@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "base/numeric.h"
 #include "base/files.h"
+#include "base/numeric.h"
 #include "tests/chart/graph_lines.h"
 
 namespace vodeza {

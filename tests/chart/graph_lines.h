@@ -62,4 +62,17 @@ inline Lines GraphLines(int k, int l, const std::vector<int>& scores,
   return lines;
 }
 
+// A graph data file of `line_count` lines (at least 3), each made `line_bytes`
+// long by digits after its fields: 250 items, IDs of 8, scores spread over
+// the items. Its chart is far wider and higher than any picture.
+inline Lines WideGraphLines(int line_count, size_t line_bytes) {
+  std::vector<int> scores;
+  for (int i = 0; i < line_count - 3; ++i) scores.push_back(250 - i * 250 / (line_count - 3));
+  Lines lines = GraphLines(250, 8, scores);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    while (lines[i].size() < line_bytes) lines[i] += static_cast<char>('0' + lines[i].size() % 10);
+  }
+  return lines;
+}
+
 }  // namespace vodeza::testing

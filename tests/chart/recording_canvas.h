@@ -1,6 +1,7 @@
 // A canvas that records what a chart draws, call by call.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ inline std::ostream& operator<<(std::ostream& out, const LineCall& l) {
 
 class RecordingCanvas : public ChartCanvas {
  public:
+  RecordingCanvas() = default;
+  // A canvas showing only `shown` of the chart.
+  explicit RecordingCanvas(ChartExtent shown) : shown_(shown) {}
+
+  ChartExtent Area() const override { return shown_ ? *shown_ : ChartCanvas::Area(); }
   void FillWhite() override {
     ++Fills;
     Order += 'F';
@@ -64,6 +70,9 @@ class RecordingCanvas : public ChartCanvas {
   std::vector<TextCall> TextCalls;
   std::vector<LineCall> LineCalls;
   std::string Order;  // F, T and L in the order of the calls
+
+ private:
+  std::optional<ChartExtent> shown_;
 };
 
 }  // namespace vodeza::testing

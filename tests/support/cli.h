@@ -12,10 +12,13 @@ namespace vodeza::testing {
 inline std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 // The exit status of `vodeza-cli ARGUMENTS`, its standard output dropped and
-// its standard error written to `errors`.
-inline int RunCli(const std::string& arguments, const std::filesystem::path& errors = "/dev/null") {
-  const std::string command =
-      Quoted(VODEZA_CLI) + " " + arguments + " >/dev/null 2>" + Quoted(errors);
+// its standard error written to `errors`; `environment` (NAME=VALUE ...) is
+// added to its environment.
+inline int RunCli(const std::string& arguments, const std::filesystem::path& errors = "/dev/null",
+                  const std::string& environment = "") {
+  const std::string command = (environment.empty() ? "" : "env " + environment + " ") +
+                              Quoted(VODEZA_CLI) + " " + arguments + " >/dev/null 2>" +
+                              Quoted(errors);
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,0 +1,58 @@
+#include "chart/chart_picture.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/numeric.h"
+#include "chart/chart_bitmap.h"
+#include "chart/svg_document_canvas.h"
+
+namespace vodeza {
+
+std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".svg") return PictureFormat::kSvg;
+  if (extension == ".png") return PictureFormat::kPng;
+  if (extension == ".bmp") return PictureFormat::kBmp;
+  return std::nullopt;
+}
+
+ChartExtent ChartPictureSize(const Lines& lines) {
+  const ChartExtent chart = MeasureChart(lines);
+  return {std::clamp(chart.Width, kFrameRight, kMaxPictureSide),
+          std::clamp(chart.Height, kFrameBottom, kMaxPictureSide)};
+}
+
+namespace {
+
+// Draws on `canvas`, keeping what was drawn before a bad field.
+std::optional<std::string> Draw(const Lines& lines, ChartCanvas& canvas) {
+  try {
+    DrawChart(lines, canvas);
+  } catch (const RunError& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ChartPicture DrawChartPicture(const Lines& lines, PictureFormat format, ChartFont* font) {
+  const ChartExtent size = ChartPictureSize(lines);
+  ChartPicture picture;
+  if (format == PictureFormat::kSvg) {
+    SvgDocumentCanvas canvas(size);
+    picture.DrawingError = Draw(lines, canvas);
+    picture.Bytes = canvas.Document();
+    return picture;
+  }
+  BitmapCanvas canvas(size, font);
+  picture.DrawingError = Draw(lines, canvas);
+  picture.Bytes =
+      format == PictureFormat::kPng ? EncodePng(canvas.Bitmap()) : EncodeBmp(canvas.Bitmap());
+  return picture;
+}
+
+}  // namespace vodeza
