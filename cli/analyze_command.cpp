@@ -1,9 +1,9 @@
 #include <iostream>
 
 #include "base/files.h"
-#include "engine/run.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "engine/run.h"
 #include "export/result_json.h"
 
 namespace vodeza::cli {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/run.h"
 #include "chart/chart_drawing.h"
 #include "chart/chart_image.h"
 #include "chart/chart_svg.h"
 #include "chart/graph_data_file.h"
 #include "cli/commands.h"
+#include "engine/run.h"
 
 namespace vodeza::cli {
 namespace {

@@ -293,18 +293,25 @@ class Importer {
         c = last;
       }
       if (best_last - best_first < 1) {
-        // No run of two: one column of answer strings, if there is one.
+        // No run of two: one column of answer strings, if there is one. IDs
+        // of digits read as strings too, so a column headed as IDs is passed
+        // over and the longest strings win (the last of equals: the answers
+        // follow the ID).
+        size_t longest = 0;
         for (int c = 1; c <= columns; ++c) {
-          if (taken.count(c) || kinds[static_cast<size_t>(c)] != Kind::kOther) continue;
-          bool strings = true, long_one = false;
+          if (taken.count(c) || kinds[static_cast<size_t>(c)] != Kind::kOther || HeadingRank(c)) {
+            continue;
+          }
+          bool strings = true;
+          size_t length = 0;
           for (const int row : data_rows_) {
             const std::string cell = Cell(row, c);
             strings = strings && IsAnswerString(cell);
-            long_one = long_one || Trim(cell).size() > 1;
+            length = std::max(length, cell.size());
           }
-          if (strings && long_one) {
+          if (strings && length > 1 && length >= longest) {
             best_first = best_last = c;
-            break;
+            longest = length;
           }
         }
       }
@@ -323,7 +330,7 @@ class Importer {
     // A header row, unless the first row reads as answers.
     const bool first_is_data =
         options_.Header == HeaderRow::kNo || key_row_ == 1 ||
-        (options_.Header == HeaderRow::kAuto && RowCount() >= 1 && IsAnswerRow(1));
+        (options_.Header == HeaderRow::kAuto && RowCount() >= 1 && ReadsAsExaminee(1));
     if (first_is_data && (data_rows_.empty() || data_rows_.front() != 1) && key_row_ != 1 &&
         !IsEmptyRow(1)) {
       data_rows_.insert(data_rows_.begin(), 1);
@@ -332,15 +339,36 @@ class Importer {
     const std::string table_kind = table_.Delimiter == '\t'  ? "tab-separated"
                                    : table_.Delimiter == ';' ? "semicolon-separated"
                                                              : "comma-separated";
-    Note(std::string("table: ") + (table_.Utf8 ? "UTF-8" : "Big5") + ", " + table_kind + ", " +
-         std::to_string(RowCount()) + " rows" +
+    const bool ascii = std::all_of(table_.Rows.begin(), table_.Rows.end(), [](const auto& cells) {
+      return std::all_of(cells.begin(), cells.end(), [](const std::string& cell) {
+        return std::all_of(cell.begin(), cell.end(), [](char c) { return (c & 0x80) == 0; });
+      });
+    });
+    Note(std::string("table: ") +
+         (ascii         ? "ASCII"
+          : table_.Utf8 ? "UTF-8"
+                        : "Big5") +
+         ", " + table_kind + ", " + std::to_string(RowCount()) + " rows" +
          (header_ ? ", row 1 the header" : ", no header row"));
   }
 
-  bool IsAnswerRow(int row) const {
+  // A row whose answer cells read as answers and whose criterion reads as a
+  // number; headings that number the items 1, 2, 3, ... are no answers.
+  bool ReadsAsExaminee(int row) const {
+    if (criterion_) {
+      try {
+        ReadDecimalField(CriterionText(Cell(row, *criterion_)));
+      } catch (const RunError&) {
+        return false;
+      }
+    }
     if (responses_.size() == 1) return IsAnswerString(Cell(row, responses_[0]));
-    return std::all_of(responses_.begin(), responses_.end(),
-                       [&](int c) { return IsAnswerLike(Cell(row, c)); });
+    bool numbering = true;
+    for (size_t i = 0; i < responses_.size(); ++i) {
+      numbering = numbering && Trim(Cell(row, responses_[i])) == std::to_string(i + 1);
+    }
+    return !numbering && std::all_of(responses_.begin(), responses_.end(),
+                                     [&](int c) { return IsAnswerLike(Cell(row, c)); });
   }
 
   std::string Heading(int column) const {
@@ -602,13 +630,17 @@ class Importer {
     return id;
   }
 
-  std::string Criterion(int row) const {
-    std::string_view text = Trim(Cell(row, *criterion_));
-    // Forms write a score as "7 / 10": the points are the criterion.
+  // Forms write a score as "7 / 10": the points are the criterion.
+  static std::string CriterionText(std::string_view cell) {
+    std::string_view text = Trim(cell);
     if (const size_t slash = text.find('/'); slash != std::string_view::npos) {
       text = Trim(text.substr(0, slash));
     }
-    const std::string value(text);
+    return std::string(text);
+  }
+
+  std::string Criterion(int row) const {
+    const std::string value = CriterionText(Cell(row, *criterion_));
     try {
       ReadDecimalField(value);
     } catch (const InputError&) {
@@ -731,10 +763,10 @@ std::optional<char> AnswerDigit(std::string_view cell) {
 
 std::vector<int> ParseColumns(std::string_view list) {
   std::vector<int> columns;
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    const std::string_view part = list.substr(0, comma);
-    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  for (size_t start = 0; start <= list.size();) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view part = list.substr(start, comma - start);
+    start = comma + 1;
     if (const size_t dash = part.find('-'); dash != std::string_view::npos) {
       const int first = ColumnNumber(part.substr(0, dash));
       const int last = ColumnNumber(part.substr(dash + 1));
@@ -746,7 +778,6 @@ std::vector<int> ParseColumns(std::string_view list) {
       columns.push_back(ColumnNumber(part));
     }
   }
-  if (columns.empty()) Usage("no columns given");
   return columns;
 }
 
