@@ -262,14 +262,18 @@ class Importer {
   }
 
   enum class Kind { kEmpty, kAnswers, kOther };
+  // A column of answers when most of its filled cells read as answers: a
+  // mistyped answer must not hide its column, so that the error can name it.
   Kind ColumnKind(int column) const {
-    bool any = false;
+    size_t filled = 0, answers = 0;
     for (const int row : data_rows_) {
       const std::string cell = Cell(row, column);
-      if (!IsAnswerLike(cell)) return Kind::kOther;
-      any = any || !Trim(cell).empty();
+      if (Trim(cell).empty()) continue;
+      ++filled;
+      answers += IsAnswerLike(cell);
     }
-    return any ? Kind::kAnswers : Kind::kEmpty;
+    if (filled == 0) return Kind::kEmpty;
+    return 2 * answers > filled ? Kind::kAnswers : Kind::kOther;
   }
 
   void DecideResponses() {
@@ -302,14 +306,15 @@ class Importer {
           if (taken.count(c) || kinds[static_cast<size_t>(c)] != Kind::kOther || HeadingRank(c)) {
             continue;
           }
-          bool strings = true;
-          size_t length = 0;
+          size_t filled = 0, strings = 0, length = 0;
           for (const int row : data_rows_) {
             const std::string cell = Cell(row, c);
-            strings = strings && IsAnswerString(cell);
+            if (Trim(cell).empty()) continue;
+            ++filled;
+            strings += IsAnswerString(cell);
             length = std::max(length, cell.size());
           }
-          if (strings && length > 1 && length >= longest) {
+          if (2 * strings > filled && length > 1 && length >= longest) {
             best_first = best_last = c;
             longest = length;
           }
@@ -413,7 +418,8 @@ class Importer {
       words += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80) ? c : ' ';
     }
     words += ' ';
-    for (const char* id : {"學號", "座號", "編號", "考號", "准考證", " id ", " no ", "number"}) {
+    for (const char* id :
+         {"學號", "座號", "編號", "考號", "准考證", " id ", "studentid", " no ", "number"}) {
       if (words.find(id) != std::string::npos) return 3;
     }
     for (const char* name : {"姓名", " name "}) {
@@ -515,6 +521,11 @@ class Importer {
     return count;
   }
 
+  bool HoldsStrings(int column) const {
+    return std::any_of(data_rows_.begin(), data_rows_.end(),
+                       [&](int row) { return CharacterCount(Trim(Cell(row, column))) > 1; });
+  }
+
   void ReadKey() {
     std::string key;
     if (key_row_) {
@@ -549,7 +560,7 @@ class Importer {
         key += *digit;
       }
       items_ = static_cast<int>(key.size());
-      answer_string_ = responses_.size() == 1 && items_ > 1;
+      answer_string_ = responses_.size() == 1 && items_ > 1 && HoldsStrings(responses_[0]);
       if (!answer_string_ && items_ != static_cast<int>(responses_.size())) {
         Usage("the key has " + std::to_string(items_) + " answers for " +
               std::to_string(responses_.size()) + " response columns");
