@@ -4,6 +4,7 @@
 // nothing written on error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,26 @@ TEST(CliImport, CommonExportsGiveTheReportOfTheHandMadeFile) {
   }
   // The UTF-8 data file is the hand-made one converted, not merely read alike.
   EXPECT_EQ(Read(dir.path() / "old.csv.txt"), ToUtf8(Read(dir.path() / "old.csv-hand.txt")));
+}
+
+// The README's worked example, command and data file as it prints them.
+TEST(CliImport, TheFormExampleOfTheReadme) {
+  const TempDir dir;
+  const fs::path out = dir.path() / "form.txt";
+  const fs::path choices = dir.path() / "choices.txt";
+  const std::string command =
+      Quoted(VODEZA_CLI) + " import " + Quoted(fs::path(VODEZA_EXAMPLES) / "form.csv") + " --out " +
+      Quoted(out) + " --key ACBDA --options 4 --criterion C --label 地理小考 >" + Quoted(choices);
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Read(choices),
+            "table: UTF-8, comma-separated, 7 rows, row 1 the header\n"
+            "ID: column D (姓名)\n"
+            "criterion: column C (Score)\n"
+            "responses: columns E-I, 5 items\n"
+            "examinees: 6, IDs of 6 bytes\n");
+  EXPECT_EQ(Read(out), DataFile({"005 0 9 06 Y", "13241", "44444", "地理小考", "林小華13241 5",
+                                 "陳一  12243 3", "王小明23141 3", "黃明  10311 2", "李四  13221 4",
+                                 "張三豐31442 1"}));
 }
 
 TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
