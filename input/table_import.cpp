@@ -242,6 +242,7 @@ class Importer {
   void DecideRows() {
     if (table_.Rows.empty()) throw ImportError(ImportError::kBadRow, "the table is empty");
     const int first = options_.Header == HeaderRow::kNo || key_row_ == 1 ? 1 : 2;
+    header_ = first == 2;  // until the responses are known
     for (int row = first; row <= RowCount(); ++row) {
       if (row != key_row_ && !IsEmptyRow(row)) data_rows_.push_back(row);
     }

@@ -118,8 +118,15 @@ TEST(CliImport, CommonExportsGiveTheReportOfTheHandMadeFile) {
        "--id B --criterion H --key BADCA --options 44444 --label 舊檔 --encoding utf-8",
        DataFile({"005 0 9 06 Y", "21431", "44444", "舊檔", "王小明21431 90", "李四  41432 85",
                  "張三豐23414 70", "陳一  14341 65", "林小華01443 50", "黃明  32231 45"})},
+      {"two versions, the second with the items in the order 3 1 2 5 4", "versions.csv",
+       CrLf({"ID,Version,Q1,Q2,Q3,Q4,Q5", "S001,A,B,A,D,C,A", "S002,B,D,D,A,B,C",
+             "S003,A,B,C,D,A,D", "S004,B,C,1,D,A,D", "S005,B,D,,A,C,D", "S006,A,C,B,B,C,A"}),
+       "--key BADCA --versions MAPFILE",
+       DataFile({"005 0 9 04 N", "21431", "44444", "versions", "S00121431", "S00241432",
+                 "S00323414", "S00414341", "S00501443", "S00632231"})},
   };
   const TempDir dir;
+  const fs::path map_file = dir.Write("map.txt", "column B\nA 1 2 3 4 5\nB 3 1 2 5 4\n");
   const fs::path key_file = dir.Write("key.txt", "B A D C A\n");
   for (const auto& c : cases) {
     const fs::path table = dir.Write(c.file, c.table);
@@ -128,6 +135,9 @@ TEST(CliImport, CommonExportsGiveTheReportOfTheHandMadeFile) {
     std::string arguments = c.arguments;
     if (const size_t at = arguments.find("KEYFILE"); at != std::string::npos) {
       arguments.replace(at, 7, Quoted(key_file));
+    }
+    if (const size_t at = arguments.find("MAPFILE"); at != std::string::npos) {
+      arguments.replace(at, 7, Quoted(map_file));
     }
     ASSERT_EQ(
         RunCli("import " + Quoted(table) + " --out " + Quoted(imported) + " " + arguments, errors),
