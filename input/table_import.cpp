@@ -142,6 +142,14 @@ class Importer {
     }
   }
 
+  TableLayout Layout() {
+    ReadColumnsAndKeyRow();
+    DecideRows();
+    DecideResponses();
+    DecideId();
+    return {id_, responses_, criterion_.value_or(0), key_row_, header_};
+  }
+
  private:
   ImportedData Steps() {
     ReadColumnsAndKeyRow();
@@ -227,8 +235,6 @@ class Importer {
         Usage("the key row \"" + options_.Key + "\" is not a row of the table (rows 1-" +
               std::to_string(RowCount()) + ")");
       }
-    } else if (Trim(options_.Key).empty()) {
-      Usage("no key: give the answers (--key ABDC...), the row holding them (row:N) or a file");
     }
   }
 
@@ -528,6 +534,9 @@ class Importer {
   }
 
   void ReadKey() {
+    if (!key_row_ && Trim(options_.Key).empty()) {
+      Usage("no key: give the answers (--key ABDC...), the row holding them (row:N) or a file");
+    }
     std::string key;
     if (key_row_) {
       const std::string cell(Trim(Cell(key_row_, responses_[0])));
@@ -835,6 +844,10 @@ VersionMap ParseVersionMap(std::string_view text) {
 
 ImportedData ImportTable(const Table& table, const ImportOptions& options) {
   return Importer(table, options).Run();
+}
+
+TableLayout DetectLayout(const Table& table, const ImportOptions& options) {
+  return Importer(table, options).Layout();
 }
 
 }  // namespace vodeza

@@ -89,6 +89,17 @@ struct ImportedData {
 // The data file of `table`. Throws ImportError.
 ImportedData ImportTable(const Table& table, const ImportOptions& options);
 
+// The columns and rows an import reads, detected where `options` leaves them
+// open; the key itself is not read. Throws ImportError.
+struct TableLayout {
+  std::vector<int> IdColumns;
+  std::vector<int> ResponseColumns;
+  int CriterionColumn = 0;  // 0: none
+  int KeyRow = 0;           // 0: the key is given as answers
+  bool HeaderRow = false;   // row 1 holds headings
+};
+TableLayout DetectLayout(const Table& table, const ImportOptions& options);
+
 // The option digit ('1'-'9') of an answer cell (UTF-8), after blanks around
 // it are dropped; nothing for a cell that is no answer. Empty cells and the
 // codes are not answers.

@@ -205,6 +205,22 @@ TEST(TableImport, DetectsIdsResponsesAndTheHeader) {
   }
 }
 
+TEST(TableImport, LayoutIsDetectedWithoutAKey) {
+  const TableLayout layout = DetectLayout(
+      Utf8Table(
+          "Timestamp,Email,Mark,Q1,Q2\n2024/5/1 9:00,a@x.tw,5,A,B\n2024/5/1 9:01,b@x.tw,3,C,\n"),
+      [] {
+        ImportOptions options;
+        options.CriterionColumn = "C";
+        return options;
+      }());
+  EXPECT_EQ(layout.IdColumns, std::vector<int>{2});
+  EXPECT_EQ(layout.ResponseColumns, (std::vector<int>{4, 5}));
+  EXPECT_EQ(layout.CriterionColumn, 3);
+  EXPECT_EQ(layout.KeyRow, 0);
+  EXPECT_TRUE(layout.HeaderRow);
+}
+
 TEST(TableImport, KeyFromARowAndAnswersOfVersionsInMasterOrder) {
   // Version B asks the items in the order 3, 1, 2 of the master version A.
   const Table table = Utf8Table(
