@@ -51,6 +51,7 @@ QString ColumnList(const std::vector<int>& columns) {
 
 ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("匯入試題作答表"));
+  resize(960, 680);
   auto* layout = new QVBoxLayout(this);
 
   auto* file_row = new QHBoxLayout;
@@ -93,14 +94,14 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     return edit;
   };
   IdColumns =
-      field(QStringLiteral("學號欄"), "IdColumns", QStringLiteral("自動偵測；例如 B 或 2,3"));
-  ResponseColumns = field(QStringLiteral("作答欄"), "ResponseColumns",
+      field(QStringLiteral("學號欄(&U)"), "IdColumns", QStringLiteral("自動偵測；例如 B 或 2,3"));
+  ResponseColumns = field(QStringLiteral("作答欄(&W)"), "ResponseColumns",
                           QStringLiteral("自動偵測；例如 D-AG 或 4-33"));
-  CriterionColumn = field(QStringLiteral("效標欄"), "CriterionColumn", QStringLiteral("無"));
-  Key = field(QStringLiteral("答案"), "Key", QStringLiteral("例如 ACBDA，或 row:2 取第 2 列"));
-  OptionsDigits =
-      field(QStringLiteral("選項數"), "OptionsDigits", QStringLiteral("各題所見最大選項；例如 4"));
-  Label = field(QStringLiteral("測驗別"), "Label", QStringLiteral("表格檔名"));
+  CriterionColumn = field(QStringLiteral("效標欄(&E)"), "CriterionColumn", QStringLiteral("無"));
+  Key = field(QStringLiteral("答案(&A)"), "Key", QStringLiteral("例如 ACBDA，或 row:2 取第 2 列"));
+  OptionsDigits = field(QStringLiteral("選項數(&O)"), "OptionsDigits",
+                        QStringLiteral("各題所見最大選項；例如 4"));
+  Label = field(QStringLiteral("測驗別(&L)"), "Label", QStringLiteral("表格檔名"));
   layout->addLayout(form);
 
   Status = new QLabel(this);
