@@ -13,6 +13,11 @@
 namespace vodeza {
 namespace {
 
+// Far beyond any table of answers (10000 examinees by a few hundred columns),
+// and small enough that a file of nothing but delimiters or line breaks
+// cannot exhaust the memory: every cell is a string of its own.
+constexpr size_t kMaxCells = size_t{1} << 24;
+
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
@@ -70,13 +75,26 @@ struct Collector {
   bool in_row = false;
   int last_break = 0;
 
+  size_t cells = 0;  // cells and rows kept, each counting against kMaxCells
+  bool too_large = false;
+
+  bool Full() {
+    too_large = too_large || ++cells > kMaxCells;
+    return too_large;
+  }
   static void Field(void* data, size_t size, void* self) {
     auto* c = static_cast<Collector*>(self);
-    c->current.emplace_back(static_cast<const char*>(data), data ? size : 0);
     c->in_row = true;
+    if (c->Full()) return;
+    c->current.emplace_back(static_cast<const char*>(data), data ? size : 0);
   }
   static void RowEnd(int terminator, void* self) {
     auto* c = static_cast<Collector*>(self);
+    if (c->Full()) {
+      c->current.clear();
+      c->in_row = false;
+      return;
+    }
     if (c->in_row) {
       c->rows.push_back(std::move(c->current));
       c->current.clear();
@@ -143,6 +161,10 @@ Table ReadTable(std::string_view bytes, InputEncoding encoding) {
     if (csv_error(&parser) == CSV_ENOMEM) throw std::bad_alloc();
     throw TableError(static_cast<int>(collector.rows.size()) + 1,
                      "a quote that does not open or close a quoted field");
+  }
+  if (collector.too_large) {
+    throw TableError(static_cast<int>(collector.rows.size()) + 1,
+                     "the table holds more than " + std::to_string(kMaxCells) + " cells and rows");
   }
   table.Rows = std::move(collector.rows);
   return table;

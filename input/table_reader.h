@@ -25,8 +25,9 @@ struct Table {
   char Delimiter = ',';
 };
 
-// A table that cannot be read: quoting that is not RFC 4180, or bytes that are
-// not UTF-8 where the table must be. `what()` names the row.
+// A table that cannot be read: quoting that is not RFC 4180, bytes that are
+// not UTF-8 where the table must be, or more than 16777216 cells and rows
+// (far beyond any table of answers). `what()` names the row.
 class TableError : public std::runtime_error {
  public:
   TableError(int row, const std::string& problem);

@@ -133,6 +133,9 @@ TEST(TableImport, ReadsQuotingDelimitersAndEncodings) {
     EXPECT_EQ(e.Row(), 2);
   }
   EXPECT_THROW(ReadTable("a\n\"open", InputEncoding::kAuto), TableError);
+  // Nothing but delimiters or line breaks: an error, not gigabytes of empty cells.
+  EXPECT_THROW(ReadTable(std::string(size_t{1} << 25, ','), InputEncoding::kAuto), TableError);
+  EXPECT_THROW(ReadTable(std::string(size_t{1} << 25, '\n'), InputEncoding::kAuto), TableError);
   EXPECT_THROW(ReadTable(Big5("甲"), InputEncoding::kUtf8), TableError);
 }
 
