@@ -632,6 +632,10 @@ class Importer {
       const auto& cells = table_.Rows[static_cast<size_t>(row - 1)];
       const std::string_view raw = Trim(cells[static_cast<size_t>(column - 1)]);
       if (raw.empty()) continue;
+      // A line break would split the examinee's line in two.
+      if (raw.find_first_of("\r\n") != std::string_view::npos) {
+        BadCell(row, column, "the ID holds a line break");
+      }
       std::string part;
       if (table_.Utf8) {
         auto big5 = Big5Strict(raw);
@@ -724,6 +728,7 @@ class Importer {
     }
     const auto label = Big5Strict(options_.Label);
     if (!label) Usage("the label \"" + options_.Label + "\" has no Big5 form");
+    if (label->find_first_of("\r\n") != std::string::npos) Usage("the label holds a line break");
     size_t id_length = 0;
     for (const auto& line : lines_) id_length = std::max(id_length, line.Id.size());
 

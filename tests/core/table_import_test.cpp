@@ -269,6 +269,8 @@ TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
        "row 3, column A: the ID \"😀\" has no Big5 form"},
       {"a criterion that is not a number", "S2,A,B,ten", [](ImportOptions&) {},
        ImportError::kBadRow, 3, 4, "row 3, column D: the criterion \"ten\" is not a number"},
+      {"an ID with a line break", "\"S\n2\",A,B,5", [](ImportOptions&) {}, ImportError::kBadRow, 3,
+       1, "row 3, column A: the ID holds a line break"},
       {"an ID too long for the control line", std::string(100, 'x') + ",A,B,5",
        [](ImportOptions&) {}, ImportError::kBadRow, 3, 1,
        "row 3, column A: the ID takes 100 bytes in Big5; at most 99 fit the data file"},
@@ -280,6 +282,8 @@ TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
        ImportError::kUsage, 0, 0, "the key row \"row:9\" is not a row of the table (rows 1-3)"},
       {"a key above the options given", "S2,A,B,5", [](ImportOptions& o) { o.Options = "41"; },
        ImportError::kUsage, 0, 0, "the key of item 2 is not one of its 1 options"},
+      {"a label with a line break", "S2,A,B,5", [](ImportOptions& o) { o.Label = "a\r\nb"; },
+       ImportError::kUsage, 0, 0, "the label holds a line break"},
       {"a label with no Big5 form", "S2,A,B,5", [](ImportOptions& o) { o.Label = "😀"; },
        ImportError::kUsage, 0, 0, "the label \"😀\" has no Big5 form"},
   };
