@@ -642,6 +642,9 @@ class Importer {
         if (!big5) BadCell(row, column, "the ID \"" + std::string(raw) + "\" has no Big5 form");
         part = std::move(*big5);
       } else {
+        if (ToUtf8(raw).find("\xEF\xBF\xBD") != std::string::npos) {  // U+FFFD
+          BadCell(row, column, "the ID holds bytes that are no Big5 character");
+        }
         part = std::string(raw);
       }
       if (!id.empty()) id += kIdJoiner;
@@ -744,7 +747,15 @@ class Importer {
       data.push_back(std::move(text));
     }
     out_.Bytes = JoinCrLf(data);
-    if (options_.Utf8Output) out_.Bytes = ToUtf8(out_.Bytes);
+    if (options_.Utf8Output) {
+      out_.Bytes = ToUtf8(out_.Bytes);
+    } else if (IsValidUtf8(out_.Bytes) &&
+               std::any_of(out_.Bytes.begin(), out_.Bytes.end(), [](char c) { return c & 0x80; })) {
+      // Big5 text can be well-formed UTF-8 by chance, and is then read as UTF-8.
+      Note(
+          "the data file is also well-formed UTF-8: analyse it with --input-encoding big5, or "
+          "import it with --encoding utf-8");
+    }
     out_.Items = items_;
     out_.Examinees = static_cast<int>(lines_.size());
     out_.IdLength = static_cast<int>(id_length);

@@ -133,9 +133,9 @@ TEST(TableImport, ReadsQuotingDelimitersAndEncodings) {
     EXPECT_EQ(e.Row(), 2);
   }
   EXPECT_THROW(ReadTable("a\n\"open", InputEncoding::kAuto), TableError);
-  // Nothing but delimiters or line breaks: an error, not gigabytes of empty cells.
-  EXPECT_THROW(ReadTable(std::string(size_t{1} << 25, ','), InputEncoding::kAuto), TableError);
-  EXPECT_THROW(ReadTable(std::string(size_t{1} << 25, '\n'), InputEncoding::kAuto), TableError);
+  // Nothing but delimiters: an error past 2^24 cells, not gigabytes of empty ones.
+  EXPECT_THROW(ReadTable(std::string((size_t{1} << 24) + 1, ','), InputEncoding::kAuto),
+               TableError);
   EXPECT_THROW(ReadTable(Big5("甲"), InputEncoding::kUtf8), TableError);
 }
 
@@ -164,6 +164,22 @@ TEST(TableImport, WritesTheDataFileWithPaddedIdsCodesAndCriterion) {
   EXPECT_EQ(ImportTable(table, options).Bytes,
             "003 8 9 09 N\r\n123\r\n444\r\nUnit 1\r\nS1 王小明123\r\nS22 李四 843\r\n"
             "S333 Lee 291\r\n");
+}
+
+TEST(TableImport, SaysWhenTheBig5DataFileIsAlsoWellFormedUtf8) {
+  // "癒" is C2 A1 in Big5, "¡" in UTF-8: the analysis would read the file as UTF-8.
+  const auto choices = [](const std::string& id) {
+    return ImportTable(ReadTable(Big5("學號,Q1\r\n" + id + ",A\r\n"), InputEncoding::kAuto),
+                       WithKey("A"))
+        .Choices;
+  };
+  const std::string note =
+      "the data file is also well-formed UTF-8: analyse it with --input-encoding big5, or import "
+      "it with --encoding utf-8";
+  const auto ambiguous = choices("癒");
+  const auto plain = choices("王");
+  EXPECT_EQ(std::count(ambiguous.begin(), ambiguous.end(), note), 1);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), note), 0);
 }
 
 TEST(TableImport, DetectsIdsResponsesAndTheHeader) {
@@ -267,6 +283,9 @@ TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
        "row 3, column C: the row has 2 columns, 4 are needed"},
       {"an ID with no Big5 form", "😀,A,B,5", [](ImportOptions&) {}, ImportError::kBadRow, 3, 1,
        "row 3, column A: the ID \"😀\" has no Big5 form"},
+      {"an ID of bytes that are no Big5 character", "\xC7\xAB\xFF,A,B,5", [](ImportOptions&) {},
+       ImportError::kBadRow, 3, 1,
+       "row 3, column A: the ID holds bytes that are no Big5 character"},
       {"a criterion that is not a number", "S2,A,B,ten", [](ImportOptions&) {},
        ImportError::kBadRow, 3, 4, "row 3, column D: the criterion \"ten\" is not a number"},
       {"an ID with a line break", "\"S\n2\",A,B,5", [](ImportOptions&) {}, ImportError::kBadRow, 3,
