@@ -22,6 +22,7 @@
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain2.h"
+#include "app/import_dialog.h"
 #include "app/printer_page_output.h"
 #include "app/report_printing.h"
 #include "app/run_failure_reason.h"
@@ -211,6 +212,14 @@ void TForm1::BuildMenu() {
   Mfile->setObjectName(QStringLiteral("Mfile"));
   Mnew = item(Mfile, QStringLiteral("開啟新檔(&N)"), "Mnew", &TForm1::MnewClick);
   Mopen = item(Mfile, QStringLiteral("開啟舊檔(&O)"), "Mopen", &TForm1::MopenClick);
+  // An imported table is saved as a data file, which the run may analyse at once.
+  item(Mfile, QStringLiteral("匯入試題作答表(&I)"), "Mimport", [this] {
+    const auto data = ImportAnswerTable(this);
+    if (!data) return;
+    dialogs_ = std::make_unique<ChosenDataFile>(std::move(dialogs_), *data);
+    MspselectClick();
+    dialogs_ = static_cast<ChosenDataFile&>(*dialogs_).Release();
+  });
   N3 = separator(Mfile, "N3");
   Msetup = item(Mfile, QStringLiteral("列印設定(&S)"), "Msetup", &TForm1::MsetupClick);
   N1 = separator(Mfile, "N1");

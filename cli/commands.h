@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/input_encoding.h"
+#include "input/table_import.h"
 
 namespace vodeza::cli {
 
@@ -37,5 +38,19 @@ struct ChartOptions {
 // written), kExitUsage when the picture's extension names no format it writes
 // (nothing is written) or a file cannot be read or written.
 int Chart(const ChartOptions& options);
+
+struct ImportCommandOptions {
+  std::filesystem::path TableFile;
+  std::filesystem::path DataFile;
+  InputEncoding TableEncoding = InputEncoding::kAuto;
+  std::optional<std::filesystem::path> VersionFile;
+  ImportOptions Import;  // its key may name a file holding the key
+};
+
+// Turns a table of answers into a data file. kExitRunError when a row of the
+// table cannot become an examinee line (or the table's quoting is broken),
+// kExitUsage for options that do not fit the table and files that cannot be
+// read or written. Nothing is written unless the whole file is.
+int Import(const ImportCommandOptions& options);
 
 }  // namespace vodeza::cli

@@ -2,6 +2,7 @@
 // for scripts and batch work.
 #include <CLI/CLI.hpp>
 
+#include "base/text.h"
 #include "cli/commands.h"
 
 namespace {
@@ -66,6 +67,63 @@ int Run(int argc, char** argv) {
                    "the picture file to write: FILE.svg, FILE.png or FILE.bmp")
       ->required();
 
+  ImportCommandOptions import;
+  std::string table_encoding = "auto", output_encoding = "big5", header = "auto", version_file;
+  std::string blank_code = "0", omit_code = "9";
+  CLI::App* import_command = app.add_subcommand(
+      "import",
+      "Turn a table of answers (CSV or TSV from a spreadsheet, an online form or an answer-sheet\n"
+      "scanner) into a data file; prints what was chosen. Exit status 1 when a row of the table\n"
+      "cannot become an examinee line, 2 for options that do not fit the table or a file that\n"
+      "cannot be read or written; nothing is written then.");
+  import_command->add_option("TABLE", import.TableFile, "the table (UTF-8 or Big5)")->required();
+  import_command->add_option("--out", import.DataFile, "the data file to write")->required();
+  import_command->add_option(
+      "--key", import.Import.Key,
+      "the answer key: its answers (ABDC... or 2143...), row:N for the row holding it, or a file");
+  import_command->add_option("--id", import.Import.IdColumns,
+                             "ID column(s) by number or letter; several are joined by a blank");
+  import_command->add_option(
+      "--responses", import.Import.ResponseColumns,
+      "answer columns, such as 4-33 or D-AG; one column holds answer strings");
+  import_command->add_option("--criterion", import.Import.CriterionColumn,
+                             "a column of numbers that becomes the criterion");
+  import_command->add_option("--label", import.Import.Label,
+                             "the test label (default: the table's name)");
+  import_command->add_option("--options", import.Import.Options,
+                             "options of each item: one digit for all or one per item "
+                             "(default: the highest answer seen)");
+  const auto digit = CLI::Validator(
+      [](std::string& code) {
+        return code.size() == 1 && code[0] >= '0' && code[0] <= '9'
+                   ? std::string()
+                   : std::string("a code is one digit: the item analysis reads answers as digits");
+      },
+      "DIGIT");
+  import_command->add_option("--blank", blank_code, "code of an empty answer")
+      ->check(digit)
+      ->default_str("0");
+  import_command->add_option("--omit", omit_code, "omit code of the control line")
+      ->check(digit)
+      ->default_str("9");
+  import_command->add_option("--encoding", output_encoding, "encoding of the data file")
+      ->check(CLI::IsMember({"big5", "utf-8"}))
+      ->default_str("big5");
+  import_command->add_option("--input-encoding", table_encoding, "encoding of the table")
+      ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
+      ->default_str("auto");
+  import_command
+      ->add_option("--header", header,
+                   "whether row 1 holds headings (auto: unless it reads as answers)")
+      ->check(CLI::IsMember({"auto", "yes", "no"}))
+      ->default_str("auto");
+  import_command->add_flag("--skip-bad-rows", import.Import.SkipBadRows,
+                           "leave out rows that cannot be read, listing them, instead of stopping");
+  import_command->add_option(
+      "--versions", version_file,
+      "map of the test's versions: the version column and, for each version, "
+      "the master item of each answer");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,6 +139,21 @@ int Run(int argc, char** argv) {
     return Analyze(analyze);
   }
   if (chart_command->parsed()) return Chart(chart);
+  if (import_command->parsed()) {
+    import.TableEncoding = *vodeza::ParseInputEncoding(table_encoding);
+    import.Import.Utf8Output = output_encoding == "utf-8";
+    import.Import.Header = header == "yes"  ? vodeza::HeaderRow::kYes
+                           : header == "no" ? vodeza::HeaderRow::kNo
+                                            : vodeza::HeaderRow::kAuto;
+    import.Import.BlankCode = blank_code[0];
+    import.Import.OmitCode = omit_code[0];
+    if (!version_file.empty()) import.VersionFile = version_file;
+    if (import_command->count("--label") == 0) {
+      const std::string name = import.TableFile.stem().string();
+      if (vodeza::Big5Strict(name)) import.Import.Label = name;
+    }
+    return Import(import);
+  }
   return kExitUsage;
 }
 

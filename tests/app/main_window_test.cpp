@@ -289,6 +289,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "Mfile 檔案(&F)",
       "  Mnew 開啟新檔(&N)",
       "  Mopen 開啟舊檔(&O)",
+      "  Mimport 匯入試題作答表(&I)",
       "  N3 -",
       "  Msetup 列印設定(&S)",
       "  N1 -",

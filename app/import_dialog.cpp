@@ -1,0 +1,320 @@
+#include "app/import_dialog.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/text.h"
+
+namespace vodeza {
+namespace {
+
+// Enough rows to see the header, a key row and a few examinees.
+constexpr int kPreviewRows = 30;
+// A preview cell shows the start of long texts (comments, option texts).
+constexpr int kPreviewCellChars = 24;
+
+const QColor kIdColour(0xCC, 0xE5, 0xFF);
+const QColor kResponseColour(0xD4, 0xF4, 0xD4);
+const QColor kCriterionColour(0xFF, 0xF0, 0xB3);
+const QColor kKeyRowColour(0xFF, 0xD9, 0xB3);
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// "D-M" for a run of columns, else the letters joined by commas.
+QString ColumnList(const std::vector<int>& columns) {
+  if (columns.empty()) return {};
+  const bool run = columns.back() - columns.front() + 1 == static_cast<int>(columns.size()) &&
+                   std::is_sorted(columns.begin(), columns.end());
+  if (run && columns.size() > 1) {
+    return FromUtf8(ColumnLetters(columns.front()) + "-" + ColumnLetters(columns.back()));
+  }
+  QStringList letters;
+  for (const int c : columns) letters << FromUtf8(ColumnLetters(c));
+  return letters.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("匯入試題作答表"));
+  resize(960, 680);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* file_row = new QHBoxLayout;
+  TableName = new QLabel(QStringLiteral("尚未選擇表格"), this);
+  TableName->setObjectName(QStringLiteral("TableName"));
+  ChooseTable = new QPushButton(QStringLiteral("選擇表格(&T)..."), this);
+  ChooseTable->setObjectName(QStringLiteral("ChooseTable"));
+  file_row->addWidget(TableName, 1);
+  file_row->addWidget(ChooseTable);
+  layout->addLayout(file_row);
+
+  Preview = new QTableWidget(this);
+  Preview->setObjectName(QStringLiteral("Preview"));
+  Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Preview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Preview->setMinimumSize(720, 260);
+  layout->addWidget(Preview, 1);
+
+  auto* use_row = new QHBoxLayout;
+  auto button = [this, use_row](const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    use_row->addWidget(b);
+    return b;
+  };
+  UseAsId = button(QStringLiteral("選取欄為學號(&I)"), "UseAsId");
+  UseAsResponses = button(QStringLiteral("選取欄為作答(&R)"), "UseAsResponses");
+  UseAsCriterion = button(QStringLiteral("選取欄為效標(&C)"), "UseAsCriterion");
+  UseRowAsKey = button(QStringLiteral("選取列為答案(&K)"), "UseRowAsKey");
+  use_row->addStretch();
+  layout->addLayout(use_row);
+
+  auto* form = new QFormLayout;
+  auto field = [this, form](const QString& caption, const char* name, const QString& hint) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(hint);
+    form->addRow(caption, edit);
+    connect(edit, &QLineEdit::textChanged, this, &ImportDialog::Refresh);
+    return edit;
+  };
+  IdColumns =
+      field(QStringLiteral("學號欄(&U)"), "IdColumns", QStringLiteral("自動偵測；例如 B 或 2,3"));
+  ResponseColumns = field(QStringLiteral("作答欄(&W)"), "ResponseColumns",
+                          QStringLiteral("自動偵測；例如 D-AG 或 4-33"));
+  CriterionColumn = field(QStringLiteral("效標欄(&E)"), "CriterionColumn", QStringLiteral("無"));
+  Key = field(QStringLiteral("答案(&A)"), "Key", QStringLiteral("例如 ACBDA，或 row:2 取第 2 列"));
+  OptionsDigits = field(QStringLiteral("選項數(&O)"), "OptionsDigits",
+                        QStringLiteral("各題所見最大選項；例如 4"));
+  Label = field(QStringLiteral("測驗別(&L)"), "Label", QStringLiteral("表格檔名"));
+  layout->addLayout(form);
+
+  Status = new QLabel(this);
+  Status->setObjectName(QStringLiteral("Status"));
+  Status->setWordWrap(true);
+  layout->addWidget(Status);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  Save = new QPushButton(QStringLiteral("儲存資料檔(&S)..."), this);
+  Save->setObjectName(QStringLiteral("Save"));
+  Save->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  buttons->addWidget(Save);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  connect(ChooseTable, &QPushButton::clicked, this, &ImportDialog::ChooseTableClick);
+  connect(Save, &QPushButton::clicked, this, &ImportDialog::SaveClick);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(UseAsId, &QPushButton::clicked, this,
+          [this] { IdColumns->setText(ColumnList(SelectedColumns())); });
+  connect(UseAsResponses, &QPushButton::clicked, this,
+          [this] { ResponseColumns->setText(ColumnList(SelectedColumns())); });
+  connect(UseAsCriterion, &QPushButton::clicked, this, [this] {
+    const auto columns = SelectedColumns();
+    if (!columns.empty()) CriterionColumn->setText(FromUtf8(ColumnLetters(columns.front())));
+  });
+  connect(UseRowAsKey, &QPushButton::clicked, this, [this] {
+    const auto ranges = Preview->selectedRanges();
+    if (!ranges.isEmpty()) Key->setText(QStringLiteral("row:%1").arg(ranges.first().topRow() + 1));
+  });
+
+  AskTable = [this]() -> std::optional<std::filesystem::path> {
+    const QString name = QFileDialog::getOpenFileName(
+        this, QStringLiteral("匯入試題作答表"), QString(),
+        QStringLiteral("試題作答表 (*.csv *.tsv *.txt);;所有檔案 (*)"));
+    if (name.isEmpty()) return std::nullopt;
+    return ToPath(name);
+  };
+  AskDataFile = [this]() -> std::optional<std::filesystem::path> {
+    const QString name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("儲存資料檔"),
+        ToQString(std::filesystem::path(table_file_).replace_extension(".txt")),
+        QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"));
+    if (name.isEmpty()) return std::nullopt;
+    return ToPath(name);
+  };
+  AskAnalyse = [this] {
+    return QMessageBox::question(this, QStringLiteral("VODEZA"),
+                                 QStringLiteral("資料檔已儲存。是否立即分析？")) ==
+           QMessageBox::Yes;
+  };
+  Refresh();
+}
+
+void ImportDialog::ChooseTableClick() {
+  if (const auto file = AskTable()) LoadTable(*file);
+}
+
+bool ImportDialog::LoadTable(const std::filesystem::path& file) {
+  try {
+    table_ = ReadTable(ReadFileBytes(file), InputEncoding::kAuto);
+  } catch (const std::system_error& e) {
+    table_ = Table{};
+    ShowProblem(QStringLiteral("無法讀取表格\n") + QString::fromLocal8Bit(e.what()));
+    return false;
+  } catch (const TableError& e) {
+    table_ = Table{};
+    ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.what()));
+    return false;
+  }
+  table_file_ = file;
+  TableName->setText(ToQString(file));
+
+  const int rows = std::min(kPreviewRows, static_cast<int>(table_.Rows.size()));
+  int columns = 0;
+  for (int r = 0; r < rows; ++r) {
+    columns = std::max(columns, static_cast<int>(table_.Rows[static_cast<size_t>(r)].size()));
+  }
+  Preview->clear();
+  Preview->setRowCount(rows);
+  Preview->setColumnCount(columns);
+  QStringList letters;
+  for (int c = 1; c <= columns; ++c) letters << FromUtf8(ColumnLetters(c));
+  Preview->setHorizontalHeaderLabels(letters);
+  for (int r = 0; r < rows; ++r) {
+    const auto& cells = table_.Rows[static_cast<size_t>(r)];
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+      const QString text = FromUtf8(CellUtf8(table_, cells[static_cast<size_t>(c)]));
+      auto* item = new QTableWidgetItem(
+          text.left(kPreviewCellChars).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+      item->setToolTip(text);
+      Preview->setItem(r, c, item);
+    }
+  }
+  Preview->resizeColumnsToContents();
+  Refresh();
+  return true;
+}
+
+ImportOptions ImportDialog::Options() const {
+  ImportOptions options;
+  options.IdColumns = IdColumns->text().trimmed().toStdString();
+  options.ResponseColumns = ResponseColumns->text().trimmed().toStdString();
+  options.CriterionColumn = CriterionColumn->text().trimmed().toStdString();
+  options.Key = Key->text().trimmed().toStdString();
+  options.Options = OptionsDigits->text().trimmed().toStdString();
+  options.Label = Label->text().trimmed().toStdString();
+  if (options.Label.empty()) {
+    const std::string name = table_file_.stem().string();
+    if (Big5Strict(name)) options.Label = name;
+  }
+  return options;
+}
+
+std::vector<int> ImportDialog::SelectedColumns() const {
+  std::set<int> columns;
+  for (const auto& range : Preview->selectedRanges()) {
+    for (int c = range.leftColumn(); c <= range.rightColumn(); ++c) columns.insert(c + 1);
+  }
+  return {columns.begin(), columns.end()};
+}
+
+void ImportDialog::ShowProblem(const QString& text) {
+  Status->setStyleSheet(QStringLiteral("color: #B00020"));
+  Status->setText(text);
+}
+
+void ImportDialog::Refresh() {
+  Save->setEnabled(!table_.Rows.empty());
+  if (table_.Rows.empty()) {
+    if (Status->text().isEmpty()) Status->setText(QStringLiteral("請選擇表格。"));
+    return;
+  }
+  for (int r = 0; r < Preview->rowCount(); ++r) {
+    for (int c = 0; c < Preview->columnCount(); ++c) {
+      if (auto* item = Preview->item(r, c)) {
+        item->setBackground(QBrush());
+        QFont font = item->font();
+        font.setBold(false);
+        item->setFont(font);
+      }
+    }
+  }
+  TableLayout layout;
+  try {
+    layout = DetectLayout(table_, Options());
+  } catch (const ImportError& e) {
+    ShowProblem(FromUtf8(e.what()));
+    return;
+  }
+  const auto paint = [this](int row, int column, const QColor& colour) {
+    if (row < 1 || row > Preview->rowCount() || column < 1 || column > Preview->columnCount())
+      return;
+    auto* item = Preview->item(row - 1, column - 1);
+    if (!item) Preview->setItem(row - 1, column - 1, item = new QTableWidgetItem);
+    item->setBackground(colour);
+  };
+  const int first = layout.HeaderRow ? 2 : 1;
+  for (int r = first; r <= Preview->rowCount(); ++r) {
+    if (r == layout.KeyRow) continue;
+    for (const int c : layout.IdColumns) paint(r, c, kIdColour);
+    for (const int c : layout.ResponseColumns) paint(r, c, kResponseColour);
+    if (layout.CriterionColumn) paint(r, layout.CriterionColumn, kCriterionColour);
+  }
+  for (int c = 1; c <= Preview->columnCount(); ++c) {
+    if (layout.KeyRow) paint(layout.KeyRow, c, kKeyRowColour);
+    if (layout.HeaderRow) {
+      if (auto* item = Preview->item(0, c - 1)) {
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+      }
+    }
+  }
+  QString text = QStringLiteral("學號欄 %1；作答欄 %2")
+                     .arg(ColumnList(layout.IdColumns), ColumnList(layout.ResponseColumns));
+  if (layout.CriterionColumn)
+    text += QStringLiteral("；效標欄 %1").arg(FromUtf8(ColumnLetters(layout.CriterionColumn)));
+  if (layout.KeyRow) text += QStringLiteral("；答案在第 %1 列").arg(layout.KeyRow);
+  text += layout.HeaderRow ? QStringLiteral("；第 1 列為標題") : QStringLiteral("；無標題列");
+  Status->setStyleSheet(QString());
+  Status->setText(text);
+}
+
+void ImportDialog::SaveClick() {
+  ImportedData data;
+  try {
+    data = ImportTable(table_, Options());
+  } catch (const ImportError& e) {
+    ShowProblem(FromUtf8(e.what()));
+    return;
+  }
+  const auto file = AskDataFile();
+  if (!file) return;
+  try {
+    WriteFileAtomically(*file, data.Bytes);
+  } catch (const std::system_error& e) {
+    ShowProblem(QStringLiteral("無法儲存資料檔\n") + QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  if (AskAnalyse()) analyse_ = *file;
+  accept();
+}
+
+std::optional<std::filesystem::path> ImportAnswerTable(QWidget* parent) {
+  ImportDialog dialog(parent);
+  const auto table = dialog.AskTable();
+  if (!table) return std::nullopt;
+  dialog.LoadTable(*table);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.FileToAnalyse();
+}
+
+}  // namespace vodeza

@@ -1,0 +1,185 @@
+#include "input/table_reader.h"
+
+#include <csv.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+
+#include "base/text.h"
+
+namespace vodeza {
+namespace {
+
+// Far beyond any table of answers (10000 examinees by a few hundred columns),
+// and small enough that a file of nothing but delimiters or line breaks
+// cannot exhaust the memory: every cell is a string of its own.
+constexpr size_t kMaxCells = size_t{1} << 24;
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+// A UTF-16 file with its byte-order mark, as UTF-8.
+std::string Utf16ToUtf8(std::string_view bytes, const char* from) {
+  const iconv_t cd = iconv_open("UTF-8", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw TableError(1, "UTF-16 cannot be converted");
+  std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+  std::string out;
+  char* src = const_cast<char*>(bytes.data());
+  size_t left = bytes.size();
+  std::array<char, 4096> buffer;
+  while (left > 0) {
+    char* dst = buffer.data();
+    size_t room = buffer.size();
+    const size_t rc = iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      const int row = 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+      throw TableError(row, "the bytes are not UTF-16");
+    }
+  }
+  return out;
+}
+
+// The delimiter the first record uses most: comma, tab or semicolon (comma
+// when it holds none). Quoted text does not count.
+char DetectDelimiter(std::string_view text) {
+  size_t commas = 0, tabs = 0, semicolons = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    commas += c == ',';
+    tabs += c == '\t';
+    semicolons += c == ';';
+  }
+  if (tabs > commas && tabs >= semicolons) return '\t';
+  if (semicolons > commas) return ';';
+  return ',';
+}
+
+// Collects libcsv's fields into rows. Every line break outside a record is
+// reported (CSV_REPALL_NL), so that empty lines keep the row numbers; the LF
+// of a CR LF is not a row of its own.
+struct Collector {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> current;
+  bool in_row = false;
+  int last_break = 0;
+
+  size_t cells = 0;  // cells and rows kept, each counting against kMaxCells
+  bool too_large = false;
+
+  bool Full() {
+    too_large = too_large || ++cells > kMaxCells;
+    return too_large;
+  }
+  static void Field(void* data, size_t size, void* self) {
+    auto* c = static_cast<Collector*>(self);
+    c->in_row = true;
+    if (c->Full()) return;
+    c->current.emplace_back(static_cast<const char*>(data), data ? size : 0);
+  }
+  static void RowEnd(int terminator, void* self) {
+    auto* c = static_cast<Collector*>(self);
+    if (c->Full()) {
+      c->current.clear();
+      c->in_row = false;
+      return;
+    }
+    if (c->in_row) {
+      c->rows.push_back(std::move(c->current));
+      c->current.clear();
+      c->in_row = false;
+    } else if (!(terminator == '\n' && c->last_break == '\r') && terminator != -1) {
+      c->rows.emplace_back();
+    }
+    c->last_break = terminator;
+  }
+};
+
+int NoSpace(unsigned char) { return 0; }
+
+}  // namespace
+
+TableError::TableError(int row, const std::string& problem)
+    : std::runtime_error("row " + std::to_string(row) + ": " + problem), row_(row) {}
+
+Table ReadTable(std::string_view bytes, InputEncoding encoding) {
+  Table table;
+  std::string converted;
+  if (StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark)) {
+    converted =
+        Utf16ToUtf8(bytes.substr(2), StartsWith(bytes, kUtf16LeMark) ? "UTF-16LE" : "UTF-16BE");
+    bytes = converted;
+    table.Utf8 = true;
+  } else if (StartsWith(bytes, kUtf8Mark)) {
+    bytes.remove_prefix(kUtf8Mark.size());
+    table.Utf8 = encoding != InputEncoding::kBig5;
+  } else if (encoding == InputEncoding::kUtf8) {
+    table.Utf8 = true;
+  } else if (encoding == InputEncoding::kAuto) {
+    const bool high = std::any_of(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    table.Utf8 = high && IsValidUtf8(bytes);
+  }
+  if (table.Utf8 && !IsValidUtf8(bytes)) {
+    size_t good = 0;  // the longest well-formed prefix ends where the bad bytes start
+    for (size_t step = bytes.size(); step > 0; step /= 2) {
+      while (good + step <= bytes.size() && IsValidUtf8(bytes.substr(0, good + step))) good += step;
+    }
+    // A prefix cut inside a character is not well-formed, so `good` may stop up
+    // to three bytes early; the row is the same unless a break lies there.
+    const auto prefix = bytes.substr(0, good);
+    throw TableError(1 + static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n')),
+                     "the bytes are not UTF-8");
+  }
+  table.Delimiter = DetectDelimiter(bytes);
+
+  csv_parser parser;
+  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0) {
+    throw std::bad_alloc();
+  }
+  std::unique_ptr<csv_parser, void (*)(csv_parser*)> freer(&parser, csv_free);
+  csv_set_delim(&parser, static_cast<unsigned char>(table.Delimiter));
+  csv_set_space_func(&parser, NoSpace);
+  Collector collector;
+  const size_t parsed = csv_parse(&parser, bytes.data(), bytes.size(), Collector::Field,
+                                  Collector::RowEnd, &collector);
+  const bool failed = parsed != bytes.size() ||
+                      csv_fini(&parser, Collector::Field, Collector::RowEnd, &collector) != 0 ||
+                      csv_error(&parser) != CSV_SUCCESS;
+  if (failed) {
+    if (csv_error(&parser) == CSV_ENOMEM) throw std::bad_alloc();
+    throw TableError(static_cast<int>(collector.rows.size()) + 1,
+                     "a quote that does not open or close a quoted field");
+  }
+  if (collector.too_large) {
+    throw TableError(static_cast<int>(collector.rows.size()) + 1,
+                     "the table holds more than " + std::to_string(kMaxCells) + " cells and rows");
+  }
+  table.Rows = std::move(collector.rows);
+  return table;
+}
+
+std::string CellUtf8(const Table& table, std::string_view cell) {
+  return table.Utf8 ? std::string(cell) : ToUtf8(cell);
+}
+
+std::string ColumnLetters(int column) {
+  std::string letters;
+  for (; column > 0; column = (column - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+  }
+  return letters;
+}
+
+}  // namespace vodeza
