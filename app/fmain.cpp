@@ -214,11 +214,7 @@ void TForm1::BuildMenu() {
   Mopen = item(Mfile, QStringLiteral("開啟舊檔(&O)"), "Mopen", &TForm1::MopenClick);
   // An imported table is saved as a data file, which the run may analyse at once.
   item(Mfile, QStringLiteral("匯入試題作答表(&I)"), "Mimport", [this] {
-    const auto data = ImportAnswerTable(this);
-    if (!data) return;
-    dialogs_ = std::make_unique<ChosenDataFile>(std::move(dialogs_), *data);
-    MspselectClick();
-    dialogs_ = static_cast<ChosenDataFile&>(*dialogs_).Release();
+    if (const auto data = ImportAnswerTable(this)) RunFile(*data);
   });
   N3 = separator(Mfile, "N3");
   Msetup = item(Mfile, QStringLiteral("列印設定(&S)"), "Msetup", &TForm1::MsetupClick);

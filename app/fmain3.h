@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "chart/chart_picture.h"
 #include "input/data_file.h"
 
 class QAction;

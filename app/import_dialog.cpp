@@ -299,7 +299,7 @@ void ImportDialog::SaveClick() {
   const auto file = AskDataFile();
   if (!file) return;
   try {
-    WriteFileAtomically(*file, data.Bytes);
+    WriteOutputFile(*file, data.Bytes);
   } catch (const std::system_error& e) {
     ShowProblem(QStringLiteral("無法儲存資料檔\n") + QString::fromLocal8Bit(e.what()));
     return;

@@ -78,38 +78,4 @@ class ImportDialog : public QDialog {
 // to analyse at once, if the user chose so.
 std::optional<std::filesystem::path> ImportAnswerTable(QWidget* parent);
 
-// The window's dialogs with the data file already chosen, so that the run
-// after an import analyses the saved file without asking again.
-class ChosenDataFile : public Dialogs {
- public:
-  ChosenDataFile(std::unique_ptr<Dialogs> dialogs, std::filesystem::path file)
-      : dialogs_(std::move(dialogs)), file_(std::move(file)) {}
-  std::unique_ptr<Dialogs> Release() { return std::move(dialogs_); }
-
-  std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
-  std::optional<std::filesystem::path> ChooseReportFile() override {
-    return dialogs_->ChooseReportFile();
-  }
-  std::optional<std::filesystem::path> ChooseGraphDataFile() override {
-    return dialogs_->ChooseGraphDataFile();
-  }
-  std::optional<std::filesystem::path> ChooseExportFile() override {
-    return dialogs_->ChooseExportFile();
-  }
-  void SetUpPrinter(QPrinter& printer) override { dialogs_->SetUpPrinter(printer); }
-  std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
-    return dialogs_->ChoosePrintPages(printer, preset);
-  }
-  void ShowMessage(const QString& text) override { dialogs_->ShowMessage(text); }
-  bool AskYesNo(const QString& caption, const QString& text) override {
-    return dialogs_->AskYesNo(caption, text);
-  }
-  void ShowError(const QString& text) override { dialogs_->ShowError(text); }
-  void ShowModal(QDialog& dialog) override { dialogs_->ShowModal(dialog); }
-
- private:
-  std::unique_ptr<Dialogs> dialogs_;
-  std::filesystem::path file_;
-};
-
 }  // namespace vodeza

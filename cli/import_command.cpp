@@ -57,7 +57,7 @@ int Import(const ImportCommandOptions& command) {
   for (const auto& line : data.Choices) std::cout << line << '\n';
   for (const auto& line : data.Skipped) std::cerr << "vodeza-cli: left out " << line << '\n';
   try {
-    WriteFileAtomically(command.DataFile, data.Bytes);
+    WriteOutputFile(command.DataFile, data.Bytes);
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot write the data file: " << e.what() << '\n';
     return kExitUsage;

@@ -20,7 +20,7 @@
 #include "input/data_file.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
-#include "tests/chart/svg_document.h"
+#include "tests/chart/svg_reading.h"
 
 namespace vodeza {
 namespace {
@@ -397,8 +397,7 @@ class ChartWindowTest : public QObject {
     form_->MsaveClick();
     QVERIFY(dialogs_->Errors.isEmpty());
     const std::string bytes = ReadFileBytes(svg);
-    const testing::SvgDocument document =
-        testing::ReadSvgDocument(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const testing::expat_svg::SvgDocument document = testing::expat_svg::ReadSvgDocument(bytes);
     QCOMPARE(document.Error, std::string());
     QCOMPARE(document.ViewBox, QString("0 0 %1 %2")
                                    .arg(form_->Picture().width())
@@ -406,7 +405,7 @@ class ChartWindowTest : public QObject {
                                    .toStdString());
     testing::RecordingCanvas canvas;
     DrawChart(testing::WorkedExampleLines(), canvas);
-    QVERIFY(document.Lines == testing::SvgLinesOf(canvas));
+    QVERIFY(document.Lines == testing::expat_svg::SvgLinesOf(canvas));
     QCOMPARE(document.Texts.size(), canvas.TextCalls.size());
     QCOMPARE(document.Texts.back().Text, std::string("答對人數"));
 
@@ -417,8 +416,7 @@ class ChartWindowTest : public QObject {
     dialogs_->SaveFilters.push_back(svg_filter);
     form_->MsaveClick();
     const std::string white = ReadFileBytes(svg);
-    const testing::SvgDocument cleared =
-        testing::ReadSvgDocument(QByteArray(white.data(), static_cast<qsizetype>(white.size())));
+    const testing::expat_svg::SvgDocument cleared = testing::expat_svg::ReadSvgDocument(white);
     QCOMPARE(cleared.Error, std::string());
     QVERIFY(cleared.Lines.empty() && cleared.Texts.empty());
   }
