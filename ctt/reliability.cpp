@@ -16,18 +16,19 @@ void ComputeItemDeletionInputs(RunContext& run) {
   // single operands rounds the same in single arithmetic as through extended
   // (64 >= 2 x 24 + 2 bits), so the sums are those of the extended evaluation.
   std::vector<float> s(k, 0), ss(k, 0);
-  for (TStudent& student : run.Students) {
+  for (const TStudent& student : run.Students) {
     const char* scored = student.Scored.data();
     for (size_t i = 0; i < k; ++i) {
       const int rest = student.Score - (scored[i] - '0');
       ss[i] += static_cast<float>(rest * rest);
       s[i] += static_cast<float>(rest);
     }
-    // The working value is left as the last item made it.
-    student.RestScore = student.Score - (scored[k - 1] - '0');
   }
   for (size_t i = 0; i < k; ++i) {
-    run.Items[i].RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
+    TItem& item = run.Items[i];
+    item.RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
+    item.ReliabilityIfDeleted =
+        Checked<Extended>::Of([&] { return ReliabilityIfDeleted(run, item); });
   }
 }
 
@@ -71,7 +72,8 @@ Extended InternalConsistency(const RunContext& run) {
     t = Single(p * (1 - p) + t);
   }
   float v = 0;
-  for (const TStudent& student : run.Students) {
+  for (const int32_t i : run.SpStudents) {
+    const TStudent& student = run.Students[i];
     const Extended d = static_cast<Extended>(student.Score) - run.Totals.MeanScore;
     v = Single(d * d + v);
   }

@@ -76,6 +76,7 @@ void LoadExaminees(RunContext& run) {
       right += match;
     }
     student.Score = right;
+    student.Percent = Divide(right, k) * 100;
     if (with_criterion) {
       student.Criterion =
           Single(ReadDecimalField(ColumnsFrom(line, static_cast<long>(run.IdLength) + k + 1)));
