@@ -87,24 +87,34 @@ void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunRe
   } catch (const std::system_error& e) {
     result.Outcome = RunOutcome::kFailed;
     result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
-    result.Error = RunError(e.what());
+    result.Error = RunError(e.what(), ErrorKind::kFile);
   }
 }
 
-// The exit status of an outcome.
-int ExitStatus(RunOutcome outcome) {
-  switch (outcome) {
+// How a run ends on the command line: its exit status and what standard
+// error says about it.
+struct Ending {
+  int Status = kExitOk;
+  std::string Message;  // lines, each with its line break
+};
+
+Ending EndingOf(const RunResult& result) {
+  const std::string error =
+      result.Error ? result.Error->EnglishMessage() : std::string(result.Detail);
+  switch (result.Outcome) {
     case RunOutcome::kCompleted:
-      return kExitOk;
+      return {kExitOk, ""};
     case RunOutcome::kFailed:
-      return kExitRunError;
+      return {kExitRunError,
+              RunErrorMessage() + "\n" + (error.empty() ? "" : "vodeza-cli: " + error + "\n")};
     case RunOutcome::kStoppedAtLimit:
-      return kExitLimit;
-    case RunOutcome::kCancelled:
+      return {kExitLimit, result.Error ? result.Error->ChineseMessage() + "\n" : ""};
     case RunOutcome::kUnreadable:
+      return {kExitUsage, "vodeza-cli: cannot read the data file: " + result.Detail + "\n"};
+    case RunOutcome::kCancelled:
       break;
   }
-  return kExitUsage;
+  return {kExitUsage, ""};
 }
 
 }  // namespace
@@ -124,29 +134,19 @@ int Analyze(const AnalyzeOptions& options) {
   RunResult& result = output.Result;
 
   // Messages the window shows in message boxes go to standard error.
-  switch (result.Outcome) {
-    case RunOutcome::kUnreadable:
-      std::cerr << "vodeza-cli: cannot read the data file: " << result.Detail << '\n';
-      WriteExports(options, result);  // the document still says why
-      return kExitUsage;
-    case RunOutcome::kStoppedAtLimit:
-      std::cerr << result.LimitMessage << '\n';
-      break;
-    case RunOutcome::kCompleted:
-      if (!OffersGraphData(*result.Context)) std::cerr << kCompletionMessage << '\n';
-      SaveGraphData(options, output.GraphData, result);
-      break;
-    case RunOutcome::kFailed:
-    case RunOutcome::kCancelled:
-      break;
+  if (result.Outcome == RunOutcome::kCompleted) {
+    if (!OffersGraphData(*result.Context)) std::cerr << kCompletionMessage << '\n';
+    SaveGraphData(options, output.GraphData, result);
   }
-  if (result.Outcome == RunOutcome::kFailed) {
-    std::cerr << RunErrorMessage() << '\n';
-    if (!result.Detail.empty()) std::cerr << "vodeza-cli: " << result.Detail << '\n';
+  const Ending ending = EndingOf(result);
+  std::cerr << ending.Message;
+  if (result.Outcome == RunOutcome::kUnreadable) {
+    WriteExports(options, result);  // the document still says why
+    return ending.Status;
   }
   if (const int status = WriteReport(options, output.Report); status != kExitOk) return status;
   if (const int status = WriteExports(options, result); status != kExitOk) return status;
-  return ExitStatus(result.Outcome);
+  return ending.Status;
 }
 
 }  // namespace vodeza::cli

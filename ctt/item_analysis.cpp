@@ -12,6 +12,17 @@ namespace {
 // An answer or key read as one decimal digit.
 int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)); }
 
+// The key of an item read as one digit; a key that is none is an input error
+// at its column of the key line.
+int KeyDigitOf(const TItem& item) {
+  try {
+    return Digit(item.Key);
+  } catch (const RunError& e) {
+    e.RaiseAt({.Line = 2, .Column = item.ItemNo, .Item = item.ItemNo},
+              "第 2 行第 " + std::to_string(item.ItemNo) + " 題的答案不是數字");
+  }
+}
+
 // Column 1..4 for the options 1 to 4, 5 for every other digit.
 int ColumnOf(int answer) { return answer >= 1 && answer <= 4 ? answer : 5; }
 
@@ -21,7 +32,9 @@ constexpr size_t kLow = 0, kMiddle = 1, kHigh = 2;
 }  // namespace
 
 OptionTally::OptionTally(const RunContext& run)
-    : group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
+    : students_(&run.Students),
+      id_length_(run.IdLength),
+      group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
   const size_t k = run.Items.size();
   counts_.assign(k * 30, 0);
   std::vector<unsigned char> not_digit(k, 0);
@@ -52,7 +65,10 @@ int OptionTally::Count(size_t item, size_t group, int digit) const {
 ItemOptionCounts OptionTally::Of(const TItem& item) const {
   const size_t position = static_cast<size_t>(item.ItemNo) - 1;
   if (not_digit_[position]) {
-    throw InputError("item " + std::to_string(item.ItemNo) + ": an answer is not a digit");
+    const std::string number = std::to_string(item.ItemNo);
+    throw InputError(
+        "item " + number + ": an answer is not a digit", FirstNonDigit(item),
+        "第 " + std::to_string(FirstNonDigit(item).Line) + " 行第 " + number + " 題的作答不是數字");
   }
   ItemOptionCounts counts;
   for (int digit = 0; digit <= 9; ++digit) {
@@ -63,13 +79,27 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
     counts.High[column] += high;
     counts.Low[column] += low;
   }
-  const int key = Digit(item.Key);
+  const int key = KeyDigitOf(item);
   const bool has_column = key >= 1 && key <= 5;
   counts.HighP =
       Single(Divide(has_column ? counts.High[key - 1] : Count(position, kHigh, key), group_size_));
   counts.LowP =
       Single(Divide(has_column ? counts.Low[key - 1] : Count(position, kLow, key), group_size_));
   return counts;
+}
+
+ErrorPlace OptionTally::FirstNonDigit(const TItem& item) const {
+  const auto position = static_cast<size_t>(item.ItemNo) - 1;
+  for (const TStudent& student : *students_) {
+    const std::string& answers = student.Responses;
+    if (position >= answers.size() || static_cast<unsigned char>(answers[position] - '0') > 9) {
+      return {.Line = student.SeqNo + 4,
+              .Column = id_length_ + item.ItemNo,
+              .Item = item.ItemNo,
+              .Examinee = student.SeqNo};
+    }
+  }
+  return {.Item = item.ItemNo};
 }
 
 int GroupSizeOf(int examinees) { return examinees < 40 ? examinees / 3 : examinees / 4; }
@@ -100,7 +130,7 @@ void ComputeOptionCounts(RunContext& run) {
     return shares;
   };
   for (TItem& item : run.Items) {
-    item.KeyDigit = Checked<int>::Of([&] { return Digit(item.Key); });
+    item.KeyDigit = Checked<int>::Of([&] { return KeyDigitOf(item); });
     item.OptionCounts = Checked<ItemOptionCounts>::Of([&] {
       ItemOptionCounts counts = tally.Of(item);
       counts.WholeRate = rates(counts.Whole, n);

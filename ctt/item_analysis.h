@@ -38,6 +38,11 @@ class OptionTally {
 
  private:
   int Count(size_t item, size_t group, int digit) const;
+  // Where the first answer to `item` that is no digit stands.
+  ErrorPlace FirstNonDigit(const TItem& item) const;
+
+  const std::vector<TStudent>* students_;
+  int id_length_;
 
   std::vector<int> counts_;  // [item][group][digit], groups low, middle, high
   std::vector<bool> not_digit_;

@@ -27,8 +27,14 @@ void ComputeItemDeletionInputs(RunContext& run) {
   for (size_t i = 0; i < k; ++i) {
     TItem& item = run.Items[i];
     item.RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
-    item.ReliabilityIfDeleted =
-        Checked<Extended>::Of([&] { return ReliabilityIfDeleted(run, item); });
+    item.ReliabilityIfDeleted = Checked<Extended>::Of([&] {
+      try {
+        return ReliabilityIfDeleted(run, item);
+      } catch (const RunError& e) {
+        e.RaiseAt({.Item = item.ItemNo},
+                  "第 " + std::to_string(item.ItemNo) + " 題的刪題後信度無法計算");
+      }
+    });
   }
 }
 
@@ -50,7 +56,10 @@ void ComputeItemCriterion(RunContext& run) {
   const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
   for (size_t i = 0; i < k; ++i) {
     TItem& item = run.Items[i];
-    if (!std::isfinite(t[i])) RaiseArithmeticError("overflow");
+    if (!std::isfinite(t[i])) {
+      throw ArithmeticError("overflow", {.Item = item.ItemNo},
+                            "第 " + std::to_string(item.ItemNo) + " 題的效標相關計算時溢位");
+    }
     const Extended r = item.NumRight;
     const double a = Sqrt(r - Divide(Power(r, 2), n));
     const Extended numerator = t[i] - Divide(r * totals.SumCriterion, n);

@@ -19,7 +19,13 @@ void ComputeTestFigures(RunContext& run) {
 void ComputeScoreShape(RunContext& run) {
   SummaryFigures& s = run.Summary;
   s.ScoreMoments = Checked<Moments>::Of([&] { return ComputeMoments(run); });
-  s.InternalConsistency = Checked<Extended>::Of([&] { return InternalConsistency(run); });
+  s.InternalConsistency = Checked<Extended>::Of([&] {
+    try {
+      return InternalConsistency(run);
+    } catch (const RunError& e) {
+      e.RaiseAt({}, "內部一致性係數無法計算");
+    }
+  });
 }
 
 }  // namespace vodeza

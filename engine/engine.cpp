@@ -31,9 +31,23 @@ constexpr int kMaxTwoWaySaveExaminees = 50;
 // A header line of the data file; a file that lacks it is an input error.
 const std::string& HeaderLine(const RunContext& run, size_t index) {
   if (index >= run.DataLines.size()) {
-    throw InputError("the data file has only " + std::to_string(run.DataLines.size()) + " lines");
+    const auto lines = std::to_string(run.DataLines.size());
+    throw InputError(
+        "the data file has only " + lines + " lines", {.Line = static_cast<int>(index) + 1},
+        "分析資料檔只有 " + lines + " 行，缺少第 " + std::to_string(index + 1) + " 行");
   }
   return run.DataLines[index];
+}
+
+// An integer field of the control line; a malformed one is an input error at
+// its columns.
+int32_t ControlField(std::string_view field, int first, int last, const char* name) {
+  try {
+    return ReadIntegerField(field);
+  } catch (const RunError& e) {
+    e.RaiseAt({.Line = 1, .Column = first}, "第 1 行第 " + std::to_string(first) + " 至 " +
+                                                std::to_string(last) + " 欄的" + name + "不是整數");
+  }
 }
 
 // Echoes the control line and the three header lines, reading K, the ID
@@ -42,12 +56,12 @@ void EchoControlLine(RunContext& run) {
   const std::string& control = HeaderLine(run, 0);
   const std::string_view items = Columns(control, 1, 3);
   run.Append(Big5("總題數:") + std::string(items));
-  run.ItemCount = ReadIntegerField(items);
+  run.ItemCount = ControlField(items, 1, 3, "總題數");
   run.Append(Big5("空白題代碼:") + std::string(Columns(control, 5, 5)));
   run.Append(Big5("未答題代碼:") + std::string(Columns(control, 7, 7)));
   const std::string_view id_length = Columns(control, 9, 10);
   run.Append(Big5("身分代碼長度:") + std::string(id_length));
-  run.IdLength = ReadIntegerField(id_length);
+  run.IdLength = ControlField(id_length, 9, 10, "身分代碼長度");
   run.CriterionFlag = std::string(Columns(control, 12, 12));
   run.Append(Big5(run.HasCriterion() ? "是否有效標:Y" : "是否有效標:N"));
   std::string key_echo = Big5("答  案:");
@@ -57,23 +71,26 @@ void EchoControlLine(RunContext& run) {
   run.Append(Big5("測驗別:") + HeaderLine(run, 3));
 }
 
-// The message of a limit; the run stops after the header echo.
-std::string LimitMessage(const char* what, int limit) {
-  return std::string(what) + std::to_string(limit) + "請聯絡系統設計者";
+// A limit; its Chinese text is the message the run shows.
+RunError Limit(const char* english, const char* what, int limit) {
+  return RunError(english + std::to_string(limit), ErrorKind::kLimit, {},
+                  std::string(what) + std::to_string(limit) + "請聯絡系統設計者");
 }
 
-// Every step of the analysis, in the report's order. Returns the limit's
-// message when the run stops at one.
-std::optional<std::string> Analyse(RunContext& run, RunObserver* observer, RunResult& result) {
+// Every step of the analysis, in the report's order. Returns the limit when
+// the run stops at one.
+std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResult& result) {
   auto progress = [&](int position) {
     result.Progress = position;
     if (observer) observer->OnProgress(position, run, *run.Report);
   };
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
-  if (run.N() > kMaxExaminees) return LimitMessage("受試人數超過", kMaxExaminees);
+  if (run.N() > kMaxExaminees) {
+    return Limit("more examinees than ", "受試人數超過", kMaxExaminees);
+  }
   WriteSpTitle(run);
-  if (run.K() > kMaxItems) return LimitMessage("題數超過", kMaxItems);
+  if (run.K() > kMaxItems) return Limit("more items than ", "題數超過", kMaxItems);
 
   // clang-format off
   LoadExaminees(run);                                         progress(10);
@@ -204,21 +221,23 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
+    result.Error = RunError(e.what(), ErrorKind::kEncoding);
   } catch (const std::bad_alloc&) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = std::generic_category().message(ENOMEM);
+    result.Error = RunError(result.Detail, ErrorKind::kFile);
   }
   if (result.Outcome == RunOutcome::kUnreadable) return output;
 
   try {
     if (auto limit = Analyse(run, observer, result)) {
       result.Outcome = RunOutcome::kStoppedAtLimit;
-      result.LimitMessage = std::move(*limit);
+      result.Error = std::move(*limit);
     } else {
       result.Outcome = RunOutcome::kCompleted;
     }
   } catch (const std::bad_alloc&) {
-    Fail(result, RunError("out of memory"));
+    Fail(result, RunError("out of memory", ErrorKind::kLimit, {}, "記憶體不足"));
   } catch (const RunError& e) {
     Fail(result, e);
   } catch (const std::exception& e) {

@@ -46,9 +46,10 @@ class RunObserver {
 
 struct RunResult {
   RunOutcome Outcome = RunOutcome::kCancelled;
-  std::string Detail;             // what failed or why the file is unreadable (UTF-8)
-  std::optional<RunError> Error;  // the failure, with its kind and place
-  std::string LimitMessage;       // the limit's message (UTF-8), when stopped at one
+  std::string Detail;  // what failed or why the file is unreadable (UTF-8)
+  // The failure, the limit or the reason the file is unreadable, with its
+  // kind and place; the limit's message is its Chinese text.
+  std::optional<RunError> Error;
   // Where a face saved the graph data file, when it did.
   std::optional<std::filesystem::path> GraphDataFile;
   // The records as the run left them: they hold what the steps up to

@@ -58,6 +58,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
     RunResult result;
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = *unreadable;
+    result.Error = RunError(*unreadable, ErrorKind::kFile, {}, "分析資料檔無法讀取");
     return result;
   }
 
@@ -71,7 +72,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
       host.ShowSystemError(result.Detail);
       break;
     case RunOutcome::kStoppedAtLimit:
-      host.ShowMessage(result.LimitMessage);
+      host.ShowMessage(result.Error->ChineseMessage());
       break;
     case RunOutcome::kFailed:
       host.ShowError(RunErrorMessage());
@@ -90,7 +91,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
         } catch (const std::system_error& e) {
           result.Outcome = RunOutcome::kFailed;
           result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
-          result.Error = RunError(e.what());
+          result.Error = RunError(e.what(), ErrorKind::kFile, {}, "雙向表檔案無法寫入");
           host.ShowError(RunErrorMessage());
           break;
         }
