@@ -86,6 +86,7 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
   };
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
+  run.ExamineeLines = run.FileLines - kHeaderLines;
   if (run.N() > kMaxExaminees) {
     return Limit("more examinees than ", "受試人數超過", kMaxExaminees);
   }
@@ -216,8 +217,11 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   // costs no more than its bytes. A UTF-8 file with a character that has no
   // code page 950 form is unreadable, and so is a file too large for memory.
   try {
-    run.DataLines = SplitLines(ToCodePage950(std::move(request.DataBytes), request.Encoding),
-                               kHeaderLines + kMaxExaminees + 1);
+    const std::string text = ToCodePage950(std::move(request.DataBytes), request.Encoding);
+    constexpr size_t kKeptLines = kHeaderLines + kMaxExaminees + 1;
+    run.DataLines = SplitLines(text, kKeptLines);
+    run.FileLines = run.DataLines.size() < kKeptLines ? static_cast<int64_t>(run.DataLines.size())
+                                                      : CountLines(text);
   } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();

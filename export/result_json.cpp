@@ -113,7 +113,7 @@ ResultJson Inputs(const RunContext& run) {
       {"item_count", run.ItemCount},         {"id_length", run.IdLength},
       {"criterion", run.HasCriterion()},     {"key", HeaderText(run, 1)},
       {"options", HeaderText(run, 2)},       {"label", HeaderText(run, 3)},
-      {"examinee_count", run.ExamineeCount},
+      {"examinee_count", run.ExamineeLines},
   };
 }
 

@@ -117,9 +117,11 @@ struct RunTotals {
 // Everything one run knows; discarded when the run ends, but for the report
 // and the graph data lines, which belong to the caller.
 struct RunContext {
-  std::string DataFileName;  // as the report shows it (code page 950)
-  Lines DataLines;
-  int32_t ItemCount = 0;  // K
+  std::string DataFileName;   // as the report shows it (code page 950)
+  Lines DataLines;            // the lines of the file, up to one past the examinee limit
+  int64_t FileLines = 0;      // every line of the file, also past the limit
+  int64_t ExamineeLines = 0;  // every examinee line, also past the limit
+  int32_t ItemCount = 0;      // K
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
   int32_t ExamineeCount = 0;  // N
