@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "input/data_file.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "input/data_file.h"
 
 namespace vodeza::testing {
 
