@@ -13,26 +13,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/errors.h"
+
 namespace vodeza {
 
 using Extended = long double;
-
-// Any failure inside the run's error trap: a malformed field, an arithmetic
-// error, a file that cannot be written. The run driver catches it once.
-class RunError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class InputError : public RunError {
- public:
-  using RunError::RunError;
-};
-
-class ArithmeticError : public RunError {
- public:
-  using RunError::RunError;
-};
 
 inline constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "input/loading.h"
-#include "engine/run.h"
 #include "bench/generate.h"
-#include "report/two_way_table.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
+#include "engine/run.h"
 #include "export/result_json.h"
+#include "input/loading.h"
+#include "report/two_way_table.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
@@ -48,16 +48,15 @@ void BM_LoadAndScore(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndScore)->Unit(benchmark::kMillisecond);
 
-// The steps after the students stand in S-P order: the item order, the
-// disparity coefficient, the student caution indices, input order again.
+// The steps after the S-P student order: the item order, the disparity
+// coefficient, the S-P chart and the student caution indices.
 void ItemOrderDisparityAndCaution(RunContext& run) {
-  SortItemsSp(run);
+  OrderItemsSp(run);
   AssignSpRanks(run);
   ComputeSpArea(run);
   ComputeDisparityCoefficient(run);
-  ReorderScored(run);
+  BuildSpChart(run);
   ComputeStudentCaution(run);
-  SortStudentsBySeqNo(run);
 }
 
 // Statistics, S-P orders, groups, disparity and student caution indices,
@@ -76,7 +75,7 @@ void BM_StatisticsAndSpSteps(benchmark::State& state) {
     ComputeItemDeletionInputs(run);
     BuildScoreTables(run);
     ComputeItemCriterion(run);
-    SortStudentsByScore(run);
+    OrderStudentsSp(run);
     MarkGroups(run);
     ItemOrderDisparityAndCaution(run);
     benchmark::DoNotOptimize(run.DisparityCoefficient);
@@ -98,7 +97,7 @@ void BM_SpSteps(benchmark::State& state) {
     state.PauseTiming();
     run = ready;
     state.ResumeTiming();
-    SortStudentsByScore(run);
+    OrderStudentsSp(run);
     ItemOrderDisparityAndCaution(run);
     benchmark::DoNotOptimize(run.DisparityCoefficient);
   }

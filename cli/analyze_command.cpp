@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -7,44 +9,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "engine/engine.h"
 #include "engine/run.h"
 #include "export/result_json.h"
 
 namespace vodeza::cli {
 namespace {
-
-// Answers the run's questions from the command line; messages go to
-// standard error.
-class CommandLineHost : public RunHost {
- public:
-  explicit CommandLineHost(const AnalyzeOptions& options) : options_(options) {}
-
-  std::optional<std::filesystem::path> ChooseDataFile() override { return options_.DataFile; }
-  InputEncoding DataFileEncoding() override { return options_.DataEncoding; }
-  void BeginRun() override {}
-  void SetProgress(int) override {}
-  void ShowMessage(std::string_view text) override { std::cerr << text << '\n'; }
-  bool AskYesNo(std::string_view, std::string_view) override {
-    offered_ = true;
-    return options_.GraphDataFile.has_value();
-  }
-  std::optional<std::filesystem::path> ChooseGraphDataFile() override {
-    return options_.GraphDataFile;
-  }
-  void ShowError(std::string_view text) override { std::cerr << text << '\n'; }
-  void ShowSystemError(std::string_view reason) override {
-    std::cerr << "vodeza-cli: cannot read the data file: " << reason << '\n';
-  }
-  void ShowEncodingNotice(std::string_view text) override {
-    std::cerr << "vodeza-cli: " << text << '\n';
-  }
-
-  bool Offered() const { return offered_; }
-
- private:
-  const AnalyzeOptions& options_;
-  bool offered_ = false;
-};
 
 int WriteReport(const AnalyzeOptions& options, const Lines& report) {
   if (!options.ReportFile) {
@@ -130,38 +100,97 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   return true;
 }
 
+// The data file's bytes, or the system's reason they cannot be read.
+std::optional<std::string> ReadData(const AnalyzeOptions& options, std::string& bytes) {
+  try {
+    bytes = ReadFileBytes(options.DataFile);
+  } catch (const std::system_error& e) {
+    return e.what();
+  } catch (const std::bad_alloc&) {
+    return std::generic_category().message(ENOMEM);
+  }
+  return std::nullopt;
+}
+
+// The graph data file of a completed run, when asked for and offered. A file
+// that cannot be written turns the run into a failed one, as in the window.
+void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunResult& result) {
+  if (!options.GraphDataFile) return;
+  if (!OffersGraphData(*result.Context)) {
+    std::cerr << "vodeza-cli: no graph data file written: the two-way table is saved only for "
+                 "tests of at most 50 items and 50 examinees\n";
+    return;
+  }
+  try {
+    WriteOutputFile(*options.GraphDataFile, JoinCrLf(graph_data));
+    result.GraphDataFile = *options.GraphDataFile;
+  } catch (const std::system_error& e) {
+    result.Outcome = RunOutcome::kFailed;
+    result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
+    result.Error = RunError(e.what(), ErrorKind::kFile);
+  }
+}
+
+// How a run ends on the command line: its exit status and what standard
+// error says about it.
+struct Ending {
+  int Status = kExitOk;
+  std::string Message;  // lines, each with its line break
+};
+
+Ending EndingOf(const RunResult& result) {
+  const std::string error =
+      result.Error ? result.Error->EnglishMessage() : std::string(result.Detail);
+  switch (result.Outcome) {
+    case RunOutcome::kCompleted:
+      return {kExitOk, ""};
+    case RunOutcome::kFailed:
+      return {kExitRunError,
+              RunErrorMessage() + "\n" + (error.empty() ? "" : "vodeza-cli: " + error + "\n")};
+    case RunOutcome::kStoppedAtLimit:
+      return {kExitLimit, result.Error ? result.Error->ChineseMessage() + "\n" : ""};
+    case RunOutcome::kUnreadable:
+      return {kExitUsage, "vodeza-cli: cannot read the data file: " + result.Detail + "\n"};
+    case RunOutcome::kCancelled:
+      break;
+  }
+  return {kExitUsage, ""};
+}
+
 }  // namespace
 
 int Analyze(const AnalyzeOptions& options) {
   if (!OutputsAreDistinct(options)) return kExitUsage;
-  CommandLineHost host(options);
-  Lines report, graph_data;
-  const RunResult result = RunAnalysis(host, report, graph_data);
+  RunRequest request;
+  request.FileName = ReportFileName(options.DataFile);
+  request.DateTimeText = LocalDateTimeText();
+  request.Encoding = options.DataEncoding;
+  RunOutput output;
+  if (auto reason = ReadData(options, request.DataBytes)) {
+    output.Result.Outcome = RunOutcome::kUnreadable;
+    output.Result.Detail = std::move(*reason);
+  } else {
+    output = AnalyseData(std::move(request));
+  }
+  RunResult& result = output.Result;
+  if (const std::string notice = EncodingNotice(result.Encoding); !notice.empty()) {
+    std::cerr << "vodeza-cli: " << notice << '\n';
+  }
 
+  // Messages the window shows in message boxes go to standard error.
+  if (result.Outcome == RunOutcome::kCompleted) {
+    if (!OffersGraphData(*result.Context)) std::cerr << kCompletionMessage << '\n';
+    SaveGraphData(options, output.GraphData, result);
+  }
+  const Ending ending = EndingOf(result);
+  std::cerr << ending.Message;
   if (result.Outcome == RunOutcome::kUnreadable) {
     WriteExports(options, result);  // the document still says why
-    return kExitUsage;
+    return ending.Status;
   }
-  if (result.Outcome == RunOutcome::kFailed && !result.Detail.empty()) {
-    std::cerr << "vodeza-cli: " << result.Detail << '\n';
-  }
-  if (options.GraphDataFile && result.Outcome == RunOutcome::kCompleted && !host.Offered()) {
-    std::cerr << "vodeza-cli: no graph data file written: the two-way table is saved only for "
-                 "tests of at most 50 items and 50 examinees\n";
-  }
-  if (const int status = WriteReport(options, report); status != kExitOk) return status;
+  if (const int status = WriteReport(options, output.Report); status != kExitOk) return status;
   if (const int status = WriteExports(options, result); status != kExitOk) return status;
-
-  switch (result.Outcome) {
-    case RunOutcome::kCompleted:
-      return kExitOk;
-    case RunOutcome::kFailed:
-      return kExitRunError;
-    case RunOutcome::kStoppedAtLimit:
-      return kExitLimit;
-    default:
-      return kExitUsage;
-  }
+  return ending.Status;
 }
 
 }  // namespace vodeza::cli

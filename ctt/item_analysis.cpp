@@ -3,39 +3,45 @@
 #include <algorithm>
 #include <array>
 
-#include "input/data_file.h"
-#include "base/format.h"
 #include "base/numeric.h"
-#include "base/text.h"
+#include "input/data_file.h"
 
 namespace vodeza {
 namespace {
 
-const std::string kRule(61, '-');
-
 // An answer or key read as one decimal digit.
 int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)); }
+
+// The key of an item read as one digit; a key that is none is an input error
+// at its column of the key line.
+int KeyDigitOf(const TItem& item) {
+  try {
+    return Digit(item.Key);
+  } catch (const RunError& e) {
+    e.RaiseAt({.Line = 2, .Column = item.ItemNo, .Item = item.ItemNo},
+              "第 2 行第 " + std::to_string(item.ItemNo) + " 題的答案不是數字");
+  }
+}
 
 // Column 1..4 for the options 1 to 4, 5 for every other digit.
 int ColumnOf(int answer) { return answer >= 1 && answer <= 4 ? answer : 5; }
 
-enum Group { kLow = 0, kMiddle = 1, kHigh = 2 };
-
-std::string ValueFields(const std::array<int, 5>& counts, Extended denominator) {
-  std::string fields;
-  for (const int count : counts) fields += PadLeft(FormatPoint2(Divide(count, denominator)), 6);
-  return fields;
-}
+// The tally's slots of the groups.
+constexpr size_t kLow = 0, kMiddle = 1, kHigh = 2;
 
 }  // namespace
 
 OptionTally::OptionTally(const RunContext& run)
-    : group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
+    : students_(&run.Students),
+      id_length_(run.IdLength),
+      group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
   const size_t k = run.Items.size();
   counts_.assign(k * 30, 0);
   std::vector<unsigned char> not_digit(k, 0);
   for (const TStudent& student : run.Students) {
-    const size_t group = student.Group == "2" ? kHigh : student.Group == "0" ? kLow : kMiddle;
+    const size_t group = student.ScoreGroup == Group::kHigh  ? kHigh
+                         : student.ScoreGroup == Group::kLow ? kLow
+                                                             : kMiddle;
     const std::string& answers = student.Responses;
     const size_t given = std::min(answers.size(), k);
     int* tallies = counts_.data() + group * 10;
@@ -52,14 +58,17 @@ OptionTally::OptionTally(const RunContext& run)
   not_digit_.assign(not_digit.begin(), not_digit.end());
 }
 
-int OptionTally::Count(size_t item, int group, int digit) const {
-  return counts_[item * 30 + static_cast<size_t>(group) * 10 + static_cast<size_t>(digit)];
+int OptionTally::Count(size_t item, size_t group, int digit) const {
+  return counts_[item * 30 + group * 10 + static_cast<size_t>(digit)];
 }
 
 ItemOptionCounts OptionTally::Of(const TItem& item) const {
   const size_t position = static_cast<size_t>(item.ItemNo) - 1;
   if (not_digit_[position]) {
-    throw InputError("item " + std::to_string(item.ItemNo) + ": an answer is not a digit");
+    const std::string number = std::to_string(item.ItemNo);
+    throw InputError(
+        "item " + number + ": an answer is not a digit", FirstNonDigit(item),
+        "第 " + std::to_string(FirstNonDigit(item).Line) + " 行第 " + number + " 題的作答不是數字");
   }
   ItemOptionCounts counts;
   for (int digit = 0; digit <= 9; ++digit) {
@@ -70,7 +79,7 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
     counts.High[column] += high;
     counts.Low[column] += low;
   }
-  const int key = Digit(item.Key);
+  const int key = KeyDigitOf(item);
   const bool has_column = key >= 1 && key <= 5;
   counts.HighP =
       Single(Divide(has_column ? counts.High[key - 1] : Count(position, kHigh, key), group_size_));
@@ -79,62 +88,56 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
   return counts;
 }
 
+ErrorPlace OptionTally::FirstNonDigit(const TItem& item) const {
+  const auto position = static_cast<size_t>(item.ItemNo) - 1;
+  for (const TStudent& student : *students_) {
+    const std::string& answers = student.Responses;
+    if (position >= answers.size() || static_cast<unsigned char>(answers[position] - '0') > 9) {
+      return {.Line = student.SeqNo + 4,
+              .Column = id_length_ + item.ItemNo,
+              .Item = item.ItemNo,
+              .Examinee = student.SeqNo};
+    }
+  }
+  return {.Item = item.ItemNo};
+}
+
 int GroupSizeOf(int examinees) { return examinees < 40 ? examinees / 3 : examinees / 4; }
 
 void MarkMiddleGroup(RunContext& run) {
-  for (TStudent& student : run.Students) student.Group = "1";
+  for (TStudent& student : run.Students) student.ScoreGroup = Group::kMiddle;
 }
 
 void MarkHighGroup(RunContext& run) {
   const int g = GroupSizeOf(run.N());
-  for (int i = 0; i < g; ++i) run.Students[i].Group = "2";
+  for (int i = 0; i < g; ++i) run.Students[run.SpStudents[i]].ScoreGroup = Group::kHigh;
 }
 
 void MarkLowGroup(RunContext& run) {
   const int g = GroupSizeOf(run.N());
-  for (int i = run.N() - g; i < run.N(); ++i) run.Students[i].Group = "0";
+  for (int i = run.N() - g; i < run.N(); ++i) {
+    run.Students[run.SpStudents[i]].ScoreGroup = Group::kLow;
+  }
 }
 
-void WriteItemAnalysis(const RunContext& run) {
-  static const std::string kTitle = Big5("試題分析");
-  static const std::string kNote = Big5("註:「 * 」代表正確選項");
-  static const std::string kItemNo = Big5("題號:");
-  static const std::string kOptions = Big5("選  項       ");
-  static const std::string kOther = Big5("其他");
-  static const std::string kRateLabel = Big5("選項率    ");
-  static const std::string kHighLabel = Big5("高分組    ");
-  static const std::string kLowLabel = Big5("低分組    ");
-  static const std::string kPassCaption = Big5("      通過率:");
-  static const std::string kDifficultyCaption = Big5("      難  度:");
-  static const std::string kDiscriminationCaption = Big5("      鑑別度:");
-
-  run.Append(kTitle);
-  run.Append(kRule);
-  run.Append(kNote);
+void ComputeOptionCounts(RunContext& run) {
   const auto g = static_cast<float>(GroupSizeOf(run.N()));
   const Extended n = run.N();
   const OptionTally tally(run);
-
-  for (const TItem& item : run.Items) {
-    run.Append(kItemNo + std::to_string(item.ItemNo));
-    run.Append(kRule);
-    std::string header = " ";
-    for (int option = 1; option <= item.Options; ++option) {
-      header += std::to_string(option);
-      header += option == Digit(item.Key) ? "*    " : "     ";
-    }
-    run.Append(kOptions + header + kOther);
-    run.Append(kRule);
-
-    const ItemOptionCounts counts = tally.Of(item);
-    run.Append(kRateLabel + ValueFields(counts.Whole, n) + kPassCaption +
-               Format000(Divide(item.NumRight, n) * 100));
-    run.Append(kRule);
-    run.Append(kHighLabel + ValueFields(counts.High, g) + kDifficultyCaption +
-               Format0000(counts.Difficulty()));
-    run.Append(kLowLabel + ValueFields(counts.Low, g) + kDiscriminationCaption +
-               Format0000(counts.Discrimination()));
-    run.Append(kRule);
+  auto rates = [](const std::array<int, 5>& counts, Extended denominator) {
+    std::array<Extended, 5> shares{};
+    for (size_t c = 0; c < counts.size(); ++c) shares[c] = Divide(counts[c], denominator);
+    return shares;
+  };
+  for (TItem& item : run.Items) {
+    item.KeyDigit = Checked<int>::Of([&] { return KeyDigitOf(item); });
+    item.OptionCounts = Checked<ItemOptionCounts>::Of([&] {
+      ItemOptionCounts counts = tally.Of(item);
+      counts.WholeRate = rates(counts.Whole, n);
+      counts.HighRate = rates(counts.High, g);
+      counts.LowRate = rates(counts.Low, g);
+      return counts;
+    });
   }
 }
 

@@ -14,7 +14,7 @@ namespace vodeza {
 // g: N div 3 below 40 examinees, N div 4 from 40 on.
 int GroupSizeOf(int examinees);
 
-// Group marks, in three stages, on students in S-P order: everybody middle;
+// Group marks, in three stages, by the S-P student order: everybody middle;
 // the first g high; the last g low (ties cut by the order).
 void MarkMiddleGroup(RunContext& run);
 void MarkHighGroup(RunContext& run);
@@ -24,20 +24,6 @@ inline void MarkGroups(RunContext& run) {
   MarkHighGroup(run);
   MarkLowGroup(run);
 }
-
-// The option distribution of one item: how many of the whole group, of the
-// high group and of the low group gave each answer, in five columns (options
-// 1 to 4, then every other digit), and the shares of the high and of the low
-// group that chose the key.
-struct ItemOptionCounts {
-  std::array<int, 5> Whole{};
-  std::array<int, 5> High{};
-  std::array<int, 5> Low{};
-  float HighP = 0;  // NaN when the groups are empty (fewer than 3 examinees)
-  float LowP = 0;
-  Extended Difficulty() const { return (static_cast<Extended>(HighP) + LowP) * 0.5L; }
-  Extended Discrimination() const { return static_cast<Extended>(HighP) - LowP; }
-};
 
 // The answers of every student to every item, gathered in one pass over
 // students whose groups are marked.
@@ -51,16 +37,20 @@ class OptionTally {
   ItemOptionCounts Of(const TItem& item) const;
 
  private:
-  int Count(size_t item, int group, int digit) const;
+  int Count(size_t item, size_t group, int digit) const;
+  // Where the first answer to `item` that is no digit stands.
+  ErrorPlace FirstNonDigit(const TItem& item) const;
+
+  const std::vector<TStudent>* students_;
+  int id_length_;
 
   std::vector<int> counts_;  // [item][group][digit], groups low, middle, high
   std::vector<bool> not_digit_;
   float group_size_;
 };
 
-// The section "試題分析": three heading lines and nine lines per item, items
-// in the order they stand. An answer or key that is not a digit raises
-// InputError after the lines built so far.
-void WriteItemAnalysis(const RunContext& run);
+// KeyDigit and OptionCounts of every item, once the groups are marked. An
+// answer or key that is not a digit leaves the item's InputError in them.
+void ComputeOptionCounts(RunContext& run);
 
 }  // namespace vodeza

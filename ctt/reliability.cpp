@@ -16,18 +16,25 @@ void ComputeItemDeletionInputs(RunContext& run) {
   // single operands rounds the same in single arithmetic as through extended
   // (64 >= 2 x 24 + 2 bits), so the sums are those of the extended evaluation.
   std::vector<float> s(k, 0), ss(k, 0);
-  for (TStudent& student : run.Students) {
+  for (const TStudent& student : run.Students) {
     const char* scored = student.Scored.data();
     for (size_t i = 0; i < k; ++i) {
       const int rest = student.Score - (scored[i] - '0');
       ss[i] += static_cast<float>(rest * rest);
       s[i] += static_cast<float>(rest);
     }
-    // The working value is left as the last item made it.
-    student.RestScore = student.Score - (scored[k - 1] - '0');
   }
   for (size_t i = 0; i < k; ++i) {
-    run.Items[i].RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
+    TItem& item = run.Items[i];
+    item.RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
+    item.ReliabilityIfDeleted = Checked<Extended>::Of([&] {
+      try {
+        return ReliabilityIfDeleted(run, item);
+      } catch (const RunError& e) {
+        e.RaiseAt({.Item = item.ItemNo},
+                  "第 " + std::to_string(item.ItemNo) + " 題的刪題後信度無法計算");
+      }
+    });
   }
 }
 
@@ -49,7 +56,10 @@ void ComputeItemCriterion(RunContext& run) {
   const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
   for (size_t i = 0; i < k; ++i) {
     TItem& item = run.Items[i];
-    if (!std::isfinite(t[i])) RaiseArithmeticError("overflow");
+    if (!std::isfinite(t[i])) {
+      throw ArithmeticError("overflow", {.Item = item.ItemNo},
+                            "第 " + std::to_string(item.ItemNo) + " 題的效標相關計算時溢位");
+    }
     const Extended r = item.NumRight;
     const double a = Sqrt(r - Divide(Power(r, 2), n));
     const Extended numerator = t[i] - Divide(r * totals.SumCriterion, n);
@@ -71,7 +81,8 @@ Extended InternalConsistency(const RunContext& run) {
     t = Single(p * (1 - p) + t);
   }
   float v = 0;
-  for (const TStudent& student : run.Students) {
+  for (const int32_t i : run.SpStudents) {
+    const TStudent& student = run.Students[i];
     const Extended d = static_cast<Extended>(student.Score) - run.Totals.MeanScore;
     v = Single(d * d + v);
   }

@@ -11,7 +11,7 @@
 
 namespace vodeza {
 
-// OtherPq and RestVar of every item; items and Scored in item-number order.
+// OtherPq, RestVar and ReliabilityIfDeleted of every item.
 void ComputeItemDeletionInputs(RunContext& run);
 
 // CriterionR of every item (point-biserial); only with a criterion.
@@ -20,7 +20,7 @@ void ComputeItemCriterion(RunContext& run);
 // KR-20 of the K - 1 items left when `item` is deleted.
 Extended ReliabilityIfDeleted(const RunContext& run, const TItem& item);
 
-// KR-20 of the whole test.
+// KR-20 of the whole test; the variance sums the students in S-P order.
 Extended InternalConsistency(const RunContext& run);
 
 // Correlation of Score with Criterion.

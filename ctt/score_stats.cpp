@@ -26,6 +26,7 @@ void ComputeItemDifficulties(RunContext& run) {
     item.NumRight = right[i];
     item.ItemNo = i + 1;
     const Extended p = Divide(item.NumRight, run.N());
+    item.P = p;
     item.Pq = Single(p * (1 - p));
     run.Totals.SumPq = Single(static_cast<Extended>(run.Totals.SumPq) + item.Pq);
   }
@@ -46,7 +47,8 @@ Moments ComputeMoments(const RunContext& run) {
   const RunTotals& t = run.Totals;
   float s3 = 0, s4 = 0;
   const double sd = Sqrt(t.VariancePopulation);
-  for (const TStudent& student : run.Students) {
+  for (const int32_t i : run.SpStudents) {
+    const TStudent& student = run.Students[i];
     const Extended z = Divide(static_cast<Extended>(student.Score) - t.MeanScore, sd);
     s3 = Single(Power(z, 3) + static_cast<Extended>(s3));
     s4 = Single(Power(z, 4) + static_cast<Extended>(s4));

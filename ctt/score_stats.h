@@ -13,7 +13,7 @@ namespace vodeza {
 // MeanScore, VarianceSample, VariancePopulation; clears SumPq.
 void FinishTotals(RunContext& run);
 
-// NumRight, ItemNo and Pq of every item (in item-number order) and SumPq.
+// NumRight, ItemNo, P and Pq of every item (in item-number order) and SumPq.
 void ComputeItemDifficulties(RunContext& run);
 
 // ScoreFreq (first half) and ScoreCum (second half).
@@ -24,12 +24,8 @@ inline void BuildScoreTables(RunContext& run) {
   AccumulateScoreCounts(run);
 }
 
-struct Moments {
-  Extended Skewness = 0;  // population moments
-  Extended Kurtosis = 0;  // excess kurtosis
-};
-
-// Skewness and kurtosis of the scores, standardised by the population SD.
+// Skewness and kurtosis of the scores, standardised by the population SD;
+// the sums run over the students in S-P order.
 Moments ComputeMoments(const RunContext& run);
 
 }  // namespace vodeza

@@ -1,39 +1,31 @@
 #include "ctt/summary.h"
 
-#include "base/format.h"
-#include "base/text.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 
 namespace vodeza {
 
-void WriteSummaryBlock(const RunContext& run) {
-  const RunTotals& t = run.Totals;
-  const Moments moments = ComputeMoments(run);
-  auto line = [&](const char* label, Extended value) {
-    run.Append(Big5(label) + PadLeft(Format00(value), 8));
-  };
+void ComputeTestFigures(RunContext& run) {
+  SummaryFigures& s = run.Summary;
   const Extended k = run.K();
   const Extended n = run.N();
-  line("總        和(Sum)     :", t.SumScore);
-  line("平均每人得分(Average) :", t.MeanScore);
-  line("最   小   值(Minimum) :", t.MinScore);
-  line("最   大   值(Maximum) :", t.MaxScore);
-  line("全        距(Range)   :", t.MaxScore - t.MinScore);
-  line("變   異   數(Variance):", t.VarianceSample);
-  line("變   異   數(樣本)    :", t.VariancePopulation);
-  line("標   準   差(SD)      :", Sqrt(t.VarianceSample));
-  line("標   準   差(樣本)    :", Sqrt(t.VariancePopulation));
-  line("偏        態(Skewness):", moments.Skewness);
-  line("峰        度(Kurtosis):", moments.Kurtosis);
-  line("平均答對人數          :", Divide(t.SumScore, k));
-  line("受試者總數(N)         :", n);
-  line("平均答對率(P)         :", Divide(Divide(t.SumScore, k), n));
-  line("問題總數(K)           :", k);
-  if (run.HasCriterion()) line("效標關聯係數          :", CriterionValidity(run));
-  line("內部一致性係數        :", InternalConsistency(run));
-  line("差異係數              :", run.DisparityCoefficient);
-  run.Append(std::string(61, '-'));
+  s.MeanNumberRight = Divide(run.Totals.SumScore, k);
+  s.MeanProportion = Divide(Divide(run.Totals.SumScore, k), n);
+  if (run.HasCriterion()) {
+    s.CriterionValidity = Checked<Extended>::Of([&] { return CriterionValidity(run); });
+  }
+}
+
+void ComputeScoreShape(RunContext& run) {
+  SummaryFigures& s = run.Summary;
+  s.ScoreMoments = Checked<Moments>::Of([&] { return ComputeMoments(run); });
+  s.InternalConsistency = Checked<Extended>::Of([&] {
+    try {
+      return InternalConsistency(run);
+    } catch (const RunError& e) {
+      e.RaiseAt({}, "內部一致性係數無法計算");
+    }
+  });
 }
 
 }  // namespace vodeza

@@ -1,13 +1,17 @@
-// The summary block: the test-level statistics in one column of labelled
-// values, each "0.00" right-aligned in 8 columns and never cut.
+// The test-level figures of the summary block that the running totals do not
+// hold: means, the criterion validity, the moments and KR-20.
 #pragma once
 
 #include "input/records.h"
 
 namespace vodeza {
 
-// Appends the 17 value lines (18 with a criterion) and the closing rule. A
-// line whose value raises the run's arithmetic error is not appended.
-void WriteSummaryBlock(const RunContext& run);
+// The mean number right, the mean proportion right and, with a criterion,
+// the criterion validity; from the totals.
+void ComputeTestFigures(RunContext& run);
+
+// Skewness, kurtosis and KR-20; the students in S-P order, the items' numbers
+// right known.
+void ComputeScoreShape(RunContext& run);
 
 }  // namespace vodeza

@@ -1,19 +1,19 @@
-// The analysis run: from the choice of a data file to the complete report.
+// The window's adapter over the engine: the analysis run from the choice of
+// a data file to the complete report, with every dialog going through
+// `RunHost`.
 //
-// `RunAnalysis` drives every step in one fixed order, appending to the report
-// and advancing the progress at fixed points. Everything the platform does
-// (dialogs, message boxes, progress) goes through `RunHost`, which the window,
-// the command line and the tests implement. One error trap surrounds the steps
-// from the control line to the end: any failure there shows one error message
-// and keeps the partial report.
+// `RunAnalysis` asks the host for the data file, reads it, runs the engine
+// (`AnalyseData`), shows the limit, error or completion message and makes the
+// offer to save the graph data file. It belongs with the window and moves
+// there; the command line uses the engine directly.
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/engine.h"
 #include "input/data_file.h"
 #include "input/input_encoding.h"
 #include "input/records.h"
@@ -54,37 +54,8 @@ class RunHost {
   virtual std::string DateTimeText();
 };
 
-enum class RunOutcome {
-  kCancelled,       // the file choice was cancelled: the report is empty
-  kUnreadable,      // the data file could not be read, or not as code page 950
-  kStoppedAtLimit,  // too many examinees or items
-  kFailed,          // the error path: the report is partial
-  kCompleted,
-};
-
-struct RunResult {
-  RunOutcome Outcome = RunOutcome::kCancelled;
-  std::string Detail;                                  // what failed, for the command line (UTF-8)
-  std::optional<std::filesystem::path> GraphDataFile;  // written on the save offer
-  // The run context as the run left it, for exports: the records hold what
-  // the steps up to `Progress` computed. Nothing when no data file was read.
-  // Its report and graph data pointers are cleared.
-  std::shared_ptr<const RunContext> Context;
-  int Progress = 0;  // the last progress point the run passed
-};
-
 // The run. `report` and `graph_data` are emptied first and hold, afterwards,
 // the report (complete or partial) and the graph data lines, in code page 950.
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data);
-
-// The four-line text of the run's error message.
-std::string RunErrorMessage();
-
-// Date and time as the report header writes them: yyyy/M/d H:mm:ss, the time
-// left out at exactly midnight.
-std::string FormatDateTime(int year, int month, int day, int hour, int minute, int second);
-
-// The 25 banner lines, 56 bytes each.
-Lines BannerLines();
 
 }  // namespace vodeza

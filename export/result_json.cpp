@@ -9,9 +9,7 @@
 
 #include "base/files.h"
 #include "base/text.h"
-#include "ctt/item_analysis.h"
-#include "ctt/reliability.h"
-#include "ctt/score_stats.h"
+#include "report/caution_tables.h"
 #include "sp/modified_caution.h"
 
 namespace vodeza {
@@ -21,7 +19,7 @@ namespace {
 constexpr int kLoaded = 10;          // IDs, responses, scores, totals
 constexpr int kItemStatistics = 20;  // NumRight, ItemNo, Pq, the item-deleted inputs
 constexpr int kCriterion = 30;       // CriterionR
-constexpr int kStudentOrder = 35;    // S-P student order
+constexpr int kStudentOrder = 35;    // S-P student order, moments, KR-20
 constexpr int kGroups = 50;          // high, middle and low groups
 constexpr int kItemOrder = 65;       // SpRank
 constexpr int kDisparity = 80;       // MeanP, ChartSize, DbValue, DisparityCoefficient
@@ -44,18 +42,6 @@ ResultJson Number(float value) {
 }
 
 ResultJson Number(double value) { return Number(static_cast<Extended>(value)); }
-
-// A figure computed now from the records, null when the run did not reach
-// its step or its computation raises the run's arithmetic error.
-template <typename Compute>
-ResultJson Figure(bool reached, Compute compute) {
-  if (!reached) return nullptr;
-  try {
-    return compute();
-  } catch (const RunError&) {
-    return nullptr;
-  }
-}
 
 // An object built field by field in the order given; the fields are known
 // to be distinct, so none is looked up (a document has ten thousand rows).
@@ -80,9 +66,8 @@ std::string Utf8(const std::string& cp950) {
   return ascii ? cp950 : ToUtf8(cp950);
 }
 
-std::string Trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+std::string Trimmed(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
 const char* OutcomeName(RunOutcome outcome) {
@@ -101,8 +86,21 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-const char* GroupName(const std::string& group) {
-  return group == "2" ? "high" : group == "0" ? "low" : "middle";
+const char* GroupName(Group group) {
+  switch (group) {
+    case Group::kHigh:
+      return "high";
+    case Group::kLow:
+      return "low";
+    case Group::kMiddle:
+      break;
+  }
+  return "middle";
+}
+
+// A checked figure; null when its computation raised the run's error.
+ResultJson Number(const Checked<Extended>& figure) {
+  return figure.Ok() ? Number(figure.Get()) : ResultJson(nullptr);
 }
 
 ResultJson HeaderText(const RunContext& run, size_t line) {
@@ -115,20 +113,18 @@ ResultJson Inputs(const RunContext& run) {
       {"item_count", run.ItemCount},         {"id_length", run.IdLength},
       {"criterion", run.HasCriterion()},     {"key", HeaderText(run, 1)},
       {"options", HeaderText(run, 2)},       {"label", HeaderText(run, 3)},
-      {"examinee_count", run.ExamineeCount},
+      {"examinee_count", run.ExamineeLines},
   };
 }
 
-ResultJson Summary(const RunContext& run) {
+ResultJson Summary(const RunContext& run, int progress) {
   const RunTotals& t = run.Totals;
-  const Extended k = run.K();
-  const Extended n = run.N();
+  const SummaryFigures& s = run.Summary;
+  const bool shape = progress >= kStudentOrder;
   ResultJson skewness = nullptr, kurtosis = nullptr;
-  try {
-    const Moments moments = ComputeMoments(run);
-    skewness = Number(moments.Skewness);
-    kurtosis = Number(moments.Kurtosis);
-  } catch (const RunError&) {
+  if (const Moments* moments = s.ScoreMoments.Value(); shape && moments) {
+    skewness = Number(moments->Skewness);
+    kurtosis = Number(moments->Kurtosis);
   }
   return {
       {"sum", Number(t.SumScore)},
@@ -142,13 +138,12 @@ ResultJson Summary(const RunContext& run) {
       {"sd_population", Number(Sqrt(t.VariancePopulation))},
       {"skewness", skewness},
       {"kurtosis", kurtosis},
-      {"mean_number_right", Figure(true, [&] { return Number(Divide(t.SumScore, k)); })},
+      {"mean_number_right", Number(s.MeanNumberRight)},
       {"examinees", run.N()},
-      {"mean_p", Figure(true, [&] { return Number(Divide(Divide(t.SumScore, k), n)); })},
+      {"mean_p", Number(s.MeanProportion)},
       {"items", run.K()},
-      {"criterion_validity",
-       Figure(run.HasCriterion(), [&] { return Number(CriterionValidity(run)); })},
-      {"kr20", Figure(true, [&] { return Number(InternalConsistency(run)); })},
+      {"criterion_validity", run.HasCriterion() ? Number(s.CriterionValidity) : nullptr},
+      {"kr20", shape ? Number(s.InternalConsistency) : nullptr},
   };
 }
 
@@ -160,45 +155,30 @@ ResultJson Disparity(const RunContext& run) {
   };
 }
 
-// Record indices in S-P student order: score descending, input order within
-// a score, as the run sorts them.
-std::vector<size_t> SpStudentOrder(const RunContext& run) {
-  std::vector<size_t> order(run.Students.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const TStudent& x = run.Students[a];
-    const TStudent& y = run.Students[b];
-    return x.Score != y.Score ? x.Score > y.Score : x.SeqNo < y.SeqNo;
-  });
-  return order;
-}
-
 ResultJson Students(const RunContext& run, int progress,
                     const std::vector<double>& modified_by_record) {
-  const std::vector<size_t> sp_order = SpStudentOrder(run);
   std::vector<int> sp_position(run.Students.size());
-  for (size_t p = 0; p < sp_order.size(); ++p) sp_position[sp_order[p]] = static_cast<int>(p + 1);
-  std::vector<size_t> input_order(run.Students.size());
-  std::iota(input_order.begin(), input_order.end(), size_t{0});
-  std::sort(input_order.begin(), input_order.end(),
-            [&](size_t a, size_t b) { return run.Students[a].SeqNo < run.Students[b].SeqNo; });
+  for (size_t p = 0; p < run.SpStudents.size(); ++p) {
+    sp_position[run.SpStudents[p]] = static_cast<int>(p + 1);
+  }
 
   const bool caution = progress >= kStudentCaution;
   ResultJson students = ResultJson::array();
-  students.get_ref<ResultJson::array_t&>().reserve(input_order.size());
-  for (const size_t r : input_order) {
+  students.get_ref<ResultJson::array_t&>().reserve(run.Students.size());
+  for (size_t r = 0; r < run.Students.size(); ++r) {
     const TStudent& s = run.Students[r];
     students.push_back(
         Row(10)
             .Add("seq_no", s.SeqNo)
             .Add("id", Utf8(s.Id))
             .Add("score", s.Score)
-            .Add("percent", Figure(true, [&] { return Number(Divide(s.Score, run.K()) * 100); }))
+            .Add("percent", Number(s.Percent))
             .Add("caution", caution ? Number(s.Caution) : nullptr)
-            .Add("caution_mark", caution ? ResultJson(Trimmed(s.CautionMark)) : nullptr)
-            .Add("caution_class", caution ? ResultJson(Trimmed(s.CautionClass)) : nullptr)
+            .Add("caution_mark", caution ? ResultJson(Trimmed(CautionMarkText(s.Mark))) : nullptr)
+            .Add("caution_class",
+                 caution ? ResultJson(Trimmed(CautionClassText(s.Class))) : nullptr)
             .Add("modified_caution", caution ? Number(modified_by_record[r]) : nullptr)
-            .Add("group", progress >= kGroups ? ResultJson(GroupName(s.Group)) : nullptr)
+            .Add("group", progress >= kGroups ? ResultJson(GroupName(s.ScoreGroup)) : nullptr)
             .Add("sp_position", progress >= kStudentOrder ? ResultJson(sp_position[r]) : nullptr)
             .Done());
   }
@@ -215,38 +195,25 @@ ResultJson Items(const RunContext& run, int progress, const std::vector<double>&
   auto number = [&](size_t j) {
     return statistics ? run.Items[j].ItemNo : static_cast<int32_t>(j + 1);
   };
-  std::vector<size_t> order(run.Items.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return number(a) < number(b); });
-
-  std::optional<OptionTally> tally;
-  if (progress >= kGroups) tally.emplace(run);
   const bool caution = progress >= kItemCaution;
   const bool chart = progress >= kStudentCaution;
   ResultJson items = ResultJson::array();
-  for (const size_t j : order) {
+  for (size_t j = 0; j < run.Items.size(); ++j) {
     const TItem& item = run.Items[j];
-    std::optional<ItemOptionCounts> counts;
-    if (tally) {
-      try {
-        counts = tally->Of(item);
-      } catch (const RunError&) {
-      }
-    }
+    const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
     items.push_back({
         {"item_no", number(j)},
         {"key", ToUtf8(item.Key)},
         {"options", item.Options},
         {"num_right", statistics ? ResultJson(item.NumRight) : nullptr},
-        {"p", Figure(statistics, [&] { return Number(Divide(item.NumRight, run.N())); })},
+        {"p", statistics ? Number(item.P) : nullptr},
         {"pq", statistics ? Number(item.Pq) : nullptr},
-        {"reliability_if_deleted",
-         Figure(statistics, [&] { return Number(ReliabilityIfDeleted(run, item)); })},
+        {"reliability_if_deleted", statistics ? Number(item.ReliabilityIfDeleted) : nullptr},
         {"criterion_r",
          progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : nullptr},
         {"caution", caution ? Number(item.Caution) : nullptr},
-        {"caution_mark", caution ? ResultJson(Trimmed(item.CautionMark)) : nullptr},
-        {"caution_class", caution ? ResultJson(Trimmed(item.CautionClass)) : nullptr},
+        {"caution_mark", caution ? ResultJson(Trimmed(CautionMarkText(item.Mark))) : nullptr},
+        {"caution_class", caution ? ResultJson(Trimmed(CautionClassText(item.Class))) : nullptr},
         {"modified_caution", chart ? Number(modified_by_rank[item.SpRank - 1]) : nullptr},
         {"sp_position", progress >= kItemOrder ? ResultJson(item.SpRank) : nullptr},
         {"option_counts", counts ? ResultJson{{"whole", Counts(counts->Whole)},
@@ -265,11 +232,11 @@ ResultJson Items(const RunContext& run, int progress, const std::vector<double>&
 // The modified caution indices of the complete S-P chart: students by record
 // index, items by S-P position.
 ModifiedCautionIndices ModifiedCaution(const RunContext& run) {
-  // From progress 80 on every Scored string is in S-P item order.
+  // From progress 80 on the S-P chart stands.
   std::vector<std::string_view> rows;
-  const std::vector<size_t> order = SpStudentOrder(run);
+  const std::vector<int32_t>& order = run.SpStudents;
   rows.reserve(order.size());
-  for (const size_t r : order) rows.emplace_back(run.Students[r].Scored);
+  for (size_t p = 0; p < order.size(); ++p) rows.push_back(run.SpRow(p));
   ModifiedCautionIndices by_sp = ComputeModifiedCaution(rows);
   std::vector<double> by_record(order.size());
   for (size_t p = 0; p < order.size(); ++p) by_record[order[p]] = by_sp.Students[p];
@@ -297,7 +264,7 @@ ResultJson ResultDocument(const RunResult& result) {
   const int progress = result.Progress;
   document["inputs"] = Inputs(run);
   if (progress < kLoaded) return document;
-  if (progress >= kItemStatistics) document["summary"] = Summary(run);
+  if (progress >= kItemStatistics) document["summary"] = Summary(run, progress);
   if (progress >= kDisparity) document["disparity"] = Disparity(run);
   ModifiedCautionIndices modified;
   if (progress >= kStudentCaution) modified = ModifiedCaution(run);

@@ -10,6 +10,20 @@
 
 namespace vodeza {
 
+int64_t CountLines(std::string_view contents) {
+  int64_t lines = 0;
+  for (size_t p = 0; p < contents.size(); ++p) {
+    if (contents[p] == '\r') {
+      ++lines;
+      if (p + 1 < contents.size() && contents[p + 1] == '\n') ++p;
+    } else if (contents[p] == '\n') {
+      ++lines;
+    }
+  }
+  const char last = contents.empty() ? '\n' : contents.back();
+  return lines + (last != '\r' && last != '\n' ? 1 : 0);
+}
+
 std::string_view Columns(std::string_view line, long a, long b) {
   if (a < 1) a = 1;
   if (b < a || static_cast<size_t>(a) > line.size()) return {};

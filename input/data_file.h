@@ -11,6 +11,10 @@
 
 namespace vodeza {
 
+// The number of lines SplitLines finds in `contents`: a line ends at CR LF,
+// CR or LF, and a last line needs no end.
+int64_t CountLines(std::string_view contents);
+
 // Columns a to b (1-based, inclusive) of a line: whatever part of them exists.
 std::string_view Columns(std::string_view line, long a, long b);
 

@@ -34,13 +34,20 @@ void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion
 void LoadExaminees(RunContext& run) {
   const int k = run.ItemCount;
   const int n = run.ExamineeCount;
-  if (k < 1) throw InputError("the number of items must be at least 1");
-  if (run.IdLength < 0) throw InputError("the ID length must not be negative");
-  if (n < 1) throw InputError("the file has no examinee lines");
+  if (k < 1) {
+    throw InputError("the number of items must be at least 1", {.Line = 1, .Column = 1},
+                     "第 1 行的總題數至少要 1 題");
+  }
+  if (run.IdLength < 0) {
+    throw InputError("the ID length must not be negative", {.Line = 1, .Column = 9},
+                     "第 1 行的身分代碼長度不可為負數");
+  }
+  if (n < 1) throw InputError("the file has no examinee lines", {}, "分析資料檔沒有受試者資料");
   // With a key line shorter than K the scoring string would lend digits of
   // the count to the last items; such a key is refused before scoring.
   if (run.KeyLine().size() < static_cast<size_t>(k)) {
-    throw InputError("the key line is shorter than the number of items");
+    throw InputError("the key line is shorter than the number of items", {.Line = 2},
+                     "第 2 行的答案比總題數短");
   }
 
   const std::string& options_line = run.DataLines[2];
@@ -48,7 +55,12 @@ void LoadExaminees(RunContext& run) {
   for (int j = 0; j < k; ++j) {
     TItem& item = run.Items[j];
     item.Key = std::string(Columns(run.KeyLine(), j + 1, j + 1));
-    item.Options = ReadIntegerField(Columns(options_line, j + 1, j + 1));
+    try {
+      item.Options = ReadIntegerField(Columns(options_line, j + 1, j + 1));
+    } catch (const RunError& e) {
+      e.RaiseAt({.Line = 3, .Column = j + 1, .Item = j + 1},
+                "第 3 行第 " + std::to_string(j + 1) + " 題的選項數不是數字");
+    }
     item.CriterionR = 0;
   }
   run.ScoreFreq.assign(static_cast<size_t>(k) + 1, 0);
@@ -76,9 +88,15 @@ void LoadExaminees(RunContext& run) {
       right += match;
     }
     student.Score = right;
+    student.Percent = Divide(right, k) * 100;
     if (with_criterion) {
-      student.Criterion =
-          Single(ReadDecimalField(ColumnsFrom(line, static_cast<long>(run.IdLength) + k + 1)));
+      const long column = static_cast<long>(run.IdLength) + k + 1;
+      try {
+        student.Criterion = Single(ReadDecimalField(ColumnsFrom(line, column)));
+      } catch (const RunError& e) {
+        e.RaiseAt({.Line = i + 5, .Column = static_cast<int>(column), .Examinee = i + 1},
+                  "第 " + std::to_string(i + 5) + " 行的效標不是可用的數字");
+      }
     }
     AddExaminee(run.Totals, student, with_criterion);
   }

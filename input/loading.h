@@ -19,7 +19,7 @@ void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion
 // gathering the running totals. Raises InputError for an options character
 // that is not a digit, a criterion field that is not a number, a key line
 // shorter than the number of items, and for a file the run cannot analyse:
-// no items, a negative ID length, no examinee lines.
+// no items, a negative ID length, no examinee lines; each at its place.
 void LoadExaminees(RunContext& run);
 
 }  // namespace vodeza

@@ -1,15 +1,21 @@
 // The records of an analysis run and the run context that holds them.
 //
 // `TStudent` is one examinee line, `TItem` one item of the key. Both are plain
-// values: the sorts move whole records. Score-indexed counts live in arrays of
-// their own (`ScoreFreq`, `ScoreCum`), so reordering the items never moves them.
+// values that never move: students stay in input order and items in
+// item-number order, and the S-P orders are permutations beside them
+// (`SpStudents`, `SpItems`). Every figure the report prints is computed into
+// these records before a writer reads it; a figure whose computation raised
+// the run's error holds that error (see `Checked`).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/checked.h"
+#include "base/numeric.h"
 #include "input/data_file.h"
 
 namespace vodeza {
@@ -17,33 +23,80 @@ namespace vodeza {
 inline constexpr int kMaxExaminees = 10000;
 inline constexpr int kMaxItems = 250;
 
+// The mark beside a caution index: none, one star ("* ") or two ("**").
+enum class CautionMark : uint8_t { kNone, kOne, kTwo };
+
+// The class of a caution index: the letter of the proportion right (A, B, C;
+// items only A and B), primed when the index is 0.5 or more.
+enum class CautionClass : uint8_t { kA, kAPrime, kB, kBPrime, kC, kCPrime };
+
+// The score group of the item analysis.
+enum class Group : uint8_t { kLow, kMiddle, kHigh };
+
 struct TStudent {
-  int32_t SeqNo = 0;         // 1-based position among the examinee lines
-  std::string Id;            // columns 1 to IdLength
-  std::string Responses;     // the K response characters (fewer on a short line)
-  std::string Scored;        // "1"/"0" per item: item-number order, then S-P item order
-  int32_t Score = 0;         // number right
-  float Caution = 0;         // student caution index
-  std::string CautionMark;   // "**", "* " or "  "
-  std::string CautionClass;  // "A ", "A'", "B ", "B'", "C " or "C'"
-  std::string Group;         // "2" high, "1" middle, "0" low
-  int32_t RestScore = 0;     // working value: Score less this student's 0/1 on one item
-  float Criterion = 0;       // criterion value, when the file has one
+  int32_t SeqNo = 0;      // 1-based position among the examinee lines
+  std::string Id;         // columns 1 to IdLength
+  std::string Responses;  // the K response characters (fewer on a short line)
+  std::string Scored;     // "1"/"0" per item, in item-number order
+  int32_t Score = 0;      // number right
+  Extended Percent = 0;   // Score / K x 100
+  float Caution = 0;      // student caution index
+  CautionMark Mark = CautionMark::kNone;
+  CautionClass Class = CautionClass::kA;
+  Group ScoreGroup = Group::kMiddle;
+  float Criterion = 0;  // criterion value, when the file has one
+};
+
+// The option distribution of one item: how many of the whole group, of the
+// high group and of the low group gave each answer, in five columns (options
+// 1 to 4, then every other digit), the shares of each column, and the shares
+// of the high and of the low group that chose the key.
+struct ItemOptionCounts {
+  std::array<int, 5> Whole{};
+  std::array<int, 5> High{};
+  std::array<int, 5> Low{};
+  std::array<Extended, 5> WholeRate{};  // of N
+  std::array<Extended, 5> HighRate{};   // of the group size
+  std::array<Extended, 5> LowRate{};
+  float HighP = 0;  // NaN when the groups are empty (fewer than 3 examinees)
+  float LowP = 0;
+  Extended Difficulty() const { return (static_cast<Extended>(HighP) + LowP) * 0.5L; }
+  Extended Discrimination() const { return static_cast<Extended>(HighP) - LowP; }
 };
 
 struct TItem {
-  int32_t ItemNo = 0;        // 1-based position in the key line
-  std::string Key;           // the keyed answer, one character
-  int32_t Options = 0;       // number of options
-  int32_t NumRight = 0;      // examinees who answered it right
-  int32_t SpRank = 0;        // position in S-P item order
-  float Caution = 0;         // problem caution index
-  std::string CautionMark;   // "**", "* " or "  "
-  std::string CautionClass;  // "A ", "A'", "B " or "B'"
-  float Pq = 0;              // p(1 - p), p = NumRight / N
-  float OtherPq = 0;         // sum of Pq over the other items
-  float RestVar = 0;         // population variance of Score less this item's 0/1
-  float CriterionR = 0;      // correlation of the item's 0/1 with the criterion
+  int32_t ItemNo = 0;    // 1-based position in the key line
+  std::string Key;       // the keyed answer, one character
+  int32_t Options = 0;   // number of options
+  int32_t NumRight = 0;  // examinees who answered it right
+  Extended P = 0;        // NumRight / N
+  int32_t SpRank = 0;    // position in S-P item order
+  float Caution = 0;     // problem caution index
+  CautionMark Mark = CautionMark::kNone;
+  CautionClass Class = CautionClass::kA;
+  float Pq = 0;                            // p(1 - p), p = NumRight / N
+  float OtherPq = 0;                       // sum of Pq over the other items
+  float RestVar = 0;                       // population variance of Score less this item's 0/1
+  float CriterionR = 0;                    // correlation of the item's 0/1 with the criterion
+  Checked<Extended> ReliabilityIfDeleted;  // KR-20 of the other K - 1 items
+  Checked<int> KeyDigit;                   // the key read as one digit
+  Checked<ItemOptionCounts> OptionCounts;  // from the groups on
+};
+
+// Skewness and kurtosis of the scores, standardised by the population SD.
+struct Moments {
+  Extended Skewness = 0;  // population moments
+  Extended Kurtosis = 0;  // excess kurtosis
+};
+
+// The test-level figures of the summary block that the running totals do
+// not hold already.
+struct SummaryFigures {
+  Checked<Moments> ScoreMoments;
+  Extended MeanNumberRight = 0;           // SumScore / K
+  Extended MeanProportion = 0;            // SumScore / K / N
+  Checked<Extended> CriterionValidity;    // only with a criterion
+  Checked<Extended> InternalConsistency;  // KR-20
 };
 
 // Running sums of the loading and the score statistics derived from them.
@@ -64,17 +117,33 @@ struct RunTotals {
 // Everything one run knows; discarded when the run ends, but for the report
 // and the graph data lines, which belong to the caller.
 struct RunContext {
-  std::string DataFileName;  // as the report shows it (code page 950)
-  Lines DataLines;
-  int32_t ItemCount = 0;  // K
+  std::string DataFileName;   // as the report shows it (code page 950)
+  Lines DataLines;            // the lines of the file, up to one past the examinee limit
+  int64_t FileLines = 0;      // every line of the file, also past the limit
+  int64_t ExamineeLines = 0;  // every examinee line, also past the limit
+  int32_t ItemCount = 0;      // K
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
   int32_t ExamineeCount = 0;  // N
   std::vector<TStudent> Students;
   std::vector<TItem> Items;
   RunTotals Totals;
+  SummaryFigures Summary;
   std::vector<int32_t> ScoreFreq;  // indexed by score 0..K
   std::vector<int32_t> ScoreCum;   // indexed by score 1..K (slot 0 unused)
+
+  // The S-P orders: record indices of the students (score descending, input
+  // order within a score) and of the items (number right descending, item
+  // number within a count).
+  std::vector<int32_t> SpStudents;
+  std::vector<int32_t> SpItems;
+  // The S-P chart: one row of K "1"/"0" per student, rows in S-P student
+  // order and columns in S-P item order, row after row.
+  std::string SpChart;
+  std::string_view SpRow(size_t position) const {
+    const auto k = static_cast<size_t>(ItemCount);
+    return std::string_view(SpChart).substr(position * k, k);
+  }
 
   // Run values of the S-P analysis.
   float SpArea = 0;

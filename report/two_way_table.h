@@ -1,5 +1,5 @@
-// The two-way S-P table of the report and, built in the same step, the graph
-// data lines that the chart window reads.
+// The two-way S-P table of the report and the graph data lines that the
+// chart window reads, both from the S-P chart.
 #pragma once
 
 #include "input/records.h"
@@ -8,11 +8,10 @@ namespace vodeza {
 
 inline constexpr int kMaxTwoWayItems = 50;
 
-// The section "受試者與試題雙向表" and the graph data lines, only for at most
-// 50 items; the students are sorted into S-P order first and stay so.
-void WriteTwoWayTable(RunContext& run);
+// The section "受試者與試題雙向表", only for at most 50 items.
+void WriteTwoWayTable(const RunContext& run);
 
-// The graph data lines for students and items in S-P order.
+// The graph data lines: students and items in S-P order.
 Lines BuildGraphDataLines(const RunContext& run);
 
 }  // namespace vodeza

@@ -37,7 +37,7 @@ int ChartSizeOf(long long n, long long k) {
 void ComputeSpArea(RunContext& run) {
   float area = 0;
   for (int j = 1; j <= run.K(); ++j) {
-    const int difference = std::abs(run.Items[j - 1].NumRight - run.ScoreCum[j]);
+    const int difference = std::abs(run.Items[run.SpItems[j - 1]].NumRight - run.ScoreCum[j]);
     area = Single(static_cast<Extended>(area) + difference);
   }
   run.SpArea = area;

@@ -2,67 +2,62 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 namespace vodeza {
 namespace {
 
-// A stable sort of whole records that moves each record at most once: the
-// order is found on positions, then applied. An array already in order is
-// left alone.
-template <typename Record, typename Less>
-void StableSortRecords(std::vector<Record>& records, Less less) {
-  if (std::is_sorted(records.begin(), records.end(), less)) return;
-  std::vector<uint32_t> order(records.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return less(records[a], records[b]); });
-  std::vector<Record> sorted;
-  sorted.reserve(records.size());
-  for (const uint32_t i : order) sorted.push_back(std::move(records[i]));
-  records.swap(sorted);
+// The indices 0..size-1 stably sorted by `less` on them.
+template <typename Less>
+std::vector<int32_t> StableOrder(size_t size, Less less) {
+  std::vector<int32_t> order(size);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), less);
+  return order;
 }
 
 }  // namespace
 
-void SortStudentsByScore(RunContext& run) {
-  StableSortRecords(run.Students,
-                    [](const TStudent& a, const TStudent& b) { return a.Score > b.Score; });
+void OrderStudentsSp(RunContext& run) {
+  const std::vector<TStudent>& students = run.Students;
+  // Scores lie in 0..K: a counting sort by score, stable in input order.
+  int32_t top = 0;
+  for (const TStudent& s : students) top = std::max(top, s.Score);
+  std::vector<size_t> start(static_cast<size_t>(top) + 2, 0);
+  for (const TStudent& s : students) ++start[static_cast<size_t>(top - s.Score) + 1];
+  for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+  run.SpStudents.assign(students.size(), 0);
+  for (size_t i = 0; i < students.size(); ++i) {
+    run.SpStudents[start[static_cast<size_t>(top - students[i].Score)]++] = static_cast<int32_t>(i);
+  }
 }
 
-void SortItemsSp(RunContext& run) {
-  StableSortRecords(run.Items, [](const TItem& a, const TItem& b) {
-    if (a.NumRight != b.NumRight) return a.NumRight > b.NumRight;
-    return a.ItemNo < b.ItemNo;
+void OrderItemsSp(RunContext& run) {
+  const std::vector<TItem>& items = run.Items;
+  run.SpItems = StableOrder(items.size(), [&](int32_t a, int32_t b) {
+    if (items[a].NumRight != items[b].NumRight) return items[a].NumRight > items[b].NumRight;
+    return items[a].ItemNo < items[b].ItemNo;
   });
 }
 
 void AssignSpRanks(RunContext& run) {
-  for (size_t j = 0; j < run.Items.size(); ++j) run.Items[j].SpRank = static_cast<int32_t>(j + 1);
-}
-
-void ReorderScored(RunContext& run) {
-  const size_t k = run.Items.size();
-  std::vector<size_t> source(k);  // the item-number position of S-P position j
-  for (size_t j = 0; j < k; ++j) source[j] = static_cast<size_t>(run.Items[j].ItemNo) - 1;
-  const size_t* from = source.data();
-  std::string reordered(k, '0');
-  for (TStudent& student : run.Students) {
-    // Plain pointers: a char store may alias anything, the strings included.
-    const char* scored = student.Scored.data();
-    char* to = reordered.data();
-    for (size_t j = 0; j < k; ++j) to[j] = scored[from[j]];
-    student.Scored.swap(reordered);
+  for (size_t j = 0; j < run.SpItems.size(); ++j) {
+    run.Items[run.SpItems[j]].SpRank = static_cast<int32_t>(j + 1);
   }
 }
 
-void SortStudentsBySeqNo(RunContext& run) {
-  StableSortRecords(run.Students,
-                    [](const TStudent& a, const TStudent& b) { return a.SeqNo < b.SeqNo; });
-}
-
-void SortItemsByItemNo(RunContext& run) {
-  StableSortRecords(run.Items, [](const TItem& a, const TItem& b) { return a.ItemNo < b.ItemNo; });
+void BuildSpChart(RunContext& run) {
+  const size_t k = run.SpItems.size();
+  const int32_t* from = run.SpItems.data();
+  run.SpChart.assign(run.SpStudents.size() * k, '0');
+  // Plain pointers: a char store may alias anything, the strings included.
+  char* to = run.SpChart.data();
+  for (const int32_t i : run.SpStudents) {
+    const char* scored = run.Students[i].Scored.data();
+    for (size_t j = 0; j < k; ++j) to[j] = scored[from[j]];
+    to += k;
+  }
 }
 
 }  // namespace vodeza

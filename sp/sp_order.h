@@ -1,27 +1,24 @@
-// The S-P orders of students and items, and the sorts that establish and undo them.
+// The S-P orders of students and items, as permutations of the records.
 //
 // S-P student order: Score descending, equal scores in input order (SeqNo).
 // S-P item order: NumRight descending, equal counts by ascending ItemNo.
-// All sorts are stable and move whole records.
+// The records themselves never move; the orders are lists of their indices.
 #pragma once
 
 #include "input/records.h"
 
 namespace vodeza {
 
-// Students into S-P order; stable, so a call on input order gives S-P order.
-void SortStudentsByScore(RunContext& run);
+// SpStudents: the students' record indices in S-P order.
+void OrderStudentsSp(RunContext& run);
 
-// Items into S-P order (first stage), then SpRank = position (second stage).
-// The score-indexed counts live outside the item records and need no repair.
-void SortItemsSp(RunContext& run);
+// SpItems: the items' record indices in S-P order (first stage), then every
+// item's SpRank, its 1-based position in that order (second stage).
+void OrderItemsSp(RunContext& run);
 void AssignSpRanks(RunContext& run);
 
-// Rewrites every Scored string from item-number order into S-P item order.
-void ReorderScored(RunContext& run);
-
-// Students back into input order; items back into item-number order.
-void SortStudentsBySeqNo(RunContext& run);
-void SortItemsByItemNo(RunContext& run);
+// SpChart: every student's scored answers, rows in S-P student order and
+// columns in S-P item order.
+void BuildSpChart(RunContext& run);
 
 }  // namespace vodeza

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "input/data_file.h"
 #include "base/numeric.h"
 #include "engine/run.h"
+#include "input/data_file.h"
 #include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
 

@@ -134,7 +134,7 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
   }
   for (const TItem& item : last.Items) {
     int ones = 0;
-    for (const TStudent& s : last.Students) ones += s.Scored[item.SpRank - 1] == '1';
+    for (const TStudent& s : last.Students) ones += s.Scored[item.ItemNo - 1] == '1';
     EXPECT_EQ(item.NumRight, ones) << "item " << item.ItemNo;
   }
 

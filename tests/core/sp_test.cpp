@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/caution_tables.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
@@ -16,33 +17,35 @@ using testing::DataFile;
 using testing::RunOn;
 using testing::ScriptedHost;
 
-std::vector<int> SeqNos(const RunContext& run) {
+// The SeqNos of the students in S-P order.
+std::vector<int> SpSeqNos(const RunContext& run) {
   std::vector<int> out;
-  for (const auto& s : run.Students) out.push_back(s.SeqNo);
+  for (const int32_t i : run.SpStudents) out.push_back(run.Students[i].SeqNo);
   return out;
 }
 
-std::vector<int> ItemNos(const RunContext& run) {
+// The ItemNos of the items in S-P order.
+std::vector<int> SpItemNos(const RunContext& run) {
   std::vector<int> out;
-  for (const auto& item : run.Items) out.push_back(item.ItemNo);
+  for (const int32_t j : run.SpItems) out.push_back(run.Items[j].ItemNo);
   return out;
 }
 
-TEST(SpOrderTest, SortsAndTieBreaks) {
+TEST(SpOrderTest, OrdersAndTieBreaks) {
   RunContext run;
-  for (int score : {5, 7, 5}) {
+  for (int score : {5, 7, 5, 0, 7}) {
     TStudent s;
     s.SeqNo = static_cast<int32_t>(run.Students.size()) + 1;
     s.Score = score;
     run.Students.push_back(s);
   }
-  SortStudentsByScore(run);
-  EXPECT_EQ(SeqNos(run), (std::vector<int>{2, 1, 3}));
-  SortStudentsBySeqNo(run);
-  EXPECT_EQ(SeqNos(run), (std::vector<int>{1, 2, 3}));
+  OrderStudentsSp(run);
+  EXPECT_EQ(SpSeqNos(run), (std::vector<int>{2, 5, 1, 3, 4}));
+  EXPECT_EQ(run.Students[0].SeqNo, 1);  // the records stay where they are
 
   auto items_with = [](std::vector<int> right) {
     RunContext r;
+    r.ItemCount = static_cast<int32_t>(right.size());
     for (size_t j = 0; j < right.size(); ++j) {
       TItem item;
       item.ItemNo = static_cast<int32_t>(j) + 1;
@@ -52,48 +55,57 @@ TEST(SpOrderTest, SortsAndTieBreaks) {
     return r;
   };
   RunContext items = items_with({10, 12, 10});
-  SortItemsSp(items);
+  OrderItemsSp(items);
   AssignSpRanks(items);
-  EXPECT_EQ(ItemNos(items), (std::vector<int>{2, 1, 3}));
-  EXPECT_EQ(items.Items[0].SpRank, 1);
+  EXPECT_EQ(SpItemNos(items), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(items.Items[0].SpRank, 2);  // item 1 stands second
+  EXPECT_EQ(items.Items[1].SpRank, 1);
   EXPECT_EQ(items.Items[2].SpRank, 3);
 
-  TStudent s;
-  s.Scored = "101";
-  items.Students = {s};
-  ReorderScored(items);
-  EXPECT_EQ(items.Students[0].Scored, "011");
-
-  SortItemsByItemNo(items);
-  EXPECT_EQ(ItemNos(items), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(items.Items[0].SpRank, 2);  // the S-P position travels with its item
+  // The chart: rows in S-P student order, columns in S-P item order.
+  TStudent low, high;
+  low.SeqNo = 1;
+  low.Scored = "101";
+  low.Score = 2;
+  high.SeqNo = 2;
+  high.Scored = "111";
+  high.Score = 3;
+  items.Students = {low, high};
+  OrderStudentsSp(items);
+  BuildSpChart(items);
+  EXPECT_EQ(items.SpChart, "111011");
+  EXPECT_EQ(items.SpRow(1), "011");
+  EXPECT_EQ(items.Students[0].Scored, "101");  // item-number order, always
 
   RunContext equal = items_with({10, 10, 10});
-  SortItemsSp(equal);
-  EXPECT_EQ(ItemNos(equal), (std::vector<int>{1, 2, 3}));
+  OrderItemsSp(equal);
+  EXPECT_EQ(SpItemNos(equal), (std::vector<int>{1, 2, 3}));
 }
 
-// Walks a run and checks the order of both arrays, and of Scored, at every
-// progress point.
+// Walks a run and checks that the records never move and that the S-P orders
+// and the chart stand from the steps that make them.
 TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
   // Scores 2, 4, 1, 3 in input order; numbers right 2, 3, 2, 3 for items 1-4.
   const std::string data =
       DataFile({"004 0 9 02 N", "1234", "4444", "x", "S11211", "S21234", "S32114", "S42234"});
-  const std::vector<int> input = {1, 2, 3, 4}, sp_students = {2, 4, 1, 3};
-  const std::vector<int> by_number = {1, 2, 3, 4}, sp_items = {2, 4, 1, 3};
+  const std::vector<int> sp_students = {2, 4, 1, 3}, sp_items = {2, 4, 1, 3};
   std::vector<int> seen;
   const auto out = RunOn(data, [&](ScriptedHost& host) {
     host.OnProgress = [&](int p, const RunContext& run) {
       seen.push_back(p);
+      for (size_t i = 0; i < run.Students.size(); ++i) {
+        EXPECT_EQ(run.Students[i].SeqNo, static_cast<int>(i) + 1) << "at " << p;
+      }
       if (p < 20) return;  // item numbers are given with the difficulties
-      const bool students_sp = p >= 35;
-      const bool items_sp = p >= 60 && p <= 90;
-      EXPECT_EQ(SeqNos(run), students_sp ? sp_students : input) << "at " << p;
-      EXPECT_EQ(ItemNos(run), items_sp ? sp_items : by_number) << "at " << p;
-      // S1 answered items 1 and 2: Scored "1100" by number, "1010" in S-P order.
-      const TStudent& s1 = *std::find_if(run.Students.begin(), run.Students.end(),
-                                         [](const TStudent& s) { return s.SeqNo == 1; });
-      EXPECT_EQ(s1.Scored, p >= 80 ? "1010" : "1100") << "at " << p;
+      for (size_t j = 0; j < run.Items.size(); ++j) {
+        EXPECT_EQ(run.Items[j].ItemNo, static_cast<int>(j) + 1) << "at " << p;
+      }
+      EXPECT_EQ(SpSeqNos(run), p >= 35 ? sp_students : std::vector<int>{}) << "at " << p;
+      EXPECT_EQ(SpItemNos(run), p >= 60 ? sp_items : std::vector<int>{}) << "at " << p;
+      // S1 answered items 1 and 2: "1100" by number, "1010" in S-P order,
+      // the third row of the chart.
+      EXPECT_EQ(run.Students[0].Scored, "1100") << "at " << p;
+      if (p >= 80) EXPECT_EQ(run.SpRow(2), "1010") << "at " << p;
       if (p >= 65) {
         for (const TItem& item : run.Items) {
           const auto at = std::find(sp_items.begin(), sp_items.end(), item.ItemNo);
@@ -113,8 +125,8 @@ TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
       if (p == 85) last = run;
     };
   });
-  EXPECT_EQ(ItemNos(last), (std::vector<int>{2, 3, 1}));
-  EXPECT_EQ(last.Students[0].Scored, "110");
+  EXPECT_EQ(SpItemNos(last), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(last.SpRow(0), "110");
   // The S-curve counts of scores 3, 1, 3, 0 with K = 3, whatever the item order.
   RunContext curves;
   RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b111", "c123", "d312"}),
@@ -142,10 +154,12 @@ TEST(CautionTest, MarksAndClassesKeepTheirBounds) {
       {0, 1, "  ", "A ", "  ", "A "},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StudentCautionMark(c.caution), c.student_mark) << c.caution;
-    EXPECT_EQ(StudentCautionClass(c.caution, c.proportion), c.student_class) << c.caution;
-    EXPECT_EQ(ProblemCautionMark(c.caution), c.problem_mark) << c.caution;
-    EXPECT_EQ(ProblemCautionClass(c.caution, c.proportion), c.problem_class) << c.caution;
+    EXPECT_EQ(CautionMarkText(StudentCautionMark(c.caution)), c.student_mark) << c.caution;
+    EXPECT_EQ(CautionClassText(StudentCautionClass(c.caution, c.proportion)), c.student_class)
+        << c.caution;
+    EXPECT_EQ(CautionMarkText(ProblemCautionMark(c.caution)), c.problem_mark) << c.caution;
+    EXPECT_EQ(CautionClassText(ProblemCautionClass(c.caution, c.proportion)), c.problem_class)
+        << c.caution;
   }
 }
 

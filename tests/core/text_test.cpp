@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run.h"
 #include "base/settings.h"
+#include "engine/run.h"
 
 namespace vodeza {
 namespace {

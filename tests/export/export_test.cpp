@@ -17,67 +17,6 @@ using nlohmann::json;
 using testing::DataFile;
 using testing::RunOn;
 
-// The keywords the schema uses; any other makes validation fail, so that the
-// schema cannot grow a rule this validator would silently skip.
-void Validate(const json& schema, const json& value, const std::string& where,
-              std::vector<std::string>& problems) {
-  auto problem = [&](const std::string& text) { problems.push_back(where + ": " + text); };
-  for (const auto& [keyword, rule] : schema.items()) {
-    if (keyword == "$schema" || keyword == "title" || keyword == "description") continue;
-    if (keyword == "type") {
-      const json types = rule.is_array() ? rule : json::array({rule});
-      bool any = false;
-      for (const auto& type : types) {
-        const std::string t = type;
-        any |= (t == "null" && value.is_null()) || (t == "boolean" && value.is_boolean()) ||
-               (t == "object" && value.is_object()) || (t == "array" && value.is_array()) ||
-               (t == "string" && value.is_string()) || (t == "number" && value.is_number()) ||
-               (t == "integer" && value.is_number_integer());
-      }
-      if (!any) problem("is not " + rule.dump());
-    } else if (keyword == "required") {
-      if (!value.is_object()) continue;
-      for (const auto& name : rule) {
-        if (!value.contains(name.get<std::string>())) problem("lacks " + name.dump());
-      }
-    } else if (keyword == "properties") {
-      if (!value.is_object()) continue;
-      for (const auto& [name, sub] : rule.items()) {
-        if (value.contains(name)) Validate(sub, value[name], where + "." + name, problems);
-      }
-    } else if (keyword == "additionalProperties") {
-      if (!value.is_object() || rule != false) continue;
-      for (const auto& [name, ignored] : value.items()) {
-        if (!schema["properties"].contains(name)) problem("has no field " + name);
-      }
-    } else if (keyword == "items") {
-      if (!value.is_array()) continue;
-      for (size_t i = 0; i < value.size(); ++i) {
-        Validate(rule, value[i], where + "[" + std::to_string(i) + "]", problems);
-      }
-    } else if (keyword == "enum") {
-      if (std::find(rule.begin(), rule.end(), value) == rule.end()) problem(value.dump());
-    } else if (keyword == "minimum" || keyword == "maximum") {
-      if (!value.is_number()) continue;
-      const double v = value, bound = rule;
-      if (keyword == "minimum" ? v < bound : v > bound) problem(value.dump() + " " + keyword);
-    } else if (keyword == "minItems" || keyword == "maxItems") {
-      if (!value.is_array()) continue;
-      const size_t size = value.size(), bound = rule;
-      if (keyword == "minItems" ? size < bound : size > bound) problem("size " + keyword);
-    } else {
-      problem("the validator knows no keyword " + keyword);
-    }
-  }
-}
-
-std::vector<std::string> SchemaProblems(const json& document) {
-  static const json schema = json::parse(std::ifstream(VODEZA_RESULT_SCHEMA));
-  std::vector<std::string> problems;
-  Validate(schema, document, "$", problems);
-  return problems;
-}
-
 std::string ReadExample(const std::string& name) {
   std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -88,34 +27,53 @@ json DocumentOf(std::string_view bytes) {
   return json::parse(ResultJsonText(ResultDocument(RunOn(bytes).Result)));
 }
 
-TEST(ResultDocument, EveryOutcomeMatchesTheSchema) {
-  std::string wide = "251 0 9 01 N\r\n";
+// Every outcome gives a document; export.json_schema validates these and many
+// more against the schema.
+TEST(ResultDocument, EveryOutcomeGivesADocument) {
   const struct {
     std::string name;
     std::string bytes;
     const char* outcome;
+    long long examinee_count;
   } cases[] = {
-      {"class40", ReadExample("class40.txt"), "completed"},
-      {"unit5, a criterion", ReadExample("unit5.txt"), "completed"},
+      {"class40", ReadExample("class40.txt"), "completed", 40},
+      {"unit5, a criterion", ReadExample("unit5.txt"), "completed", 2},
       {"two examinees: NaN", DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}),
-       "completed"},
+       "completed", 2},
       {"a letter answer",
-       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}), "failed"},
-      {"251 items", DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}), "stopped_at_limit"},
-      {"no Big5 form", "003 0 9 01 N\r\n😀", "unreadable"},
+       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}), "failed", 4},
+      {"251 items", DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}), "stopped_at_limit", 1},
+      {"no Big5 form", "003 0 9 01 N\r\n😀", "unreadable", -1},
   };
   for (const auto& c : cases) {
     const json document = DocumentOf(c.bytes);
     EXPECT_EQ(document["outcome"], c.outcome) << c.name;
-    EXPECT_EQ(SchemaProblems(document), std::vector<std::string>{}) << c.name;
+    if (c.examinee_count >= 0) {
+      EXPECT_EQ(document["inputs"]["examinee_count"], c.examinee_count) << c.name;
+    }
   }
-  EXPECT_EQ(SchemaProblems(ResultDocument(RunResult{})), std::vector<std::string>{});
+}
 
-  // The validator bites: a stray field and an index beyond its range.
-  json broken = DocumentOf(ReadExample("unit5.txt"));
-  broken["extra"] = 1;
-  broken["students"][0]["modified_caution"] = 1.5;
-  EXPECT_EQ(SchemaProblems(broken).size(), 2u);
+// The examinee count is every examinee line of the file, also those past the
+// limit that stops the run, whatever ends the lines.
+TEST(ResultDocument, TheExamineeCountGoesPastTheLimit) {
+  const struct {
+    const char* line_end;
+    bool last_line_ended;
+  } cases[] = {{"\r\n", true}, {"\n", true}, {"\r", true}, {"\r\n", false}};
+  for (const auto& c : cases) {
+    std::string bytes = std::string("001 0 9 01 N") + c.line_end + "1" + c.line_end + "4" +
+                        c.line_end + "x" + c.line_end;
+    constexpr int kLines = kMaxExaminees + 57;
+    for (int i = 0; i < kLines; ++i) {
+      bytes += "a1";
+      if (i + 1 < kLines || c.last_line_ended) bytes += c.line_end;
+    }
+    const json document = DocumentOf(bytes);
+    EXPECT_EQ(document["outcome"], "stopped_at_limit");
+    EXPECT_EQ(document["inputs"]["examinee_count"], kLines)
+        << static_cast<int>(c.line_end[0]) << " " << c.last_line_ended;
+  }
 }
 
 // Four students whose S-P chart, both orders as the lines stand, is

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run.h"
 #include "base/text.h"
+#include "engine/run.h"
 #include "tests/support/scripted_host.h"
 
 namespace vodeza::testing {

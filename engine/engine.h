@@ -1,0 +1,105 @@
+// The analysis engine: from the data file's bytes to the report, the graph
+// data lines and the run's records.
+//
+// `AnalyseData` runs every step in the report's order and returns what the
+// run produced; it shows nothing and touches no file. An observer sees each
+// progress point with the records and the report so far. What a run ends in
+// is its outcome: complete, stopped at a limit (with the limit's message),
+// failed (the partial report stands, the error says what and where) or
+// unreadable (the bytes are no text of the chosen encoding).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/numeric.h"
+#include "input/input_encoding.h"
+#include "input/records.h"
+
+namespace vodeza {
+
+enum class RunOutcome {
+  kCancelled,       // no data file was chosen: the report is empty
+  kUnreadable,      // the data file could not be read, or not as code page 950
+  kStoppedAtLimit,  // too many examinees or items
+  kFailed,          // the error path: the report is partial
+  kCompleted,
+};
+
+// What one run is asked to analyse.
+struct RunRequest {
+  std::string DataBytes;  // the data file as read
+  std::string FileName;   // as the report's first line shows it (code page 950)
+  InputEncoding Encoding = InputEncoding::kAuto;
+  std::string DateTimeText;  // as the report's second line shows it (UTF-8)
+};
+
+// Sees the run as it goes.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // After each progress point (10 to 100): the records and the report so far.
+  virtual void OnProgress(int /*progress*/, const RunContext& /*run*/, const Lines& /*report*/) {}
+};
+
+struct RunResult {
+  RunOutcome Outcome = RunOutcome::kCancelled;
+  std::string Detail;  // what failed or why the file is unreadable (UTF-8)
+  // The failure, the limit or the reason the file is unreadable, with its
+  // kind and place; the limit's message is its Chinese text.
+  std::optional<RunError> Error;
+  // Where a face saved the graph data file, when it did.
+  std::optional<std::filesystem::path> GraphDataFile;
+  // The records as the run left them: they hold what the steps up to
+  // `Progress` computed. Nothing when no data file was read. Its report and
+  // graph data pointers are cleared.
+  std::shared_ptr<const RunContext> Context;
+  int Progress = 0;  // the last progress point the run passed
+  // How the data file's bytes were read; faces tell the user when it matters
+  // (EncodingNotice).
+  EncodingChoice Encoding;
+};
+
+// The run's result, the report (complete or partial) and the graph data
+// lines, in code page 950.
+struct RunOutput {
+  RunResult Result;
+  Lines Report;
+  Lines GraphData;
+};
+
+RunOutput AnalyseData(RunRequest request, RunObserver* observer = nullptr);
+
+// The report's header (file name, date and the banner), as an unreadable
+// file leaves it.
+Lines ReportHeader(const std::string& file_name, const std::string& date_time_text);
+
+// A data file's name as the report shows it: its absolute path, in code page
+// 950 when it is UTF-8.
+std::string ReportFileName(const std::filesystem::path& path);
+
+// The current local date and time as the report header writes it.
+std::string LocalDateTimeText();
+
+// Date and time as the report header writes them: yyyy/M/d H:mm:ss, the time
+// left out at exactly midnight.
+std::string FormatDateTime(int year, int month, int day, int hour, int minute, int second);
+
+// The 25 banner lines, 56 bytes each.
+Lines BannerLines();
+
+// Whether a completed run offers to save the two-way table (at most 50 items
+// and 50 examinees); larger runs end with the completion message.
+bool OffersGraphData(const RunContext& run);
+
+// The four-line text of the run's error message.
+std::string RunErrorMessage();
+
+// The message that ends a completed run that makes no offer.
+inline constexpr const char* kCompletionMessage = "計算完畢，請按鍵後離開";
+// The question of the offer (caption "Dialog").
+inline constexpr const char* kSaveQuestion = "是否要儲存學生與試題雙向表";
+
+}  // namespace vodeza

@@ -1,0 +1,161 @@
+// The engine on data bytes: the outcome and its error (kind, place, English
+// and Chinese texts), and what an observer sees.
+#include "engine/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_fixture.h"
+
+namespace vodeza {
+namespace {
+
+using testing::DataFile;
+
+RunOutput AnalyseLines(const std::vector<std::string>& utf8_lines,
+                       RunObserver* observer = nullptr) {
+  RunRequest request;
+  request.DataBytes = DataFile(utf8_lines);
+  request.FileName = "data.txt";
+  request.DateTimeText = "2026/12/15 9:30:00";
+  return AnalyseData(std::move(request), observer);
+}
+
+TEST(EngineTest, EveryFailureSaysItsKindAndPlace) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> lines;
+    RunOutcome outcome;
+    ErrorKind kind;
+    ErrorPlace place;
+    const char* english;
+    const char* chinese;
+  };
+  const Case cases[] = {
+      {"a letter among the answers",
+       {"003 0 9 01 N", "123", "444", "x", "a123", "b1x3", "c321"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 6, .Column = 3, .Item = 2, .Examinee = 2},
+       "item 2: an answer is not a digit (line 6, column 3, item 2, examinee 2)",
+       "第 6 行第 2 題的作答不是數字"},
+      {"a letter in the key",
+       {"003 0 9 01 N", "12A", "444", "x", "a12A", "b21A", "c113"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 2, .Column = 3, .Item = 3},
+       nullptr,
+       "第 2 行第 3 題的答案不是數字"},
+      {"a letter among the option counts",
+       {"003 0 9 01 N", "123", "4x4", "x", "a123", "b213"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 3, .Column = 2, .Item = 2},
+       nullptr,
+       "第 3 行第 2 題的選項數不是數字"},
+      {"a criterion that is no number",
+       {"002 0 9 01 Y", "12", "44", "x", "a12 3", "b21 z"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 6, .Column = 4, .Examinee = 2},
+       nullptr,
+       "第 6 行的效標不是可用的數字"},
+      {"a number of items that is no integer",
+       {"0x3 0 9 01 N", "123", "444", "x", "a123"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 1, .Column = 1},
+       nullptr,
+       "第 1 行第 1 至 3 欄的總題數不是整數"},
+      {"a file of one line",
+       {"003 0 9 01 N"},
+       RunOutcome::kFailed,
+       ErrorKind::kInput,
+       {.Line = 2},
+       "the data file has only 1 lines (line 2)",
+       "分析資料檔只有 1 行，缺少第 2 行"},
+      {"two items: the reliability with an item deleted divides by zero",
+       {"002 0 9 01 N", "12", "44", "x", "a12", "b21", "c11"},
+       RunOutcome::kFailed,
+       ErrorKind::kArithmetic,
+       {.Item = 1},
+       "division by zero (item 1)",
+       "第 1 題的刪題後信度無法計算"},
+      {"one item: KR-20 divides by zero",
+       {"001 0 9 01 N", "1", "4", "x", "a1", "b2", "c1"},
+       RunOutcome::kFailed,
+       ErrorKind::kArithmetic,
+       {},
+       "division by zero",
+       "內部一致性係數無法計算"},
+      {"more items than the limit",
+       {"251 0 9 01 N", "1", "4", "x", "a1"},
+       RunOutcome::kStoppedAtLimit,
+       ErrorKind::kLimit,
+       {},
+       "more items than 250",
+       "題數超過250請聯絡系統設計者"},
+  };
+  for (const Case& c : cases) {
+    const RunOutput out = AnalyseLines(c.lines);
+    EXPECT_EQ(out.Result.Outcome, c.outcome) << c.why;
+    ASSERT_TRUE(out.Result.Error) << c.why;
+    const RunError& error = *out.Result.Error;
+    EXPECT_EQ(error.Kind(), c.kind) << c.why;
+    EXPECT_EQ(error.Place().Line, c.place.Line) << c.why;
+    EXPECT_EQ(error.Place().Column, c.place.Column) << c.why;
+    EXPECT_EQ(error.Place().Item, c.place.Item) << c.why;
+    EXPECT_EQ(error.Place().Examinee, c.place.Examinee) << c.why;
+    if (c.english != nullptr) {
+      EXPECT_EQ(error.EnglishMessage(), c.english) << c.why;
+    }
+    EXPECT_EQ(error.ChineseMessage(), c.chinese) << c.why;
+  }
+}
+
+TEST(EngineTest, TextWithoutABig5FormIsUnreadable) {
+  RunRequest request;
+  request.DataBytes = "003 0 9 01 N\r\n123\r\n444\r\n\xE2\x98\x83\r\na123\r\n";
+  const RunOutput out = AnalyseData(std::move(request));
+  EXPECT_EQ(out.Result.Outcome, RunOutcome::kUnreadable);
+  ASSERT_TRUE(out.Result.Error);
+  EXPECT_EQ(out.Result.Error->Kind(), ErrorKind::kEncoding);
+  EXPECT_EQ(out.Report.size(), 27u);  // the header stands
+  EXPECT_FALSE(out.Result.Context);
+}
+
+// Records the progress points and the report's length at each.
+class RecordingObserver : public RunObserver {
+ public:
+  std::vector<int> Points;
+  std::vector<size_t> ReportLines;
+  void OnProgress(int progress, const RunContext&, const Lines& report) override {
+    Points.push_back(progress);
+    ReportLines.push_back(report.size());
+  }
+};
+
+TEST(EngineTest, AnObserverSeesTheReportGrowAndTheRunReturnsItWhole) {
+  const std::vector<std::string> lines = {"004 0 9 06 N", "1234",       "4444",       "x",
+                                          "S000011234",   "S000022234", "S000031211", "S000042114"};
+  RecordingObserver observer;
+  const RunOutput out = AnalyseLines(lines, &observer);
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  EXPECT_FALSE(out.Result.Error);
+  EXPECT_EQ(observer.Points.back(), 100);
+  EXPECT_EQ(out.Result.Progress, 100);
+  EXPECT_TRUE(std::is_sorted(observer.ReportLines.begin(), observer.ReportLines.end()));
+  EXPECT_EQ(observer.ReportLines.back(), out.Report.size());
+  EXPECT_FALSE(out.GraphData.empty());
+  EXPECT_TRUE(OffersGraphData(*out.Result.Context));
+
+  // The window's adapter gives the same report for the same bytes.
+  auto through_window = testing::RunOn(DataFile(lines));
+  ASSERT_EQ(through_window.Report.size(), out.Report.size());
+  for (size_t i = 2; i < out.Report.size(); ++i) {  // the file name differs
+    EXPECT_EQ(through_window.Report[i], out.Report[i]) << "line " << i;
+  }
+  EXPECT_EQ(through_window.GraphData, out.GraphData);
+}
+
+}  // namespace
+}  // namespace vodeza
