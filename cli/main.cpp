@@ -59,7 +59,8 @@ int Run(int argc, char** argv) {
       "Exit status: 0 drawn and saved, 1 the drawing stopped at a bad field (what was drawn\n"
       "is still saved), 2 bad usage (an extension it cannot write included: nothing is\n"
       "written) or a file that cannot be read or written.");
-  chart_command->add_option("GDS", chart.GraphDataFile, 
+  chart_command
+      ->add_option("GDS", chart.GraphDataFile,
                    "the graph data file (code page 950); - for standard input")
       ->required();
   chart_command

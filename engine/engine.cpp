@@ -219,7 +219,8 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   // costs no more than its bytes. A UTF-8 file with a character that has no
   // code page 950 form is unreadable, and so is a file too large for memory.
   try {
-    const std::string text = ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding);
+    const std::string text =
+        ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding);
     constexpr size_t kKeptLines = kHeaderLines + kMaxExaminees + 1;
     run.DataLines = SplitLines(text, kKeptLines);
     run.FileLines = run.DataLines.size() < kKeptLines ? static_cast<int64_t>(run.DataLines.size())
