@@ -1,6 +1,7 @@
 // vodeza: the window program. Shows the main window over the desktop's work
 // area and runs until it closes.
 #include <QApplication>
+#include <QIcon>
 
 #include "app/fmain.h"
 #include "app/fmain3.h"
@@ -9,6 +10,10 @@
 int main(int argc, char* argv[]) {
   vodeza::InstallFontSubstitutes();
   QApplication application(argc, argv);
+  // The installed desktop entry and icon (packaging/): the desktop matches the
+  // windows to the entry by this name, and the windows show the icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vodeza.Vodeza"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vodeza")));
   vodeza::InstallQtTranslations(application);
   vodeza::TForm1 form1;
   // The chart window comes after the main window and its About dialog and
