@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/dialogs.h"
 #include "app/fmain.h"
 #include "app/fmain3.h"
 #include "app/translations.h"
@@ -21,5 +22,13 @@ int main(int argc, char* argv[]) {
   vodeza::TForm3 form3(&form1);
   form1.ShowChartWindow = [&form3] { form3.ShowModal(); };
   form1.showMaximized();
+  // A data file named on the command line, as the desktop's Open With names
+  // it, runs as a dropped one does, once the window is up.
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() > 1) {
+    const std::filesystem::path file = vodeza::ToPath(arguments.at(1));
+    QMetaObject::invokeMethod(
+        &form1, [&form1, file] { form1.RunFile(file); }, Qt::QueuedConnection);
+  }
   return application.exec();
 }
