@@ -1,9 +1,13 @@
 #include "base/files.h"
 
+// The calls to the system are Unix calls here; files_windows.cpp makes the
+// same promises with Windows' own.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +39,7 @@ Lines SplitLines(std::string_view contents, size_t max_lines) {
   return lines;
 }
 
+#ifndef _WIN32
 namespace {
 
 // Links followed from one name before giving up, as the system does (ELOOP).
@@ -254,6 +259,8 @@ void EndAfterBrokenPipe() {
   raise(SIGPIPE);
   _exit(128 + SIGPIPE);
 }
+
+#endif  // _WIN32
 
 std::string JoinCrLf(const Lines& lines) {
   size_t size = 0;

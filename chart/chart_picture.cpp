@@ -4,7 +4,9 @@
 #include <cctype>
 
 #include "base/numeric.h"
+#ifndef VODEZA_CHART_SVG_ONLY
 #include "chart/chart_bitmap.h"
+#endif
 #include "chart/svg_document_canvas.h"
 
 namespace vodeza {
@@ -14,6 +16,7 @@ std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) 
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == ".svg") return PictureFormat::kSvg;
+  if (!kChartBitmaps) return std::nullopt;
   if (extension == ".png") return PictureFormat::kPng;
   if (extension == ".bmp") return PictureFormat::kBmp;
   return std::nullopt;
@@ -48,11 +51,16 @@ ChartPicture DrawChartPicture(const Lines& lines, PictureFormat format, ChartFon
     picture.Bytes = canvas.Document();
     return picture;
   }
+#ifdef VODEZA_CHART_SVG_ONLY
+  // PictureFormatOf gives no other format in this build.
+  throw RunError("this build writes SVG pictures only");
+#else
   BitmapCanvas canvas(size, font);
   picture.DrawingError = Draw(lines, canvas);
   picture.Bytes =
       format == PictureFormat::kPng ? EncodePng(canvas.Bitmap()) : EncodeBmp(canvas.Bitmap());
   return picture;
+#endif
 }
 
 }  // namespace vodeza

@@ -15,8 +15,16 @@ namespace vodeza {
 
 enum class PictureFormat { kSvg, kPng, kBmp };
 
-// The formats a picture file can have, as a message names them.
+// The formats a picture file can have, as a message names them. A build
+// without the bitmap libraries (the Windows command line, VODEZA_CHART_SVG_ONLY)
+// writes SVG only: a bitmap's name is then a name of no format it writes.
+#ifdef VODEZA_CHART_SVG_ONLY
+inline constexpr bool kChartBitmaps = false;
+inline constexpr std::string_view kPictureFormatNames = "SVG (.svg)";
+#else
+inline constexpr bool kChartBitmaps = true;
 inline constexpr std::string_view kPictureFormatNames = "SVG (.svg), PNG (.png) or BMP (.bmp)";
+#endif
 
 // The format that the extension of `path` names, in any case; none for any
 // other extension or none at all.

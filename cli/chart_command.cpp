@@ -29,6 +29,10 @@ int Chart(const ChartOptions& options) {
     return kExitUsage;
   }
 
+#ifdef VODEZA_CHART_SVG_ONLY
+  // An SVG picture names its texts' face; it needs no font file.
+  ChartFont* const chart_font = nullptr;
+#else
   FoundChartFont font;
   if (*format != PictureFormat::kSvg) {
     font = FindChartFont();
@@ -36,10 +40,12 @@ int Chart(const ChartOptions& options) {
       std::cerr << "vodeza-cli: " << font.Problem << ": the picture's texts were left out\n";
     }
   }
+  ChartFont* const chart_font = font.Font.get();
+#endif
 
   ChartPicture picture;
   try {
-    picture = DrawChartPicture(lines, *format, font.Font.get());
+    picture = DrawChartPicture(lines, *format, chart_font);
   } catch (const std::exception& e) {
     std::cerr << "vodeza-cli: cannot write the picture: " << e.what() << '\n';
     return kExitUsage;

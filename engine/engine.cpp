@@ -146,7 +146,7 @@ Lines ReportHeader(const std::string& file_name, const std::string& date_time_te
 
 std::string ReportFileName(const std::filesystem::path& path) {
   // Standard input has no name of its own: the report names it as it was given.
-  if (path.native() == kStandardInputName) return std::string(kStandardInputName);
+  if (path == std::filesystem::path(kStandardInputName)) return std::string(kStandardInputName);
   std::error_code error;
   std::filesystem::path full = std::filesystem::absolute(path, error);
   if (error) full = path;

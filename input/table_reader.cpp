@@ -1,11 +1,10 @@
 #include "input/table_reader.h"
 
 #include <csv.h>
-#include <iconv.h>
+#include <utf8.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
+#include <iterator>
 #include <memory>
 
 #include "base/text.h"
@@ -26,24 +25,32 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-// A UTF-16 file with its byte-order mark, as UTF-8.
-std::string Utf16ToUtf8(std::string_view bytes, const char* from) {
-  const iconv_t cd = iconv_open("UTF-8", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw TableError(1, "UTF-16 cannot be converted");
-  std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
+// A UTF-16 file after its byte-order mark, as UTF-8. A lone surrogate or a
+// last code unit cut short is an error of the row it falls in.
+std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   std::string out;
-  char* src = const_cast<char*>(bytes.data());
-  size_t left = bytes.size();
-  std::array<char, 4096> buffer;
-  while (left > 0) {
-    char* dst = buffer.data();
-    size_t room = buffer.size();
-    const size_t rc = iconv(cd, &src, &left, &dst, &room);
-    out.append(buffer.data(), static_cast<size_t>(dst - buffer.data()));
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      const int row = 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
-      throw TableError(row, "the bytes are not UTF-16");
+  out.reserve(bytes.size() + bytes.size() / 2);
+  size_t at = 0;
+  auto fail = [&out]() {
+    const int row = 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+    throw TableError(row, "the bytes are not UTF-16");
+  };
+  auto next_unit = [&]() -> char32_t {
+    if (bytes.size() - at < 2) fail();
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    at += 2;
+    return little_endian ? first | second << 8 : second | first << 8;
+  };
+  while (at < bytes.size()) {
+    char32_t code = next_unit();
+    if (code >= 0xDC00 && code <= 0xDFFF) fail();
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      const char32_t low = next_unit();
+      if (low < 0xDC00 || low > 0xDFFF) fail();
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
+    utf8::append(code, std::back_inserter(out));
   }
   return out;
 }
@@ -117,8 +124,7 @@ Table ReadTable(std::string_view bytes, InputEncoding encoding) {
   Table table;
   std::string converted;
   if (StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark)) {
-    converted =
-        Utf16ToUtf8(bytes.substr(2), StartsWith(bytes, kUtf16LeMark) ? "UTF-16LE" : "UTF-16BE");
+    converted = Utf16ToUtf8(bytes.substr(2), StartsWith(bytes, kUtf16LeMark));
     bytes = converted;
     table.Utf8 = true;
   } else if (StartsWith(bytes, kUtf8Mark)) {

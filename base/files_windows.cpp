@@ -1,0 +1,319 @@
+// The Windows side of files in and out (base/files.h), built instead of the
+// Unix calls of files.cpp. Paths are wide strings, given to the system's wide
+// calls as they are, so a folder or file of any name is reached.
+//
+// A regular file is replaced as on Unix: the bytes go to a temporary file in
+// its folder, which MoveFileExW then puts in its place in one step (Windows'
+// rename refuses an existing target). A read-only file is refused and left as
+// it is; a file in a folder that takes no new file is overwritten in place.
+// A device (NUL, CON, COM1) or a pipe is written straight into. Symbolic links
+// are followed as on Unix; Windows has no FIFOs or sticky folders. Errors are
+// given as the C library's error numbers, as on Unix, so that callers test
+// one set of reasons (ENOENT, EACCES, ENOSPC, EPIPE).
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "base/files.h"
+
+namespace vodeza {
+namespace {
+
+// Links followed from one name before giving up, as on Unix (ELOOP).
+constexpr int kMaxLinkHops = 40;
+// Bytes asked of the system per read.
+constexpr size_t kReadChunk = 64 * 1024;
+// Temporary names tried in a folder before giving up.
+constexpr int kTemporaryNameTries = 100;
+
+[[noreturn]] void Fail(int error, const std::filesystem::path& path) {
+  throw std::system_error(error, std::generic_category(), path.string());
+}
+
+// The C library's error number for a Windows error.
+int ErrorNumber(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+[[noreturn]] void FailWithLastError(const std::filesystem::path& path) {
+  Fail(ErrorNumber(GetLastError()), path);
+}
+
+bool IsStandardInput(const std::filesystem::path& path) {
+  return path.native() == std::filesystem::path(kStandardInputName).native();
+}
+
+// A handle closed on every path out.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  // Closes the handle held and holds `handle`.
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Closes now; false (GetLastError set) when closing failed.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes every byte at the handle's position; the Windows error otherwise.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes.data() + written, want, &n, nullptr)) return GetLastError();
+    written += n;
+  }
+  return ERROR_SUCCESS;
+}
+
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+      return current;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) Fail(error.value(), path);
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  Fail(ELOOP, path);
+}
+
+// Writes into a file that is not replaced: a device, a pipe, or a regular
+// file whose folder takes no temporary file.
+void WriteInPlace(Handle& handle, bool regular, const std::filesystem::path& path,
+                  std::string_view bytes) {
+  if (const DWORD error = WriteAll(handle.get(), bytes)) Fail(ErrorNumber(error), path);
+  if (regular) {
+    // What is left of a longer old content goes only now.
+    if (!SetEndOfFile(handle.get())) FailWithLastError(path);
+    if (!FlushFileBuffers(handle.get())) FailWithLastError(path);
+  }
+  if (!handle.Close()) FailWithLastError(path);
+}
+
+// Writes a temporary file beside `target` and moves it over `target`.
+// Returns 0 when done; EACCES, having left nothing behind, when the folder
+// takes no new file.
+int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem::path& path,
+                      std::string_view bytes) {
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+  std::filesystem::path temp;
+  Handle handle(INVALID_HANDLE_VALUE);
+  const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < kTemporaryNameTries && !handle.valid(); ++attempt) {
+    wchar_t suffix[16];
+    swprintf(suffix, 16, L".%08x", seed + static_cast<unsigned>(attempt) * 2654435761u);
+    temp = dir / (L"." + target.filename().native() + suffix);
+    handle.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return EACCES;
+      Fail(ErrorNumber(error), path);
+    }
+  }
+  if (!handle.valid()) Fail(EEXIST, path);
+  auto abandon = [&](DWORD error) {
+    handle.Close();
+    DeleteFileW(temp.c_str());
+    Fail(ErrorNumber(error), path);
+  };
+  if (const DWORD error = WriteAll(handle.get(), bytes)) abandon(error);
+  if (!FlushFileBuffers(handle.get())) abandon(GetLastError());
+  if (!handle.Close()) abandon(GetLastError());
+  if (!MoveFileExW(temp.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temp.c_str());
+    if (error == ERROR_ACCESS_DENIED) return EACCES;
+    Fail(ErrorNumber(error), path);
+  }
+  return 0;
+}
+
+std::filesystem::path Normalised(const std::filesystem::path& path) {
+  std::filesystem::path followed = path;
+  try {
+    followed = FollowLinks(path);
+  } catch (const std::system_error&) {
+    // A loop of links: compared by its own name.
+  }
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(followed, error);
+  if (error) absolute = followed;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
+// The identity of an existing file: volume and file index. False when it
+// cannot be opened (a missing file).
+bool FileIdentity(const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info,
+                  DWORD& type) {
+  Handle handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.valid()) return false;
+  type = GetFileType(handle.get());
+  if (type != FILE_TYPE_DISK) return true;
+  return GetFileInformationByHandle(handle.get(), &info) != 0;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
+  const bool standard_input = IsStandardInput(path);
+  const std::filesystem::path name = standard_input ? "standard input" : path;
+  Handle owned(INVALID_HANDLE_VALUE);
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (!standard_input) {
+    owned.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!owned.valid()) FailWithLastError(name);
+    handle = owned.get();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      Fail(EISDIR, name);
+    }
+  }
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) && size.QuadPart > 0) {
+    if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) Fail(EFBIG, name);
+    bytes.reserve(static_cast<size_t>(size.QuadPart) + 1);
+  }
+  const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
+  while (bytes.size() < limit) {
+    const size_t want = std::min({std::max(kReadChunk, bytes.capacity() - bytes.size()),
+                                  limit - bytes.size(), size_t{1} << 30});
+    const size_t old_size = bytes.size();
+    bytes.resize(old_size + want);
+    DWORD n = 0;
+    if (!ReadFile(handle, bytes.data() + old_size, static_cast<DWORD>(want), &n, nullptr)) {
+      const DWORD error = GetLastError();
+      bytes.resize(old_size);
+      // The writer of a pipe closed it: the end of the input.
+      if (error == ERROR_BROKEN_PIPE) return bytes;
+      Fail(ErrorNumber(error), name);
+    }
+    bytes.resize(old_size + n);
+    if (n == 0) return bytes;
+  }
+  Fail(EFBIG, name);
+}
+
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = FollowLinks(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) Fail(ErrorNumber(error), path);
+    if (const int reason = ReplaceAtomically(target, path, bytes)) Fail(reason, path);
+    return;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(EISDIR, path);
+  // Opening for writing asks the system whether this user may write the
+  // file: a read-only file is refused here, unchanged.
+  Handle handle(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) FailWithLastError(path);
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    WriteInPlace(handle, false, path, bytes);
+    return;
+  }
+  // The handle shares writing, so the move below may replace the file; it is
+  // closed first all the same, as Windows will not replace an open file
+  // opened without delete sharing.
+  handle.Close();
+  if (ReplaceAtomically(target, path, bytes) == 0) return;
+  Handle again(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!again.valid()) FailWithLastError(path);
+  WriteInPlace(again, true, path, bytes);
+}
+
+bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  BY_HANDLE_FILE_INFORMATION info_a{};
+  BY_HANDLE_FILE_INFORMATION info_b{};
+  DWORD type_a = FILE_TYPE_UNKNOWN;
+  DWORD type_b = FILE_TYPE_UNKNOWN;
+  const bool exists_a = FileIdentity(a, info_a, type_a);
+  const bool exists_b = FileIdentity(b, info_b, type_b);
+  if (exists_a && exists_b) {
+    // A device takes every write, so two names of one are not one output.
+    if (type_a != FILE_TYPE_DISK || type_b != FILE_TYPE_DISK) return false;
+    return info_a.dwVolumeSerialNumber == info_b.dwVolumeSerialNumber &&
+           info_a.nFileIndexHigh == info_b.nFileIndexHigh &&
+           info_a.nFileIndexLow == info_b.nFileIndexLow;
+  }
+  if (exists_a != exists_b) return false;
+  return Normalised(a) == Normalised(b);
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  // Byte for byte: the C library's text mode would turn every LF into CR LF.
+  std::fflush(stdout);
+  if (const DWORD error = WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) {
+    Fail(ErrorNumber(error), "standard output");
+  }
+}
+
+void EndAfterBrokenPipe() {
+  // Windows has no broken-pipe signal: end quietly with the status a shell
+  // gives a program that signal ended.
+  std::fflush(stderr);
+  std::_Exit(128 + 13);
+}
+
+}  // namespace vodeza
