@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "base/text.h"
 #include "export/result_json.h"
@@ -161,7 +162,7 @@ TEST(ResultDocument, AFailedRunCarriesWhatWasComputed) {
 TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   const auto run =
       RunOn(DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}));
-  const ResultJson document = ResultDocument(run.Result);
+  const ResultData document = ResultDocument(run.Result);
   const std::string students = StudentsCsv(document);
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
