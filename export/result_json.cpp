@@ -84,6 +84,16 @@ constexpr std::array<const char*, 3> kCountGroups = {"whole", "high", "low"};
 
 const ResultValue kNull;
 
+// The values of an object in order, each moved in (a braced list would copy
+// every text, and a document has ten thousand rows).
+template <typename... Values>
+ResultFields Fields(Values&&... values) {
+  ResultFields fields;
+  fields.reserve(sizeof...(values));
+  (fields.push_back(std::forward<Values>(values)), ...);
+  return fields;
+}
+
 ResultValue Literal(std::string text) { return {ResultValue::Kind::kLiteral, std::move(text)}; }
 
 ResultValue Text(std::string text) { return {ResultValue::Kind::kText, std::move(text)}; }
@@ -211,18 +221,13 @@ std::vector<ResultFields> Students(const RunContext& run, int progress,
   students.reserve(run.Students.size());
   for (size_t r = 0; r < run.Students.size(); ++r) {
     const TStudent& s = run.Students[r];
-    students.push_back({
-        Integer(s.SeqNo),
-        Text(Utf8(s.Id)),
-        Integer(s.Score),
-        Number(s.Percent),
-        caution ? Number(s.Caution) : kNull,
-        caution ? Text(Trimmed(CautionMarkText(s.Mark))) : kNull,
-        caution ? Text(Trimmed(CautionClassText(s.Class))) : kNull,
-        caution ? Number(modified_by_record[r]) : kNull,
-        progress >= kGroups ? Text(GroupName(s.ScoreGroup)) : kNull,
-        progress >= kStudentOrder ? Integer(sp_position[r]) : kNull,
-    });
+    students.push_back(Fields(Integer(s.SeqNo), Text(Utf8(s.Id)), Integer(s.Score),
+                              Number(s.Percent), caution ? Number(s.Caution) : kNull,
+                              caution ? Text(Trimmed(CautionMarkText(s.Mark))) : kNull,
+                              caution ? Text(Trimmed(CautionClassText(s.Class))) : kNull,
+                              caution ? Number(modified_by_record[r]) : kNull,
+                              progress >= kGroups ? Text(GroupName(s.ScoreGroup)) : kNull,
+                              progress >= kStudentOrder ? Integer(sp_position[r]) : kNull));
   }
   return students;
 }
@@ -254,26 +259,20 @@ std::vector<ResultFields> Items(const RunContext& run, int progress,
   for (size_t j = 0; j < run.Items.size(); ++j) {
     const TItem& item = run.Items[j];
     const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
-    items.push_back({
-        Integer(number(j)),
-        Text(ToUtf8(item.Key)),
-        Integer(item.Options),
-        statistics ? Integer(item.NumRight) : kNull,
-        statistics ? Number(item.P) : kNull,
-        statistics ? Number(item.Pq) : kNull,
-        statistics ? Number(item.ReliabilityIfDeleted) : kNull,
-        progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : kNull,
-        caution ? Number(item.Caution) : kNull,
-        caution ? Text(Trimmed(CautionMarkText(item.Mark))) : kNull,
-        caution ? Text(Trimmed(CautionClassText(item.Class))) : kNull,
-        chart ? Number(modified_by_rank[item.SpRank - 1]) : kNull,
-        progress >= kItemOrder ? Integer(item.SpRank) : kNull,
-        counts ? Counts(*counts) : kNull,
-        counts ? Number(counts->HighP) : kNull,
-        counts ? Number(counts->LowP) : kNull,
-        counts ? Number(counts->Difficulty()) : kNull,
-        counts ? Number(counts->Discrimination()) : kNull,
-    });
+    items.push_back(
+        Fields(Integer(number(j)), Text(ToUtf8(item.Key)), Integer(item.Options),
+               statistics ? Integer(item.NumRight) : kNull, statistics ? Number(item.P) : kNull,
+               statistics ? Number(item.Pq) : kNull,
+               statistics ? Number(item.ReliabilityIfDeleted) : kNull,
+               progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : kNull,
+               caution ? Number(item.Caution) : kNull,
+               caution ? Text(Trimmed(CautionMarkText(item.Mark))) : kNull,
+               caution ? Text(Trimmed(CautionClassText(item.Class))) : kNull,
+               chart ? Number(modified_by_rank[item.SpRank - 1]) : kNull,
+               progress >= kItemOrder ? Integer(item.SpRank) : kNull,
+               counts ? Counts(*counts) : kNull, counts ? Number(counts->HighP) : kNull,
+               counts ? Number(counts->LowP) : kNull, counts ? Number(counts->Difficulty()) : kNull,
+               counts ? Number(counts->Discrimination()) : kNull));
   }
   return items;
 }
@@ -424,6 +423,32 @@ void AppendCsvField(std::string& out, const ResultValue& value) {
   out += '"';
 }
 
+// Room for the document's text, so that ten thousand rows are appended
+// without moving the text: every value at its length, an escaped text at most
+// six times it, and the names, quotes and separators.
+size_t JsonSizeBound(const ResultData& document) {
+  constexpr size_t kEscapedBytes = 6;  // \u00XX for one byte
+  constexpr size_t kHead = 512;        // the top-level names, outcome, progress
+  constexpr size_t kCountsBytes = 40;  // the names and brackets of the option counts
+  auto object = [&](const std::vector<std::string_view>& names, const ResultFields& values) {
+    size_t bytes = 8;
+    for (size_t i = 0; i < names.size(); ++i) {
+      bytes += names[i].size() + 4 + kCountsBytes * (values[i].kind == ResultValue::Kind::kCounts);
+      bytes +=
+          values[i].text.size() * (values[i].kind == ResultValue::Kind::kText ? kEscapedBytes : 1) +
+          4;
+    }
+    return bytes;
+  };
+  size_t bytes = kHead + (document.detail ? document.detail->size() * kEscapedBytes : 0);
+  if (document.inputs) bytes += object(kInputFields, *document.inputs);
+  if (document.summary) bytes += object(kSummaryFields, *document.summary);
+  if (document.disparity) bytes += object(kDisparityFields, *document.disparity);
+  for (const ResultFields& row : document.students) bytes += object(kStudentFields, row);
+  for (const ResultFields& row : document.items) bytes += object(kItemFields, row);
+  return bytes;
+}
+
 std::string CsvTable(const std::vector<std::string_view>& names,
                      const std::vector<ResultFields>& rows) {
   std::string csv = "\xEF\xBB\xBF";
@@ -481,7 +506,9 @@ ResultData ResultDocument(const RunResult& result) {
 std::string ResultJsonText(const ResultData& document) {
   // One field of the document per line, and one student or item per line:
   // readable, searchable by line, and a third the size of full indentation.
-  std::string text = "{\n  \"format\": \"vodeza-result\",\n  \"version\": 1,\n  \"outcome\": ";
+  std::string text;
+  text.reserve(JsonSizeBound(document));
+  text += "{\n  \"format\": \"vodeza-result\",\n  \"version\": 1,\n  \"outcome\": ";
   AppendJsonString(text, document.outcome);
   text += ",\n  \"detail\": ";
   if (document.detail) {
@@ -501,7 +528,8 @@ std::string ResultJsonText(const ResultData& document) {
   AppendJsonTable(text, kStudentFields, document.students);
   text += ",\n  \"items\": ";
   AppendJsonTable(text, kItemFields, document.items);
-  return text + "\n}\n";
+  text += "\n}\n";
+  return text;
 }
 
 std::string StudentsCsv(const ResultData& document) {
