@@ -85,7 +85,10 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
 
 }  // namespace
 
-std::string ShortestText(float value) {
+namespace {
+
+template <typename Binary>
+std::string Shortest(Binary value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // fmt writes the shortest digits that read back, as "123.5", "0.001",
@@ -114,7 +117,7 @@ std::string ShortestText(float value) {
   // Of the plain and the exponent form, the shorter one's digits (the plain
   // one's on a tie): a whole number in plain form shows all its exact digits.
   const int exponent_length = count + (count > 1 ? 1 : 0) + 4;  // d.ddde+XX
-  if (point > count && point <= exponent_length) {
+  if (point > count && point <= exponent_length && point <= kShortestPlainDigits) {
     digits = fmt::format("{:.0f}", std::fabs(value));
     digits.erase(digits.find_last_not_of('0') + 1);
     count = static_cast<int>(digits.size());
@@ -142,6 +145,12 @@ std::string ShortestText(float value) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string ShortestText(float value) { return Shortest(value); }
+
+std::string ShortestText(double value) { return Shortest(value); }
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {
   std::string out;

@@ -33,8 +33,10 @@ std::string FormatPoint2(Extended value);
 // exponent ("1e-05", "3.4028235e+38"). Where the plain form is the shorter
 // and the value is a whole number beyond the float's digits, it shows the
 // value's exact digits ("28416595968.0"), as std::to_chars does. NaN and the
-// infinities are "nan", "inf" and "-inf": JSON writes null instead.
+// infinities are "nan", "inf" and "-inf": JSON writes null instead. The
+// double form is the same with a double's shortest digits.
 std::string ShortestText(float value);
+std::string ShortestText(double value);
 
 // Plain notation in `ShortestText` from 10^kShortestPlainExponent up to
 // 10^kShortestPlainDigits, as JSON writers commonly lay out numbers.

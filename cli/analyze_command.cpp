@@ -54,7 +54,7 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
 // them, a failed or stopped run with what it computed.
 int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
   if (!options.JsonFile && !options.CsvFolder) return kExitOk;
-  const ResultJson document = ResultDocument(result);
+  const ResultData document = ResultDocument(result);
   try {
     if (options.JsonFile) WriteOutputFile(*options.JsonFile, ResultJsonText(document));
   } catch (const std::system_error& e) {

@@ -1,18 +1,70 @@
 #include "export/result_json.h"
 
+#include <fmt/format.h>
+#include <utf8.h>
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <numeric>
-#include <optional>
+#include <iterator>
 
 #include "base/files.h"
+#include "base/format.h"
 #include "base/text.h"
 #include "report/caution_tables.h"
 #include "sp/modified_caution.h"
 
 namespace vodeza {
+
+const std::vector<std::string_view> kInputFields = {
+    "item_count", "id_length", "criterion", "key", "options", "label", "examinee_count",
+};
+const std::vector<std::string_view> kSummaryFields = {
+    "sum",
+    "mean",
+    "minimum",
+    "maximum",
+    "range",
+    "variance_sample",
+    "variance_population",
+    "sd_sample",
+    "sd_population",
+    "skewness",
+    "kurtosis",
+    "mean_number_right",
+    "examinees",
+    "mean_p",
+    "items",
+    "criterion_validity",
+    "kr20",
+};
+const std::vector<std::string_view> kDisparityFields = {"coefficient", "chart_size", "db"};
+const std::vector<std::string_view> kStudentFields = {
+    "seq_no",  "id",           "score",         "percent",
+    "caution", "caution_mark", "caution_class", "modified_caution",
+    "group",   "sp_position",
+};
+const std::vector<std::string_view> kItemFields = {
+    "item_no",
+    "key",
+    "options",
+    "num_right",
+    "p",
+    "pq",
+    "reliability_if_deleted",
+    "criterion_r",
+    "caution",
+    "caution_mark",
+    "caution_class",
+    "modified_caution",
+    "sp_position",
+    "option_counts",
+    "high_p",
+    "low_p",
+    "difficulty",
+    "discrimination",
+};
+
 namespace {
 
 // The progress points after which the records hold each figure.
@@ -26,38 +78,47 @@ constexpr int kDisparity = 80;       // MeanP, ChartSize, DbValue, DisparityCoef
 constexpr int kStudentCaution = 85;  // student cautions; the whole S-P chart
 constexpr int kItemCaution = 95;     // item cautions
 
-ResultJson Number(Extended value) {
-  if (!std::isfinite(value)) return nullptr;
-  return static_cast<double>(value);
+// The options an item's counts cover, and the groups they are counted in.
+constexpr size_t kCountedOptions = 5;
+constexpr std::array<const char*, 3> kCountGroups = {"whole", "high", "low"};
+
+const ResultValue kNull;
+
+// The values of an object in order, each moved in (a braced list would copy
+// every text, and a document has ten thousand rows).
+template <typename... Values>
+ResultFields Fields(Values&&... values) {
+  ResultFields fields;
+  fields.reserve(sizeof...(values));
+  (fields.push_back(std::forward<Values>(values)), ...);
+  return fields;
 }
+
+ResultValue Literal(std::string text) { return {ResultValue::Kind::kLiteral, std::move(text)}; }
+
+ResultValue Text(std::string text) { return {ResultValue::Kind::kText, std::move(text)}; }
+
+ResultValue Integer(long long value) { return Literal(fmt::format_int(value).str()); }
+
+ResultValue Truth(bool value) { return Literal(value ? "true" : "false"); }
 
 // A single value as the shortest decimal that reads back as it.
-ResultJson Number(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  double shortest = 0;
-  std::from_chars(text, end, shortest);
-  return shortest;
+ResultValue Number(float value) {
+  return std::isfinite(value) ? Literal(ShortestText(value)) : kNull;
 }
 
-ResultJson Number(double value) { return Number(static_cast<Extended>(value)); }
+// An extended or double value as the shortest decimal that reads back as the
+// same double.
+ResultValue Number(double value) {
+  return std::isfinite(value) ? Literal(ShortestText(value)) : kNull;
+}
 
-// An object built field by field in the order given; the fields are known
-// to be distinct, so none is looked up (a document has ten thousand rows).
-class Row {
- public:
-  explicit Row(size_t fields) : object_(ResultJson::object()) { Fields().reserve(fields); }
-  Row& Add(const char* name, ResultJson value) {
-    Fields().emplace_back(name, std::move(value));
-    return *this;
-  }
-  ResultJson Done() { return std::move(object_); }
+ResultValue Number(Extended value) { return Number(static_cast<double>(value)); }
 
- private:
-  ResultJson::object_t& Fields() { return object_.get_ref<ResultJson::object_t&>(); }
-  ResultJson object_;
-};
+// A checked figure; null when its computation raised the run's error.
+ResultValue Number(const Checked<Extended>& figure) {
+  return figure.Ok() ? Number(figure.Get()) : kNull;
+}
 
 // Code page 950 text as UTF-8; ASCII, as most IDs are, needs no conversion.
 std::string Utf8(const std::string& cp950) {
@@ -98,98 +159,94 @@ const char* GroupName(Group group) {
   return "middle";
 }
 
-// A checked figure; null when its computation raised the run's error.
-ResultJson Number(const Checked<Extended>& figure) {
-  return figure.Ok() ? Number(figure.Get()) : ResultJson(nullptr);
+ResultValue HeaderText(const RunContext& run, size_t line) {
+  if (line >= run.DataLines.size()) return kNull;
+  return Text(ToUtf8(run.DataLines[line]));
 }
 
-ResultJson HeaderText(const RunContext& run, size_t line) {
-  if (line >= run.DataLines.size()) return nullptr;
-  return ToUtf8(run.DataLines[line]);
-}
-
-ResultJson Inputs(const RunContext& run) {
+ResultFields Inputs(const RunContext& run) {
   return {
-      {"item_count", run.ItemCount},         {"id_length", run.IdLength},
-      {"criterion", run.HasCriterion()},     {"key", HeaderText(run, 1)},
-      {"options", HeaderText(run, 2)},       {"label", HeaderText(run, 3)},
-      {"examinee_count", run.ExamineeLines},
+      Integer(run.ItemCount), Integer(run.IdLength), Truth(run.HasCriterion()),  HeaderText(run, 1),
+      HeaderText(run, 2),     HeaderText(run, 3),    Integer(run.ExamineeLines),
   };
 }
 
-ResultJson Summary(const RunContext& run, int progress) {
+ResultFields Summary(const RunContext& run, int progress) {
   const RunTotals& t = run.Totals;
   const SummaryFigures& s = run.Summary;
   const bool shape = progress >= kStudentOrder;
-  ResultJson skewness = nullptr, kurtosis = nullptr;
+  ResultValue skewness, kurtosis;
   if (const Moments* moments = s.ScoreMoments.Value(); shape && moments) {
     skewness = Number(moments->Skewness);
     kurtosis = Number(moments->Kurtosis);
   }
   return {
-      {"sum", Number(t.SumScore)},
-      {"mean", Number(t.MeanScore)},
-      {"minimum", t.MinScore},
-      {"maximum", t.MaxScore},
-      {"range", t.MaxScore - t.MinScore},
-      {"variance_sample", Number(t.VarianceSample)},
-      {"variance_population", Number(t.VariancePopulation)},
-      {"sd_sample", Number(Sqrt(t.VarianceSample))},
-      {"sd_population", Number(Sqrt(t.VariancePopulation))},
-      {"skewness", skewness},
-      {"kurtosis", kurtosis},
-      {"mean_number_right", Number(s.MeanNumberRight)},
-      {"examinees", run.N()},
-      {"mean_p", Number(s.MeanProportion)},
-      {"items", run.K()},
-      {"criterion_validity", run.HasCriterion() ? Number(s.CriterionValidity) : nullptr},
-      {"kr20", shape ? Number(s.InternalConsistency) : nullptr},
+      Number(t.SumScore),
+      Number(t.MeanScore),
+      Integer(t.MinScore),
+      Integer(t.MaxScore),
+      Integer(t.MaxScore - t.MinScore),
+      Number(t.VarianceSample),
+      Number(t.VariancePopulation),
+      Number(Sqrt(t.VarianceSample)),
+      Number(Sqrt(t.VariancePopulation)),
+      std::move(skewness),
+      std::move(kurtosis),
+      Number(s.MeanNumberRight),
+      Integer(run.N()),
+      Number(s.MeanProportion),
+      Integer(run.K()),
+      run.HasCriterion() ? Number(s.CriterionValidity) : kNull,
+      shape ? Number(s.InternalConsistency) : kNull,
   };
 }
 
-ResultJson Disparity(const RunContext& run) {
+ResultFields Disparity(const RunContext& run) {
   return {
-      {"coefficient", Number(run.DisparityCoefficient)},
-      {"chart_size", run.ChartSize},
-      {"db", Number(run.DbValue)},
+      Number(run.DisparityCoefficient),
+      Integer(run.ChartSize),
+      Number(run.DbValue),
   };
 }
 
-ResultJson Students(const RunContext& run, int progress,
-                    const std::vector<double>& modified_by_record) {
+std::vector<ResultFields> Students(const RunContext& run, int progress,
+                                   const std::vector<double>& modified_by_record) {
   std::vector<int> sp_position(run.Students.size());
   for (size_t p = 0; p < run.SpStudents.size(); ++p) {
     sp_position[run.SpStudents[p]] = static_cast<int>(p + 1);
   }
 
   const bool caution = progress >= kStudentCaution;
-  ResultJson students = ResultJson::array();
-  students.get_ref<ResultJson::array_t&>().reserve(run.Students.size());
+  std::vector<ResultFields> students;
+  students.reserve(run.Students.size());
   for (size_t r = 0; r < run.Students.size(); ++r) {
     const TStudent& s = run.Students[r];
-    students.push_back(
-        Row(10)
-            .Add("seq_no", s.SeqNo)
-            .Add("id", Utf8(s.Id))
-            .Add("score", s.Score)
-            .Add("percent", Number(s.Percent))
-            .Add("caution", caution ? Number(s.Caution) : nullptr)
-            .Add("caution_mark", caution ? ResultJson(Trimmed(CautionMarkText(s.Mark))) : nullptr)
-            .Add("caution_class",
-                 caution ? ResultJson(Trimmed(CautionClassText(s.Class))) : nullptr)
-            .Add("modified_caution", caution ? Number(modified_by_record[r]) : nullptr)
-            .Add("group", progress >= kGroups ? ResultJson(GroupName(s.ScoreGroup)) : nullptr)
-            .Add("sp_position", progress >= kStudentOrder ? ResultJson(sp_position[r]) : nullptr)
-            .Done());
+    students.push_back(Fields(Integer(s.SeqNo), Text(Utf8(s.Id)), Integer(s.Score),
+                              Number(s.Percent), caution ? Number(s.Caution) : kNull,
+                              caution ? Text(Trimmed(CautionMarkText(s.Mark))) : kNull,
+                              caution ? Text(Trimmed(CautionClassText(s.Class))) : kNull,
+                              caution ? Number(modified_by_record[r]) : kNull,
+                              progress >= kGroups ? Text(GroupName(s.ScoreGroup)) : kNull,
+                              progress >= kStudentOrder ? Integer(sp_position[r]) : kNull));
   }
   return students;
 }
 
-ResultJson Counts(const std::array<int, 5>& counts) {
-  return ResultJson(std::vector<int>(counts.begin(), counts.end()));
+ResultValue Counts(const ItemOptionCounts& counts) {
+  std::string text;
+  const char* separator = "";
+  for (const auto* group : {&counts.Whole, &counts.High, &counts.Low}) {
+    for (const int count : *group) {
+      text += separator;
+      text += fmt::format_int(count).c_str();
+      separator = ",";
+    }
+  }
+  return {ResultValue::Kind::kCounts, std::move(text)};
 }
 
-ResultJson Items(const RunContext& run, int progress, const std::vector<double>& modified_by_rank) {
+std::vector<ResultFields> Items(const RunContext& run, int progress,
+                                const std::vector<double>& modified_by_rank) {
   const bool statistics = progress >= kItemStatistics;
   // Before the statistics the items stand in key order without their numbers.
   auto number = [&](size_t j) {
@@ -197,34 +254,25 @@ ResultJson Items(const RunContext& run, int progress, const std::vector<double>&
   };
   const bool caution = progress >= kItemCaution;
   const bool chart = progress >= kStudentCaution;
-  ResultJson items = ResultJson::array();
+  std::vector<ResultFields> items;
+  items.reserve(run.Items.size());
   for (size_t j = 0; j < run.Items.size(); ++j) {
     const TItem& item = run.Items[j];
     const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
-    items.push_back({
-        {"item_no", number(j)},
-        {"key", ToUtf8(item.Key)},
-        {"options", item.Options},
-        {"num_right", statistics ? ResultJson(item.NumRight) : nullptr},
-        {"p", statistics ? Number(item.P) : nullptr},
-        {"pq", statistics ? Number(item.Pq) : nullptr},
-        {"reliability_if_deleted", statistics ? Number(item.ReliabilityIfDeleted) : nullptr},
-        {"criterion_r",
-         progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : nullptr},
-        {"caution", caution ? Number(item.Caution) : nullptr},
-        {"caution_mark", caution ? ResultJson(Trimmed(CautionMarkText(item.Mark))) : nullptr},
-        {"caution_class", caution ? ResultJson(Trimmed(CautionClassText(item.Class))) : nullptr},
-        {"modified_caution", chart ? Number(modified_by_rank[item.SpRank - 1]) : nullptr},
-        {"sp_position", progress >= kItemOrder ? ResultJson(item.SpRank) : nullptr},
-        {"option_counts", counts ? ResultJson{{"whole", Counts(counts->Whole)},
-                                              {"high", Counts(counts->High)},
-                                              {"low", Counts(counts->Low)}}
-                                 : nullptr},
-        {"high_p", counts ? Number(counts->HighP) : nullptr},
-        {"low_p", counts ? Number(counts->LowP) : nullptr},
-        {"difficulty", counts ? Number(counts->Difficulty()) : nullptr},
-        {"discrimination", counts ? Number(counts->Discrimination()) : nullptr},
-    });
+    items.push_back(
+        Fields(Integer(number(j)), Text(ToUtf8(item.Key)), Integer(item.Options),
+               statistics ? Integer(item.NumRight) : kNull, statistics ? Number(item.P) : kNull,
+               statistics ? Number(item.Pq) : kNull,
+               statistics ? Number(item.ReliabilityIfDeleted) : kNull,
+               progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : kNull,
+               caution ? Number(item.Caution) : kNull,
+               caution ? Text(Trimmed(CautionMarkText(item.Mark))) : kNull,
+               caution ? Text(Trimmed(CautionClassText(item.Class))) : kNull,
+               chart ? Number(modified_by_rank[item.SpRank - 1]) : kNull,
+               progress >= kItemOrder ? Integer(item.SpRank) : kNull,
+               counts ? Counts(*counts) : kNull, counts ? Number(counts->HighP) : kNull,
+               counts ? Number(counts->LowP) : kNull, counts ? Number(counts->Difficulty()) : kNull,
+               counts ? Number(counts->Discrimination()) : kNull));
   }
   return items;
 }
@@ -244,139 +292,253 @@ ModifiedCautionIndices ModifiedCaution(const RunContext& run) {
   return by_sp;
 }
 
-}  // namespace
-
-ResultJson ResultDocument(const RunResult& result) {
-  ResultJson document = {
-      {"format", "vodeza-result"},
-      {"version", 1},
-      {"outcome", OutcomeName(result.Outcome)},
-      {"detail", result.Detail.empty() ? ResultJson(nullptr) : ResultJson(result.Detail)},
-      {"progress", result.Progress},
-      {"inputs", nullptr},
-      {"summary", nullptr},
-      {"disparity", nullptr},
-      {"students", ResultJson::array()},
-      {"items", ResultJson::array()},
-  };
-  if (!result.Context) return document;
-  const RunContext& run = *result.Context;
-  const int progress = result.Progress;
-  document["inputs"] = Inputs(run);
-  if (progress < kLoaded) return document;
-  if (progress >= kItemStatistics) document["summary"] = Summary(run, progress);
-  if (progress >= kDisparity) document["disparity"] = Disparity(run);
-  ModifiedCautionIndices modified;
-  if (progress >= kStudentCaution) modified = ModifiedCaution(run);
-  document["students"] = Students(run, progress, modified.Students);
-  document["items"] = Items(run, progress, modified.Items);
-  return document;
-}
-
-std::string ResultJsonText(const ResultJson& document) {
-  // One field of the document per line, and one student or item per line:
-  // readable, searchable by line, and a third the size of full indentation.
-  // A system's reason may carry a file name that is no UTF-8.
-  auto dump = [](const ResultJson& value) {
-    return value.dump(-1, ' ', false, ResultJson::error_handler_t::replace);
-  };
-  std::string text = "{";
-  const char* separator = "\n";
-  for (const auto& [name, value] : document.items()) {
-    text += separator;
-    separator = ",\n";
-    text += "  " + dump(name) + ": ";
-    if (!value.is_array() || value.empty()) {
-      text += dump(value);
-      continue;
-    }
-    text += "[";
-    const char* row_separator = "\n";
-    for (const auto& row : value) {
-      text += row_separator;
-      row_separator = ",\n";
-      text += "    " + dump(row);
-    }
-    text += "\n  ]";
+// `text` as a JSON string: quotes, backslashes and control characters
+// escaped, and the rest UTF-8 as it stands. A system's reason may carry a file
+// name that is no UTF-8: each broken sequence becomes U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text) {
+  std::string repaired;
+  if (!IsValidUtf8(text)) {
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(repaired));
+    text = repaired;
   }
-  return text + "\n}\n";
-}
-
-namespace {
-
-std::string CsvField(const ResultJson& value) {
-  if (value.is_null()) return {};
-  if (!value.is_string()) return value.dump();
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
+  out += '"';
   for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned char>(c));
+        } else {
+          out += c;
+        }
+    }
   }
-  return quoted + "\"";
+  out += '"';
 }
 
-// One row per element of `rows`, its fields in order; the option counts take
-// one column per count, whole_1 to whole_5, high_1 to high_5, low_1 to low_5.
-std::string Table(const ResultJson& rows, const ResultJson& header_row) {
-  auto each_column = [](const ResultJson& row, auto on_column) {
-    for (const auto& [name, value] : row.items()) {
-      if (name != "option_counts") {
-        on_column(name, value);
-        continue;
-      }
-      for (const char* group : {"whole", "high", "low"}) {
-        for (size_t c = 0; c < 5; ++c) {
-          on_column(std::string(group) + "_" + std::to_string(c + 1),
-                    value.is_null() ? ResultJson(nullptr) : value[group][c]);
+void AppendJsonValue(std::string& out, const ResultValue& value) {
+  switch (value.kind) {
+    case ResultValue::Kind::kNull:
+      out += "null";
+      return;
+    case ResultValue::Kind::kLiteral:
+      out += value.text;
+      return;
+    case ResultValue::Kind::kText:
+      AppendJsonString(out, value.text);
+      return;
+    case ResultValue::Kind::kCounts: {
+      // {"whole":[a,b,c,d,e],"high":[...],"low":[...]}
+      size_t start = 0;
+      out += '{';
+      for (size_t g = 0; g < kCountGroups.size(); ++g) {
+        if (g > 0) out += ',';
+        out += '"';
+        out += kCountGroups[g];
+        out += "\":[";
+        for (size_t c = 0; c < kCountedOptions; ++c) {
+          const size_t end = std::min(value.text.find(',', start), value.text.size());
+          if (c > 0) out += ',';
+          out.append(value.text, start, end - start);
+          start = end + 1;
         }
+        out += ']';
       }
+      out += '}';
+      return;
     }
+  }
+}
+
+void AppendJsonObject(std::string& out, const std::vector<std::string_view>& names,
+                      const ResultFields& values) {
+  out += '{';
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '"';
+    out += names[i];
+    out += "\":";
+    AppendJsonValue(out, values[i]);
+  }
+  out += '}';
+}
+
+void AppendJsonObject(std::string& out, const std::vector<std::string_view>& names,
+                      const std::optional<ResultFields>& values) {
+  if (values) {
+    AppendJsonObject(out, names, *values);
+  } else {
+    out += "null";
+  }
+}
+
+// A table: "[]" when empty, else one row per line.
+void AppendJsonTable(std::string& out, const std::vector<std::string_view>& names,
+                     const std::vector<ResultFields>& rows) {
+  if (rows.empty()) {
+    out += "[]";
+    return;
+  }
+  out += '[';
+  const char* separator = "\n    ";
+  for (const ResultFields& row : rows) {
+    out += separator;
+    separator = ",\n    ";
+    AppendJsonObject(out, names, row);
+  }
+  out += "\n  ]";
+}
+
+void AppendCsvField(std::string& out, const ResultValue& value) {
+  if (value.kind != ResultValue::Kind::kText ||
+      value.text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += value.text;  // null is empty; counts are already their columns
+    return;
+  }
+  out += '"';
+  for (const char c : value.text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// Room for the document's text, so that ten thousand rows are appended
+// without moving the text: every value at its length, an escaped text at most
+// six times it, and the names, quotes and separators.
+size_t JsonSizeBound(const ResultData& document) {
+  constexpr size_t kEscapedBytes = 6;  // \u00XX for one byte
+  constexpr size_t kHead = 512;        // the top-level names, outcome, progress
+  constexpr size_t kCountsBytes = 40;  // the names and brackets of the option counts
+  auto object = [&](const std::vector<std::string_view>& names, const ResultFields& values) {
+    size_t bytes = 8;
+    for (size_t i = 0; i < names.size(); ++i) {
+      bytes += names[i].size() + 4 + kCountsBytes * (values[i].kind == ResultValue::Kind::kCounts);
+      bytes +=
+          values[i].text.size() * (values[i].kind == ResultValue::Kind::kText ? kEscapedBytes : 1) +
+          4;
+    }
+    return bytes;
   };
+  size_t bytes = kHead + (document.detail ? document.detail->size() * kEscapedBytes : 0);
+  if (document.inputs) bytes += object(kInputFields, *document.inputs);
+  if (document.summary) bytes += object(kSummaryFields, *document.summary);
+  if (document.disparity) bytes += object(kDisparityFields, *document.disparity);
+  for (const ResultFields& row : document.students) bytes += object(kStudentFields, row);
+  for (const ResultFields& row : document.items) bytes += object(kItemFields, row);
+  return bytes;
+}
+
+std::string CsvTable(const std::vector<std::string_view>& names,
+                     const std::vector<ResultFields>& rows) {
   std::string csv = "\xEF\xBB\xBF";
   const char* separator = "";
-  each_column(header_row, [&](const std::string& name, const ResultJson&) {
-    csv += separator + name;
-    separator = ",";
-  });
-  csv += "\r\n";
-  for (const auto& row : rows) {
-    separator = "";
-    each_column(row, [&](const std::string&, const ResultJson& value) {
-      csv += separator + CsvField(value);
+  for (const std::string_view name : names) {
+    if (name != "option_counts") {
+      csv += separator;
+      csv += name;
       separator = ",";
-    });
+      continue;
+    }
+    for (const char* group : kCountGroups) {
+      for (size_t c = 0; c < kCountedOptions; ++c) {
+        fmt::format_to(std::back_inserter(csv), "{}{}_{}", separator, group, c + 1);
+        separator = ",";
+      }
+    }
+  }
+  csv += "\r\n";
+  for (const ResultFields& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) csv += ',';
+      if (row[i].kind == ResultValue::Kind::kNull && names[i] == "option_counts") {
+        csv.append(kCountGroups.size() * kCountedOptions - 1, ',');
+        continue;
+      }
+      AppendCsvField(csv, row[i]);
+    }
     csv += "\r\n";
   }
   return csv;
 }
 
-// A row of `table` with every field, for the header: the document of a run
-// that loaded one student and one item.
-ResultJson HeaderRow(const char* table) {
-  RunResult loaded;
-  auto run = std::make_shared<RunContext>();
-  run->Students.resize(1);
-  run->Items.resize(1);
-  loaded.Context = std::move(run);
-  loaded.Progress = kLoaded;
-  return ResultDocument(loaded)[table][0];
-}
-
 }  // namespace
 
-std::string StudentsCsv(const ResultJson& document) {
-  static const ResultJson header = HeaderRow("students");
-  return Table(document["students"], header);
+ResultData ResultDocument(const RunResult& result) {
+  ResultData document;
+  document.outcome = OutcomeName(result.Outcome);
+  if (!result.Detail.empty()) document.detail = result.Detail;
+  document.progress = result.Progress;
+  if (!result.Context) return document;
+  const RunContext& run = *result.Context;
+  const int progress = result.Progress;
+  document.inputs = Inputs(run);
+  if (progress < kLoaded) return document;
+  if (progress >= kItemStatistics) document.summary = Summary(run, progress);
+  if (progress >= kDisparity) document.disparity = Disparity(run);
+  ModifiedCautionIndices modified;
+  if (progress >= kStudentCaution) modified = ModifiedCaution(run);
+  document.students = Students(run, progress, modified.Students);
+  document.items = Items(run, progress, modified.Items);
+  return document;
 }
 
-std::string ItemsCsv(const ResultJson& document) {
-  static const ResultJson header = HeaderRow("items");
-  return Table(document["items"], header);
+std::string ResultJsonText(const ResultData& document) {
+  // One field of the document per line, and one student or item per line:
+  // readable, searchable by line, and a third the size of full indentation.
+  std::string text;
+  text.reserve(JsonSizeBound(document));
+  text += "{\n  \"format\": \"vodeza-result\",\n  \"version\": 1,\n  \"outcome\": ";
+  AppendJsonString(text, document.outcome);
+  text += ",\n  \"detail\": ";
+  if (document.detail) {
+    AppendJsonString(text, *document.detail);
+  } else {
+    text += "null";
+  }
+  text += ",\n  \"progress\": ";
+  text += fmt::format_int(document.progress).c_str();
+  text += ",\n  \"inputs\": ";
+  AppendJsonObject(text, kInputFields, document.inputs);
+  text += ",\n  \"summary\": ";
+  AppendJsonObject(text, kSummaryFields, document.summary);
+  text += ",\n  \"disparity\": ";
+  AppendJsonObject(text, kDisparityFields, document.disparity);
+  text += ",\n  \"students\": ";
+  AppendJsonTable(text, kStudentFields, document.students);
+  text += ",\n  \"items\": ";
+  AppendJsonTable(text, kItemFields, document.items);
+  text += "\n}\n";
+  return text;
 }
 
-void WriteResultCsv(const ResultJson& document, const std::filesystem::path& folder) {
+std::string StudentsCsv(const ResultData& document) {
+  return CsvTable(kStudentFields, document.students);
+}
+
+std::string ItemsCsv(const ResultData& document) { return CsvTable(kItemFields, document.items); }
+
+void WriteResultCsv(const ResultData& document, const std::filesystem::path& folder) {
   WriteOutputFile(folder / "students.csv", StudentsCsv(document));
   WriteOutputFile(folder / "items.csv", ItemsCsv(document));
 }

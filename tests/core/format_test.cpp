@@ -154,6 +154,43 @@ TEST(ShortestTextTest, LaysOutTheShortestDigitsAsJsonDoes) {
   }
 }
 
+TEST(ShortestTextTest, LaysOutADoublesShortestDigitsTheSameWay) {
+  const struct {
+    double value;
+    std::string expected;
+  } cases[] = {
+      {0.1, "0.1"},
+      {0.266134496603706, "0.266134496603706"},  // 0.26613449660370597 is longer
+      {0.34520000219345093, "0.3452000021934509"},
+      {107.06006, "107.06006"},
+      {0.0001, "0.0001"},
+      {1e-5, "1e-05"},
+      {100000000000000.0, "100000000000000.0"},
+      {1234567890123456.0, "1.234567890123456e+15"},  // beyond the plain digits
+      {1e15, "1e+15"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {-2.5, "-2.5"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortestText(c.value), c.expected) << c.expected;
+  }
+}
+
+TEST(ShortestTextTest, ReadsBackAsTheSameDouble) {
+  std::mt19937_64 random(14);
+  for (int trial = 0; trial < 100000; ++trial) {
+    const uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = ShortestText(value);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+  }
+}
+
 TEST(ShortestTextTest, ReadsBackAsTheSameFloatWithNoMoreThanNineDigits) {
   std::mt19937 random(24);
   for (int trial = 0; trial < 200000; ++trial) {

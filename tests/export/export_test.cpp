@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "base/text.h"
 #include "export/result_json.h"
@@ -158,10 +159,63 @@ TEST(ResultDocument, AFailedRunCarriesWhatWasComputed) {
   EXPECT_EQ(stopped["students"], json::array());
 }
 
+// A figure is written as the shortest decimal that reads back as the value it
+// is held in: a single figure as the same float (107.06006, not
+// 107.06005999999999), an extended one as the same double.
+TEST(ResultDocument, NumbersAreTheShortestTextThatReadsBack) {
+  auto run = std::make_shared<RunContext>();
+  run->Totals.MeanScore = 107.06006f;
+  run->Totals.VarianceSample = 0.44208422f;
+  run->Summary.MeanNumberRight = static_cast<Extended>(0.266134496603706);
+  run->DbValue = 0.40445855f;
+  run->Students.resize(1);
+  run->Students[0].SeqNo = 1;
+  run->Students[0].Percent = static_cast<Extended>(0.2240990675664324);
+  run->Items.resize(1);
+  run->Items[0].ItemNo = 1;
+  run->Items[0].SpRank = 1;
+  run->Items[0].Pq = 0.19675927f;
+  RunResult result;
+  result.Context = std::move(run);
+  result.Progress = 80;  // the disparity, not yet the cautions
+  const ResultData document = ResultDocument(result);
+  const std::string text = ResultJsonText(document);
+  for (const char* written : {"\"mean\":107.06006,", "\"variance_sample\":0.44208422,",
+                              "\"mean_number_right\":0.266134496603706,", "\"db\":0.40445855}",
+                              "\"percent\":0.2240990675664324,", "\"pq\":0.19675927,"}) {
+    EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
+  }
+  EXPECT_NE(StudentsCsv(document).find("\r\n1,,0,0.2240990675664324,"), std::string::npos);
+  EXPECT_NE(ItemsCsv(document).find(",0.19675927,"), std::string::npos) << ItemsCsv(document);
+}
+
+// Texts are JSON strings: quotes, backslashes and control characters escaped,
+// and text that is no UTF-8 (a file name in a system's reason) repaired.
+TEST(ResultDocument, TextsAreEscapedAsJsonRequires) {
+  const struct {
+    std::string detail;
+    std::string written;
+  } cases[] = {
+      {"a \"b\" c\\d", R"("a \"b\" c\\d")"},
+      {"tab\tline\nreturn\r", R"("tab\tline\nreturn\r")"},
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
+      {"甲班", "\"甲班\""},
+      {"bad \xff end", "\"bad \xEF\xBF\xBD end\""},
+  };
+  for (const auto& c : cases) {
+    RunResult result;
+    result.Outcome = RunOutcome::kFailed;
+    result.Detail = c.detail;
+    const std::string text = ResultJsonText(ResultDocument(result));
+    EXPECT_NE(text.find("\"detail\": " + c.written + ",\n"), std::string::npos) << text;
+    EXPECT_NO_THROW(json::parse(text)) << text;
+  }
+}
+
 TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   const auto run =
       RunOn(DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}));
-  const ResultJson document = ResultDocument(run.Result);
+  const ResultData document = ResultDocument(run.Result);
   const std::string students = StudentsCsv(document);
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
