@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/file_names.h"
+
 // The calls to the system are Unix calls here; files_windows.cpp makes the
 // same promises with Windows' own.
 #ifndef _WIN32
@@ -39,11 +41,45 @@ Lines SplitLines(std::string_view contents, size_t max_lines) {
   return lines;
 }
 
-#ifndef _WIN32
 namespace {
 
 // Links followed from one name before giving up, as the system does (ELOOP).
 constexpr int kMaxLinkHops = 40;
+
+}  // namespace
+
+// Portable: both platform sides follow links and compare names this way.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+      return current;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) throw std::system_error(error.value(), std::generic_category(), path.string());
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  throw std::system_error(ELOOP, std::generic_category(), path.string());
+}
+
+std::filesystem::path NormalisedName(const std::filesystem::path& path) {
+  std::filesystem::path followed = path;
+  try {
+    followed = FollowLinks(path);
+  } catch (const std::system_error&) {
+    // A loop of links: compared by its own name.
+  }
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(followed, error);
+  if (error) absolute = followed;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
+#ifndef _WIN32
+namespace {
+
 // Bytes asked of the system per read of a file of unknown size.
 constexpr size_t kReadChunk = 64 * 1024;
 
@@ -89,22 +125,6 @@ int WriteAll(int fd, std::string_view bytes) {
     written += static_cast<size_t>(n);
   }
   return 0;
-}
-
-// The file a name finally stands for: symbolic links in its last component
-// are followed, a relative target read from the link's folder. A name that
-// is no link, or a dangling link's missing target, is returned as it is.
-std::filesystem::path FollowLinks(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat status {};
-    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) Fail(error.value(), path);
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  Fail(ELOOP, path);
 }
 
 // Writes into a file that is not replaced: a device, a FIFO, or a regular
@@ -161,20 +181,6 @@ int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem
     Fail(error, path);
   }
   return 0;
-}
-
-std::filesystem::path Normalised(const std::filesystem::path& path) {
-  std::filesystem::path followed = path;
-  try {
-    followed = FollowLinks(path);
-  } catch (const std::system_error&) {
-    // A loop of links: compared by its own name.
-  }
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(followed, error);
-  if (error) absolute = followed;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : canonical;
 }
 
 }  // namespace
@@ -247,7 +253,7 @@ bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path&
            !S_ISCHR(status_a.st_mode);
   }
   if (exists_a != exists_b) return false;
-  return Normalised(a) == Normalised(b);
+  return NormalisedName(a) == NormalisedName(b);
 }
 
 void WriteStandardOutput(std::string_view bytes) {

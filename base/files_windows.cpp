@@ -21,13 +21,12 @@
 #include <string>
 #include <system_error>
 
+#include "base/file_names.h"
 #include "base/files.h"
 
 namespace vodeza {
 namespace {
 
-// Links followed from one name before giving up, as on Unix (ELOOP).
-constexpr int kMaxLinkHops = 40;
 // Bytes asked of the system per read.
 constexpr size_t kReadChunk = 64 * 1024;
 // Temporary names tried in a folder before giving up.
@@ -115,20 +114,6 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
   return ERROR_SUCCESS;
 }
 
-std::filesystem::path FollowLinks(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
-      return current;
-    }
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) Fail(error.value(), path);
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  Fail(ELOOP, path);
-}
-
 // Writes into a file that is not replaced: a device, a pipe, or a regular
 // file whose folder takes no temporary file.
 void WriteInPlace(Handle& handle, bool regular, const std::filesystem::path& path,
@@ -181,20 +166,6 @@ int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem
     Fail(ErrorNumber(error), path);
   }
   return 0;
-}
-
-std::filesystem::path Normalised(const std::filesystem::path& path) {
-  std::filesystem::path followed = path;
-  try {
-    followed = FollowLinks(path);
-  } catch (const std::system_error&) {
-    // A loop of links: compared by its own name.
-  }
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(followed, error);
-  if (error) absolute = followed;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : canonical;
 }
 
 // The identity of an existing file: volume and file index. False when it
@@ -298,7 +269,7 @@ bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path&
            info_a.nFileIndexLow == info_b.nFileIndexLow;
   }
   if (exists_a != exists_b) return false;
-  return Normalised(a) == Normalised(b);
+  return NormalisedName(a) == NormalisedName(b);
 }
 
 void WriteStandardOutput(std::string_view bytes) {
