@@ -4,7 +4,6 @@
 // devices and read-only files as outputs, and the line that tells which
 // encoding a data file was read in.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include "tests/support/cli.h"
 #include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/system_cp950.h"
 
 namespace vodeza {
 namespace {
@@ -204,19 +204,7 @@ TEST(CliFiles, AReadOnlyReportFileIsRefusedByNameAndKept) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errors", "report.out"}));
 }
 
-// Code page 950 bytes of UTF-8 text, by the system's iconv.
-std::string Cp950(std::string utf8) {
-  iconv_t cd = iconv_open("CP950", "UTF-8");
-  std::string out(utf8.size() * 2, '\0');
-  char* in = utf8.data();
-  size_t in_left = utf8.size();
-  char* to = out.data();
-  size_t out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &to, &out_left), static_cast<size_t>(-1)) << utf8;
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using testing::Cp950;
 
 TEST(CliFiles, StandardErrorTellsWhichEncodingWasUsedWhenItMatters) {
   const TempDir dir;

@@ -3,7 +3,6 @@
 #include "input/input_encoding.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "base/text.h"
 #include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/system_cp950.h"
 
 namespace vodeza {
 namespace {
@@ -46,21 +46,7 @@ TEST(InputEncoding, ConvertsWhatIsUtf8AndKeepsTheRest) {
   }
 }
 
-// Code page 950 bytes of UTF-8 text, converted by the system's iconv rather
-// than by the program's own conversion.
-std::string Cp950(std::string utf8) {
-  iconv_t cd = iconv_open("CP950", "UTF-8");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string out(utf8.size() * 2, '\0');
-  char* in = utf8.data();
-  size_t in_left = utf8.size();
-  char* to = out.data();
-  size_t out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &to, &out_left), static_cast<size_t>(-1)) << utf8;
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using testing::Cp950;
 
 // Common characters whose Big5 pairs are also two-byte UTF-8 sequences:
 // 禮 C2 A7 (U+00A7), 繩 C3 B7 (U+00F7), 蘇 C4 AC (U+012C).
