@@ -177,11 +177,10 @@ int Analyze(const AnalyzeOptions& options) {
     std::cerr << "vodeza-cli: " << notice << '\n';
   }
 
-  // Messages the window shows in message boxes go to standard error.
-  if (result.Outcome == RunOutcome::kCompleted) {
-    if (!OffersGraphData(*result.Context)) std::cerr << kCompletionMessage << '\n';
-    SaveGraphData(options, output.GraphData, result);
-  }
+  // The error and limit messages the window shows in message boxes go to
+  // standard error. Its completion message, which waits for a key, has no
+  // place here: a complete run is silent, as its exit status says enough.
+  if (result.Outcome == RunOutcome::kCompleted) SaveGraphData(options, output.GraphData, result);
   const Ending ending = EndingOf(result);
   std::cerr << ending.Message;
   if (result.Outcome == RunOutcome::kUnreadable) {

@@ -16,23 +16,30 @@ int Run(int argc, char** argv) {
       "(more than 10000 examinees or 250 items) was reached.",
       "vodeza-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("vodeza-cli ") + VODEZA_VERSION);
 
   AnalyzeOptions analyze;
   std::string report_file, gds_file, json_file, csv_folder, input_encoding = "auto";
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
       "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
-      "Messages the window would show in message boxes go to standard error.");
+      "The error and limit messages the window shows in message boxes go to standard error.");
+  analyze_command->footer(
+      "Exit status: 0 complete, 1 the run ended in its error message (the partial report is\n"
+      "still written), 2 bad usage or a file that cannot be read or written, 3 a limit was\n"
+      "reached (the report up to the limit is still written).");
   analyze_command
       ->add_option("DATA", analyze.DataFile,
                    "the analysis data file (code page 950 or UTF-8); - for standard input")
       ->required();
-  analyze_command->add_option("--report", report_file,
-                              "write the report to FILE as Save result does (CR LF)");
+  CLI::Option* report_option = analyze_command->add_option(
+      "--report", report_file, "write the report to FILE as Save result does (CR LF)");
   analyze_command->add_option("--gds", gds_file,
                               "answer Yes to the offer to save the two-way table and save the "
                               "graph data file to FILE");
+  // Standard output is always UTF-8: an encoding given without a file is a mistake.
   analyze_command->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
+      ->needs(report_option)
       ->check(CLI::IsMember({"big5", "utf-8"}))
       ->default_str("big5");
   analyze_command
@@ -55,7 +62,8 @@ int Run(int argc, char** argv) {
       "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
       "as SVG, PNG or BMP, chosen by the extension of FILE (.svg, .png, .bmp, in any case);\n"
       "any other extension is a usage error. Texts of PNG and BMP are drawn in the font file\n"
-      "named by VODEZA_CHART_FONT, else a Traditional Chinese face found on the system.\n"
+      "named by VODEZA_CHART_FONT, else a Traditional Chinese face found on the system.");
+  chart_command->footer(
       "Exit status: 0 drawn and saved, 1 the drawing stopped at a bad field (what was drawn\n"
       "is still saved), 2 bad usage (an extension it cannot write included: nothing is\n"
       "written) or a file that cannot be read or written.");
@@ -74,9 +82,11 @@ int Run(int argc, char** argv) {
   CLI::App* import_command = app.add_subcommand(
       "import",
       "Turn a table of answers (CSV or TSV from a spreadsheet, an online form or an answer-sheet\n"
-      "scanner) into a data file; prints what was chosen. Exit status 1 when a row of the table\n"
-      "cannot become an examinee line, 2 for options that do not fit the table or a file that\n"
-      "cannot be read or written; nothing is written then.");
+      "scanner) into a data file; prints what was chosen.");
+  import_command->footer(
+      "Exit status: 0 written, 1 a row of the table cannot become an examinee line, 2 bad\n"
+      "usage, options that do not fit the table or a file that cannot be read or written;\n"
+      "nothing is written unless the status is 0.");
   import_command->add_option("TABLE", import.TableFile, "the table (UTF-8 or Big5)")->required();
   import_command->add_option("--out", import.DataFile, "the data file to write")->required();
   import_command->add_option(

@@ -1,8 +1,9 @@
 # Writes the manual page of vodeza-cli with help2man from the program's own
 # --help, the help of each command following in a section of its own, so the
 # page says what the program says. Run as a script:
-#   cmake -DCLI=<vodeza-cli> -DHELP2MAN=<help2man> -DVERSION=<x.y.z>
-#         -DWORK=<folder> -DOUTPUT=<vodeza-cli.1> -P ManPage.cmake
+#   cmake -DCLI=<vodeza-cli> -DHELP2MAN=<help2man> -DWORK=<folder>
+#         -DOUTPUT=<vodeza-cli.1> -P ManPage.cmake
+# The version is the one `vodeza-cli --version` prints.
 # and compresses it, as Debian keeps manual pages, into OUTPUT.gz.
 set(commands analyze chart import)
 set(include "${WORK}/vodeza-cli.h2m")
@@ -20,7 +21,7 @@ foreach(command IN LISTS commands)
 endforeach()
 file(WRITE "${include}" "${text}")
 execute_process(
-  COMMAND "${HELP2MAN}" --no-info --section=1 --version-string=${VERSION}
+  COMMAND "${HELP2MAN}" --no-info --section=1
           "--name=S-P chart and item analysis of a multiple-choice test"
           "--include=${include}" "--output=${OUTPUT}" "${CLI}"
   RESULT_VARIABLE status)

@@ -88,7 +88,7 @@ TEST(CliAnalyze, EveryEndingHasItsStatusAndMessage) {
        class51,
        "--gds {dir}/g51.gds",
        0,
-       {"計算完畢，請按鍵後離開", "vodeza-cli: no graph data file written"}},
+       {"vodeza-cli: no graph data file written"}},
       {"graph data file not writable",
        small,
        "--gds {dir}/missing/g.gds",
