@@ -79,12 +79,13 @@ TEST(ResultDocument, TheExamineeCountGoesPastTheLimit) {
 
 // Four students whose S-P chart, both orders as the lines stand, is
 //   S1 1110, S2 1101, S3 1010, S4 0100 (scores 3, 3, 2, 1; totals 3, 3, 2, 1),
-// the modified caution example of the README.
-const std::string kReadmeClass =
+// the worked example of the modified caution index in docs/reference.md
+// (whose test block shows the same figures from vodeza-cli).
+const std::string kWorkedExample =
     DataFile({"004 0 9 02 N", "1111", "4444", "README", "S11112", "S21121", "S31212", "S42122"});
 
-TEST(ResultDocument, TheReadmeClassByHand) {
-  const json document = DocumentOf(kReadmeClass);
+TEST(ResultDocument, TheWorkedExampleByHand) {
+  const json document = DocumentOf(kWorkedExample);
   ASSERT_EQ(document["outcome"], "completed");
   EXPECT_EQ(document["inputs"],
             json::parse(R"({"item_count": 4, "id_length": 2, "criterion": false, "key": "1111",
