@@ -19,6 +19,7 @@
   const worker = new Worker(workerUrl);
   const runs = new Map();
   let nextRun = 1;
+  let lastAnalysis = 0;  // the request of the worker's last run
   let startup = null;
   const ready = new Promise((resolve, reject) => {
     worker.addEventListener('message', (event) => {
@@ -34,6 +35,7 @@
         if (run.onProgress) run.onProgress(message.progress);
       } else if (message.type === 'result') {
         runs.delete(message.id);
+        message.arrived = performance.timeOrigin + performance.now();
         run.resolve(message);
       } else if (message.type === 'failure') {
         runs.delete(message.id);
@@ -58,52 +60,84 @@
     return text;
   }
 
+  // One request to the worker; resolves to its reply.
+  async function request(message, transfer = [], onProgress = null) {
+    await ready;
+    const id = nextRun++;
+    let posted = 0;
+    const reply = await new Promise((resolve, reject) => {
+      runs.set(id, { resolve, reject, onProgress });
+      posted = performance.timeOrigin + performance.now();
+      worker.postMessage({ id, ...message }, transfer);
+    });
+    reply.toWorker = reply.received - posted;
+    reply.fromWorker = reply.arrived - reply.sent;
+    return reply;
+  }
+
   // Runs one analysis. `bytes` is the data file; options: name (the file
   // name the report's first line shows), gds (true answers Yes to the save
-  // question), encoding ('auto', 'big5' or 'utf-8', as analyze --data-encoding),
-  // dateTime (the second line's text; now by default), onProgress(10..100).
-  // Resolves to what `vodeza-cli analyze --report --gds --json` writes:
-  // report and gds as bytes (gds null when not saved, report empty when the
-  // file is unreadable, as the command line then writes none), json as text,
-  // status as its exit status; and beside them what the page shows.
+  // question), encoding ('auto', 'big5' or 'utf-8', as analyze
+  // --input-encoding), dateTime (the second line's text; now by default),
+  // onProgress(10..100), exports (false leaves out json and the CSV tables,
+  // which exportsOfLastRun then makes). Resolves to what
+  // `vodeza-cli analyze --report --gds --json` writes: report and gds as bytes
+  // (gds null when not saved, report empty when the file is unreadable, as the
+  // command line then writes none), json as text, status as its exit status;
+  // and beside them what the page shows.
   async function analyze(bytes, options = {}) {
     if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
     const encoding = ENCODINGS[options.encoding || 'auto'];
     if (encoding === undefined) throw new Error(`unknown encoding: ${options.encoding}`);
-    await ready;
-    const id = nextRun++;
-    const result = await new Promise((resolve, reject) => {
-      runs.set(id, { resolve, reject, onProgress: options.onProgress });
-      const copy = bytes.slice();
-      worker.postMessage({
-        id,
-        bytes: copy,
-        name: String(options.name ?? ''),
-        dateTime: options.dateTime ?? dateTimeText(new Date()),
-        encoding,
-      }, [copy.buffer]);
-    });
-    const out = result.outputs;
+    const exports = options.exports !== false;
+    const copy = bytes.slice();
+    const run = nextRun;
+    lastAnalysis = run;
+    const reply = await request({
+      type: 'analyze',
+      bytes: copy,
+      name: String(options.name ?? ''),
+      dateTime: options.dateTime ?? dateTimeText(new Date()),
+      encoding,
+      exports,
+    }, [copy.buffer], options.onProgress);
+    const out = reply.outputs;
     const messages = JSON.parse(utf8.decode(out.messages));
     return {
       report: messages.outcome === 'unreadable' ? new Uint8Array(0) : out.report,
       gds: options.gds && messages.offer ? out.gds : null,
-      json: utf8.decode(out.json),
-      status: result.status,
+      json: exports ? utf8.decode(out.json) : null,
+      status: reply.status,
       // What the page shows and saves beside them.
       view: out.report,
       reportUtf8: out.reportUtf8,
       graphData: messages.offer ? out.gds : null,
       chartSvg: utf8.decode(out.chartSvg),
-      studentsCsv: out.studentsCsv,
-      itemsCsv: out.itemsCsv,
-      pages: utf8.decode(out.pages),
+      studentsCsv: exports ? out.studentsCsv : null,
+      itemsCsv: exports ? out.itemsCsv : null,
       messages,
-      timing: { analysis: result.analysis, startup },
+      run,
+      // In milliseconds: the run in the worker, the messages there and back,
+      // and how long the worker took to get the core ready.
+      timing: {
+        analysis: reply.time, toWorker: reply.toWorker, fromWorker: reply.fromWorker, startup,
+      },
     };
   }
 
-  window.vodeza = { analyze, ready };
+  // The JSON document (text) and the CSV tables (bytes) of the last run.
+  async function exportsOfLastRun() {
+    const out = (await request({ type: 'exports' })).outputs;
+    return { json: utf8.decode(out.json), studentsCsv: out.studentsCsv, itemsCsv: out.itemsCsv };
+  }
+
+  // The last run's report as the window prints it: pages of rows.
+  async function pagesOfLastRun() {
+    const out = (await request({ type: 'pages' })).outputs;
+    return utf8.decode(out.pages).split('\f').map((page) => page.split('\n'));
+  }
+
+  window.vodeza = { analyze, exportsOfLastRun, pagesOfLastRun, ready };
 
   // ---- The page ----
   const $ = (id) => document.getElementById(id);
@@ -207,12 +241,17 @@
     progress.value = 1;
     $('status-line').textContent = `分析中：${file.name}`;
     let result;
+    let bytes;
+    const encoding = ['auto', 'big5', 'utf-8'][Number($('encoding').value)];
+    const dateTime = dateTimeText(new Date());
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
+      bytes = new Uint8Array(await file.arrayBuffer());
       result = await analyze(bytes, {
         name: file.name,
-        encoding: ['auto', 'big5', 'utf-8'][Number($('encoding').value)],
+        encoding,
+        dateTime,
         onProgress: (value) => { progress.value = value; },
+        exports: false,
       });
     } catch (error) {
       progress.hidden = true;
@@ -220,7 +259,7 @@
       await messageBox('VODEZA', `分析資料檔無法讀取\n\n原因:${error.message}`, [['ok', '確定']]);
       return;
     }
-    current = { name: file.name, result };
+    current = { name: file.name, bytes, encoding, dateTime, result, exports: null };
     progress.value = 100;
     progress.hidden = true;
     $('drop-zone').hidden = true;
@@ -254,15 +293,32 @@
 
   // The printed pages, made when first printed: each page the header, the
   // rule and 48 report lines, rows of equal height.
-  function printReport() {
+  async function printReport() {
     const pages = $('print-pages');
     if (!pages.firstChild) {
-      pages.innerHTML = current.result.pages.split('\f').map((page) => {
-        const rows = page.split('\n');
-        return `<div class="page">${rows.map(lineHtml).join('')}</div>`;
-      }).join('');
+      await makeShownRunLast();
+      pages.innerHTML = (await pagesOfLastRun()).map(
+        (rows) => `<div class="page">${rows.map(lineHtml).join('')}</div>`).join('');
     }
     window.print();
+  }
+
+  // The worker's last run is the one shown unless a script ran another
+  // since: then the shown one is run again.
+  async function makeShownRunLast() {
+    if (lastAnalysis === current.result.run) return;
+    current.result = await analyze(current.bytes, {
+      name: current.name, encoding: current.encoding, dateTime: current.dateTime, exports: false,
+    });
+  }
+
+  // The exports of the shown run, made when first saved.
+  async function exportsOfShownRun() {
+    if (!current.exports) {
+      await makeShownRunLast();
+      current.exports = await exportsOfLastRun();
+    }
+    return current.exports;
   }
 
   $('data-file').addEventListener('change', (event) => {
@@ -287,12 +343,15 @@
     download(current.result.reportUtf8, `${baseName(current.name)}-utf8.out`,
              'text/plain;charset=utf-8'));
   $('save-gds').addEventListener('click', saveGraphData);
-  $('save-json').addEventListener('click', () =>
-    download(new TextEncoder().encode(current.result.json), `${baseName(current.name)}.json`,
-             'application/json'));
-  $('save-csv').addEventListener('click', () => {
-    download(current.result.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv');
-    download(current.result.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv');
+  $('save-json').addEventListener('click', async () => {
+    const exports = await exportsOfShownRun();
+    download(new TextEncoder().encode(exports.json), `${baseName(current.name)}.json`,
+             'application/json');
+  });
+  $('save-csv').addEventListener('click', async () => {
+    const exports = await exportsOfShownRun();
+    download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv');
+    download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv');
   });
   $('print').addEventListener('click', printReport);
 })();

@@ -1,5 +1,6 @@
 // The core's entry points for the page's worker, as plain C functions over
 // the WebAssembly memory: one run at a time, its outputs kept until the next.
+// The exports and the printed pages of the last run are made when asked for.
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -28,7 +29,9 @@ enum Output {
 };
 
 std::array<std::string, kOutputCount> outputs;
-int status = 0;
+// The last run, for its exports and printed pages.
+vodeza::RunResult last_result;
+vodeza::Lines last_report;
 
 // Passes each progress point to the worker's `onProgress`, which posts it to
 // the page.
@@ -61,11 +64,31 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
                                      : vodeza::InputEncoding::kAuto;
   WorkerObserver observer;
   WebRun run = vodeza::RunInPage(std::move(request), &observer);
-  outputs = {std::move(run.Report),   std::move(run.ReportUtf8), std::move(run.GraphData),
-             std::move(run.ChartSvg), std::move(run.Json),       std::move(run.StudentsCsv),
-             std::move(run.ItemsCsv), std::move(run.PrintPages), std::move(run.Messages)};
-  status = run.Status;
-  return status;
+  outputs = {std::move(run.Report),
+             std::move(run.ReportUtf8),
+             std::move(run.GraphData),
+             std::move(run.ChartSvg),
+             "",
+             "",
+             "",
+             "",
+             std::move(run.Messages)};
+  last_result = std::move(run.Result);
+  last_report = std::move(run.ReportLines);
+  return run.Status;
+}
+
+// The JSON document and the CSV tables of the last run, as outputs.
+EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
+  vodeza::WebExports exports = vodeza::ExportsOf(last_result);
+  outputs[kJson] = std::move(exports.Json);
+  outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
+  outputs[kItemsCsv] = std::move(exports.ItemsCsv);
+}
+
+// The printed pages of the last run's report, as an output.
+EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
+  outputs[kPrintPages] = vodeza::PrintedPages(last_report);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vodeza_output(int index) {

@@ -168,15 +168,20 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
     ChartPicture chart = DrawChartPicture(output.GraphData, PictureFormat::kSvg, nullptr);
     page.ChartSvg = std::move(chart.Bytes);
   }
-  // Every outcome has the exports; an unreadable file's document says why.
-  const ResultData document = ResultDocument(result);
-  page.Json = ResultJsonText(document);
-  page.StudentsCsv = StudentsCsv(document);
-  page.ItemsCsv = ItemsCsv(document);
-  TextPages pages;
-  PrintReport(output.Report, PresetPageRange(output.Report.size()), pages);
-  page.PrintPages = pages.Text();
+  page.Result = std::move(output.Result);
+  page.ReportLines = std::move(output.Report);
   return page;
+}
+
+WebExports ExportsOf(const RunResult& result) {
+  const ResultData document = ResultDocument(result);
+  return {ResultJsonText(document), StudentsCsv(document), ItemsCsv(document)};
+}
+
+std::string PrintedPages(const Lines& report) {
+  TextPages pages;
+  PrintReport(report, PresetPageRange(report.size()), pages);
+  return pages.Text();
 }
 
 }  // namespace vodeza

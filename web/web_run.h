@@ -3,10 +3,11 @@
 //
 // `RunInPage` runs the engine over a data file's bytes and returns the report
 // as `vodeza-cli analyze --report` writes it (code page 950, CR LF) and in
-// UTF-8, the graph data file and the chart when the run offers them, the JSON
-// document and the CSV tables, the report cut into printed pages as the
-// window prints it, the window's messages, and the command line's exit
-// status. It touches no file: the page saves by downloads.
+// UTF-8, the graph data file and the chart when the run offers them, the
+// window's messages, and the command line's exit status. The JSON document and
+// the CSV tables (`ExportsOf`) and the printed pages (`PrintedPages`) are made
+// from the run when asked for: the report shows sooner without them. Nothing
+// here touches a file: the page saves by downloads.
 #pragma once
 
 #include <string>
@@ -30,17 +31,29 @@ struct WebRun {
   // (SVG); empty unless the run offers to save the two-way table.
   std::string GraphData;
   std::string ChartSvg;
-  std::string Json;         // the result document (UTF-8)
-  std::string StudentsCsv;  // the tables as the CSV export writes them
-  std::string ItemsCsv;
-  // The printed pages (UTF-8): rows separated by LF, pages by a form feed.
-  std::string PrintPages;
   // The window's messages as one JSON object: outcome, notice (the encoding
   // line of the status bar), message (limit or completion box), error (the
   // error box), offer (whether the save question is asked), question, lines.
   std::string Messages;
+  // The run and its report lines, for the exports and the printed pages.
+  RunResult Result;
+  Lines ReportLines;
 };
 
 WebRun RunInPage(WebRequest request, RunObserver* observer = nullptr);
+
+struct WebExports {
+  std::string Json;         // the result document (UTF-8)
+  std::string StudentsCsv;  // the tables as the CSV export writes them
+  std::string ItemsCsv;
+};
+
+// The exports of a run; every outcome has them (an unreadable file's
+// document says why).
+WebExports ExportsOf(const RunResult& result);
+
+// The report as the window prints it, every page (UTF-8): rows separated by
+// LF, pages by a form feed; a row nothing is printed on is empty.
+std::string PrintedPages(const Lines& report);
 
 }  // namespace vodeza

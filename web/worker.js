@@ -1,5 +1,6 @@
 // The page's worker: runs the core (createVodezaCore, just above) on the data
-// file the page sends, posting each progress point, then every output.
+// file the page sends, posting each progress point, then the run's outputs;
+// makes the exports and the printed pages of the last run when asked.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
@@ -7,8 +8,10 @@ const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
   'messages',
 ];
+const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
+const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
 const workerStarted = performance.now();
-let running = 0;  // the run the progress points belong to
+let running = 0;  // the request the progress points belong to
 const corePromise = createVodezaCore({
   onProgress: (progress) => postMessage({ type: 'progress', id: running, progress }),
 }).then((core) => {
@@ -23,33 +26,60 @@ function cString(core, text) {
   return pointer;
 }
 
+function take(core, names) {
+  const outputs = {};
+  for (const name of names) {
+    const index = OUTPUTS.indexOf(name);
+    const pointer = core._vodeza_output(index);
+    outputs[name] = core.HEAPU8.slice(pointer, pointer + core._vodeza_output_size(index));
+  }
+  return outputs;
+}
+
+function analyze(core, { bytes, name, dateTime, encoding, exports }) {
+  const data = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, data);
+  const namePointer = cString(core, name);
+  const datePointer = cString(core, dateTime);
+  try {
+    const status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding);
+    if (exports) core._vodeza_exports();
+    return { status, outputs: take(core, exports ? RUN_OUTPUTS.concat(EXPORT_OUTPUTS) : RUN_OUTPUTS) };
+  } finally {
+    core._free(data);
+    core._free(namePointer);
+    core._free(datePointer);
+  }
+}
+
+// Requests: analyze (a data file), exports and pages (of the last run).
+// Times are absolute (timeOrigin + now), so that the page can tell how long a
+// message took each way.
+const now = () => performance.timeOrigin + performance.now();
+
 onmessage = async (event) => {
-  const { id, bytes, name, dateTime, encoding } = event.data;
+  const received = now();
+  const request = event.data;
   try {
     const core = await corePromise;
-    running = id;
+    running = request.id;
     const started = performance.now();
-    const data = core._malloc(Math.max(bytes.length, 1));
-    core.HEAPU8.set(bytes, data);
-    const namePointer = cString(core, name);
-    const datePointer = cString(core, dateTime);
-    let status;
-    try {
-      status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding);
-    } finally {
-      core._free(data);
-      core._free(namePointer);
-      core._free(datePointer);
+    let reply;
+    if (request.type === 'analyze') {
+      reply = analyze(core, request);
+    } else if (request.type === 'exports') {
+      core._vodeza_exports();
+      reply = { outputs: take(core, EXPORT_OUTPUTS) };
+    } else {
+      core._vodeza_pages();
+      reply = { outputs: take(core, ['pages']) };
     }
-    const outputs = {};
-    OUTPUTS.forEach((output, index) => {
-      const pointer = core._vodeza_output(index);
-      outputs[output] = core.HEAPU8.slice(pointer, pointer + core._vodeza_output_size(index));
-    });
-    const analysis = performance.now() - started;
-    postMessage({ type: 'result', id, status, outputs, analysis },
-                Object.values(outputs).map((array) => array.buffer));
+    reply.time = performance.now() - started;
+    reply.received = received;
+    reply.sent = now();
+    postMessage({ type: 'result', id: request.id, ...reply },
+                Object.values(reply.outputs).map((array) => array.buffer));
   } catch (error) {
-    postMessage({ type: 'failure', id, message: String(error && error.message || error) });
+    postMessage({ type: 'failure', id: request.id, message: String(error && error.message || error) });
   }
 };

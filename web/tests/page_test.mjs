@@ -101,10 +101,21 @@ page.on('console', (message) => {
 });
 page.on('pageerror', (error) => consoleErrors.push(String(error)));
 
+// Bytes pass between the test and the page as base64: a large array of
+// numbers would cost the page more than the analysis.
+const TO_BYTES = '(text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0))';
+const TO_TEXT = `(bytes) => { let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text); }`;
+const fromPage = (text) => Buffer.from(text ?? '', 'base64');
+
 const pageUrl = pathToFileURL(pageFile).href;
 const loadStarted = Date.now();
 await page.goto(pageUrl, { waitUntil: 'load' });
 await page.evaluate(() => window.vodeza.ready);
+await page.evaluate(`window.toBytes = ${TO_BYTES}; window.toText = ${TO_TEXT};`);
 const loadMs = Date.now() - loadStarted;
 const startupMs = await page.evaluate(() => window.vodeza.analyze(new Uint8Array(0))
   .then((result) => result.timing.startup));
@@ -130,20 +141,20 @@ async function compare(label, dataFile, encoding = 'auto') {
   const bytes = readFileSync(dataFile);
   const started = Date.now();
   const got = await page.evaluate(async (data, options) => {
-    const result = await window.vodeza.analyze(new Uint8Array(data), options);
+    const result = await window.vodeza.analyze(window.toBytes(data), options);
     return {
-      report: Array.from(result.report), gds: result.gds && Array.from(result.gds),
-      json: result.json, status: result.status, students: Array.from(result.studentsCsv),
-      items: Array.from(result.itemsCsv), analysis: result.timing.analysis,
+      report: window.toText(result.report), gds: result.gds && window.toText(result.gds),
+      json: result.json, status: result.status, students: window.toText(result.studentsCsv),
+      items: window.toText(result.itemsCsv), analysis: result.timing.analysis,
     };
-  }, Array.from(bytes), { name: dataFile, gds: true, encoding });
+  }, bytes.toString('base64'), { name: dataFile, gds: true, encoding });
   const wall = Date.now() - started;
-  const report = Buffer.from(got.report);
+  const report = fromPage(got.report);
   check(got.status === expected.status, `${label}: status ${got.status}, the command line's ${expected.status}`);
   const same = withoutHeader(report).equals(withoutHeader(expected.report)) &&
                report.length > 0 === expected.report.length > 0;
   check(same, `${label}: report differs at ${firstDifference(withoutHeader(report), withoutHeader(expected.report))}`);
-  check(expected.gds ? got.gds && Buffer.from(got.gds).equals(expected.gds) : got.gds === null,
+  check(expected.gds ? got.gds && fromPage(got.gds).equals(expected.gds) : got.gds === null,
         `${label}: graph data file`);
   // The JSON document holds the header lines too: the command line's date
   // is put in the page's place.
@@ -154,9 +165,9 @@ async function compare(label, dataFile, encoding = 'auto') {
     compareExport(`${label}: JSON document`, json, expected.json.toString('utf8'));
   }
   if (expected.students) {
-    compareExport(`${label}: students.csv`, Buffer.from(got.students).toString('utf8'),
+    compareExport(`${label}: students.csv`, fromPage(got.students).toString('utf8'),
                   expected.students.toString('utf8'));
-    compareExport(`${label}: items.csv`, Buffer.from(got.items).toString('utf8'),
+    compareExport(`${label}: items.csv`, fromPage(got.items).toString('utf8'),
                   expected.items.toString('utf8'));
   }
   return { status: got.status, lines: report.toString('latin1').split('\r\n').length - 1,
@@ -200,20 +211,26 @@ check(Object.keys(statuses).length === 4, 'the generated set ends in every statu
 // of the whole call from the page.
 const large = join(generated, 'large.txt');
 writeFileSync(large, generateDataFile(77, { examinees: 10000, items: 250, idLength: 8, criterion: true }));
-const times = [];
-for (let round = 0; round < 3; ++round) {
-  const timed = await page.evaluate(async (data) => {
-    const bytes = new Uint8Array(data);
-    const started = performance.now();
-    const result = await window.vodeza.analyze(bytes, { name: 'large.txt' });
-    return { call: performance.now() - started, analysis: result.timing.analysis };
-  }, Array.from(readFileSync(large)));
-  times.push(timed);
+// Each timed five times: the report alone (what the page waits for before
+// it shows the report) and with the JSON document and the CSV tables.
+await page.evaluate((data) => { window.large = window.toBytes(data); },
+                    readFileSync(large).toString('base64'));
+for (const exports of [false, true]) {
+  const times = [];
+  for (let round = 0; round < 5; ++round) {
+    times.push(await page.evaluate(async (exports) => {
+      const started = performance.now();
+      const result = await window.vodeza.analyze(window.large, { name: 'large.txt', exports });
+      return { call: performance.now() - started, ...result.timing };
+    }, exports));
+  }
+  const list = (key) => times.map((t) => t[key].toFixed(0)).join(', ');
+  console.log(`10000 x 250, ${exports ? 'with' : 'without'} the exports: in the worker ` +
+              `${list('analysis')} ms; messages to the worker ${list('toWorker')} ms, back ` +
+              `${list('fromWorker')} ms; the whole call ${list('call')} ms`);
 }
 const largeResult = await compare('10000 x 250', large);
-console.log(`10000 x 250: ${largeResult.lines} report lines; analysis in the worker ` +
-            times.map((t) => t.analysis.toFixed(0)).join(', ') + ' ms; whole call ' +
-            times.map((t) => t.call.toFixed(0)).join(', ') + ' ms');
+console.log(`10000 x 250: ${largeResult.lines} report lines`);
 
 // ---- Clicked through as a user would ----
 const shots = join(outFolder, 'screenshots');
