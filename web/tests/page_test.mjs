@@ -261,6 +261,11 @@ await page.screenshot({ path: join(shots, '3-report.png') });
 await page.click('#save-report');
 check(withoutHeader(await downloaded('sp4.out')).equals(withoutHeader(cliSp4.report)),
       '儲存結果 saves the report');
+await page.click('#save-report-utf8');
+const utf8Report = await downloaded('sp4-utf8.out');
+check(withoutHeader(utf8Report).toString('utf8') ===
+      execFileSync('iconv', ['-f', 'CP950', '-t', 'UTF-8'], { input: withoutHeader(cliSp4.report) })
+        .toString('utf8'), 'the report is saved in UTF-8 too');
 await page.click('#save-json');
 check((await downloaded('sp4.json')).length > 0, 'the JSON document is saved');
 await page.click('#save-csv');
@@ -281,12 +286,20 @@ const pdfPages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toS
 check(pdfPages === Math.ceil(sp4Lines / 48), `the PDF has ${pdfPages} pages for ${sp4Lines} lines`);
 execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '2', pdf, join(shots, '5-print')]);
 
-// A run that fails: the error box.
+// A run that fails, its file dropped on the page: the error box.
 await page.click('#tab-report');
-await input.uploadFile(join(generated, 'set5.txt'));
+await page.evaluate((data) => {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([window.toBytes(data)], 'set5.txt'));
+  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+}, readFileSync(join(generated, 'set5.txt')).toString('base64'));
 await page.waitForSelector('#message-box[open]');
 await page.screenshot({ path: join(shots, '6-error.png') });
+check((await page.$eval('#message-text', (element) => element.textContent)).includes('原因'),
+      'the error box says why');
 await page.click('#answer-ok');
+check(await page.$eval('#save-gds', (button) => button.disabled),
+      'a failed run has no graph data file to save');
 
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
