@@ -11,6 +11,9 @@
   // The exit statuses of `vodeza-cli analyze`.
   const STATUS_USAGE = 2;
   const LINES_PER_CHUNK = 500;
+  // The largest data file read, as in the window and the command line: far
+  // beyond any real data file, and well within the worker's memory.
+  const MAX_FILE_BYTES = 2 ** 30;
   const utf8 = new TextDecoder('utf-8');
 
   // The worker, started with the page so that the core is compiled before
@@ -170,7 +173,9 @@
     const dot = name.lastIndexOf('.');
     return dot > 0 ? name.slice(0, dot) : name || 'vodeza';
   }
-  function download(bytes, name, type) {
+  // Saves `bytes` as a download named `name`; the status line says so in the
+  // window's words (`said`).
+  function download(bytes, name, type, said = '結果已儲存至') {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     const link = document.createElement('a');
     link.href = url;
@@ -179,7 +184,7 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-    $('status-line').textContent = `結果已儲存至 ${name}`;
+    $('status-line').textContent = `${said} ${name}`;
   }
 
   // A message box as the window shows it: the caption, the text and its
@@ -234,6 +239,10 @@
   }
 
   async function openFile(file) {
+    if (file.size > MAX_FILE_BYTES) {
+      await messageBox('VODEZA', '分析資料檔無法讀取\n\n原因:檔案太大', [['ok', '確定']]);
+      return;
+    }
     const buttons = document.querySelectorAll('.toolbar button');
     for (const button of buttons) button.disabled = true;
     const progress = $('progress');
@@ -288,7 +297,8 @@
   }
 
   function saveGraphData() {
-    download(current.result.graphData, `${baseName(current.name)}.gds`, 'application/octet-stream');
+    download(current.result.graphData, `${baseName(current.name)}.gds`, 'application/octet-stream',
+             '雙向表已儲存至');
   }
 
   // The printed pages, made when first printed: each page the header, the
@@ -346,12 +356,13 @@
   $('save-json').addEventListener('click', async () => {
     const exports = await exportsOfShownRun();
     download(new TextEncoder().encode(exports.json), `${baseName(current.name)}.json`,
-             'application/json');
+             'application/json', '資料已匯出至');
   });
   $('save-csv').addEventListener('click', async () => {
     const exports = await exportsOfShownRun();
-    download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv');
-    download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv');
+    download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv',
+             '資料已匯出至');
+    download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv', '資料已匯出至');
   });
   $('print').addEventListener('click', printReport);
 })();

@@ -112,6 +112,20 @@ class TextPages : public PageOutput {
   std::vector<Lines> pages_;
 };
 
+// Which encoding an automatic choice used, in the page's words: the page has
+// an encoding list where the command line has --input-encoding.
+std::string PageEncodingNotice(const EncodingChoice& choice) {
+  if (!choice.Automatic) return {};
+  if (choice.Converted) {
+    return std::string("資料檔以 UTF-8 讀入並轉成 Big5") +
+           (choice.Close ? "（它也是有效的 Big5）" : "") + "；「資料檔編碼」選 Big5 則照原樣讀入";
+  }
+  if (choice.Close) {
+    return "資料檔以 Big5 讀入（它也是有效的 UTF-8）；「資料檔編碼」選 UTF-8 則以 UTF-8 讀入";
+  }
+  return {};
+}
+
 std::string Utf8CrLf(const Lines& lines) {
   Lines utf8;
   utf8.reserve(lines.size());
@@ -157,7 +171,7 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
       break;
   }
   page.Messages = "{\"outcome\":" + JsonString(OutcomeName(result.Outcome)) +
-                  ",\"notice\":" + JsonString(EncodingNotice(result.Encoding)) +
+                  ",\"notice\":" + JsonString(PageEncodingNotice(result.Encoding)) +
                   ",\"message\":" + JsonString(message) + ",\"error\":" + JsonString(error) +
                   ",\"offer\":" + (offered ? "true" : "false") +
                   ",\"question\":" + JsonString(kSaveQuestion) +

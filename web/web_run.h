@@ -31,8 +31,9 @@ struct WebRun {
   // (SVG); empty unless the run offers to save the two-way table.
   std::string GraphData;
   std::string ChartSvg;
-  // The window's messages as one JSON object: outcome, notice (the encoding
-  // line of the status bar), message (limit or completion box), error (the
+  // The window's messages as one JSON object: outcome, notice (the line
+  // telling which encoding the file was read in, naming the page's encoding
+  // list), message (limit or completion box), error (the
   // error box), offer (whether the save question is asked), question, lines.
   std::string Messages;
   // The run and its report lines, for the exports and the printed pages.
