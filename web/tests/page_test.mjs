@@ -80,7 +80,7 @@ function runCli(dataFile, encoding) {
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--allow-file-access-from-files=false', '--lang=zh-TW'],
+  args: ['--no-sandbox', '--lang=zh-TW'],
 });
 const page = await browser.newPage();
 await page.setViewport({ width: 1280, height: 900 });
