@@ -238,7 +238,22 @@
     view.append(document.importNode(svg, true));
   }
 
+  // One file at a time: another one chosen or dropped while a run goes on
+  // is left alone.
+  let running = false;
   async function openFile(file) {
+    if (running) return;
+    running = true;
+    $('data-file').disabled = true;
+    try {
+      await runFile(file);
+    } finally {
+      running = false;
+      $('data-file').disabled = false;
+    }
+  }
+
+  async function runFile(file) {
     if (file.size > MAX_FILE_BYTES) {
       await messageBox('VODEZA', '分析資料檔無法讀取\n\n原因:檔案太大', [['ok', '確定']]);
       return;

@@ -278,7 +278,8 @@ await page.screenshot({ path: join(shots, '4-chart.png') });
 // each 48 report lines.
 await page.evaluate(() => { window.print = () => { window.printed = true; }; });
 await page.click('#print');
-check(await page.evaluate(() => window.printed === true), 'the print button prints');
+check(await page.waitForFunction(() => window.printed === true, { timeout: 10000 })
+  .then(() => true, () => false), 'the print button prints');
 const pdf = join(outFolder, 'report.pdf');
 await page.pdf({ path: pdf, format: 'A4', printBackground: false, preferCSSPageSize: true });
 const sp4Lines = cliSp4.report.toString('latin1').split('\r\n').length - 1;
