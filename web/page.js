@@ -293,6 +293,8 @@
     view.scrollTop = 0;
     $('print-pages').replaceChildren();
     showChart(result.chartSvg);
+    // The HTML report with its plots, when the core makes one, goes into
+    // #html-report-panel here, and #tab-html shows.
     selectTab($('tab-report'));
     $('status-line').textContent = result.messages.notice;
     $('save-report').disabled = false;
