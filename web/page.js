@@ -1,0 +1,385 @@
+// The page: chooses or takes a dropped data file, runs the core in a worker
+// with the progress shown, shows the report and the S-P chart, asks what the
+// window asks, and saves by downloads. `window.vodeza.analyze` is the same
+// run for scripts and tests.
+'use strict';
+(() => {
+  // The worker's code: the core with its WebAssembly and worker.js (put in
+  // by assemble.mjs).
+  const WORKER_SOURCE = '@WORKER_SOURCE@';
+  const ENCODINGS = { auto: 0, big5: 1, 'utf-8': 2 };
+  // The exit statuses of `vodeza-cli analyze`.
+  const STATUS_USAGE = 2;
+  const LINES_PER_CHUNK = 500;
+  // The largest data file read, as in the window and the command line: far
+  // beyond any real data file, and well within the worker's memory.
+  const MAX_FILE_BYTES = 2 ** 30;
+  const utf8 = new TextDecoder('utf-8');
+
+  // The worker, started with the page so that the core is compiled before
+  // the first file comes.
+  const workerUrl = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
+  const worker = new Worker(workerUrl);
+  const runs = new Map();
+  let nextRun = 1;
+  let lastAnalysis = 0;  // the request of the worker's last run
+  let startup = null;
+  const ready = new Promise((resolve, reject) => {
+    worker.addEventListener('message', (event) => {
+      const message = event.data;
+      if (message.type === 'ready') {
+        startup = message.startup;
+        resolve();
+        return;
+      }
+      const run = runs.get(message.id);
+      if (!run) return;
+      if (message.type === 'progress') {
+        if (run.onProgress) run.onProgress(message.progress);
+      } else if (message.type === 'result') {
+        runs.delete(message.id);
+        message.arrived = performance.timeOrigin + performance.now();
+        run.resolve(message);
+      } else if (message.type === 'failure') {
+        runs.delete(message.id);
+        run.reject(new Error(message.message));
+      }
+    });
+    worker.addEventListener('error', (event) => {
+      reject(new Error(event.message));
+      for (const run of runs.values()) run.reject(new Error(event.message));
+      runs.clear();
+    });
+  });
+
+  // The date and time as the report's second line shows them: yyyy/M/d
+  // H:mm:ss, the time left out at exactly midnight.
+  function dateTimeText(date) {
+    let text = `${date.getFullYear()}/${date.getMonth() + 1}/${date.getDate()}`;
+    if (date.getHours() || date.getMinutes() || date.getSeconds()) {
+      const two = (n) => String(n).padStart(2, '0');
+      text += ` ${date.getHours()}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+    }
+    return text;
+  }
+
+  // One request to the worker; resolves to its reply.
+  async function request(message, transfer = [], onProgress = null) {
+    await ready;
+    const id = nextRun++;
+    let posted = 0;
+    const reply = await new Promise((resolve, reject) => {
+      runs.set(id, { resolve, reject, onProgress });
+      posted = performance.timeOrigin + performance.now();
+      worker.postMessage({ id, ...message }, transfer);
+    });
+    reply.toWorker = reply.received - posted;
+    reply.fromWorker = reply.arrived - reply.sent;
+    return reply;
+  }
+
+  // Runs one analysis. `bytes` is the data file; options: name (the file
+  // name the report's first line shows), gds (true answers Yes to the save
+  // question), encoding ('auto', 'big5' or 'utf-8', as analyze
+  // --input-encoding), dateTime (the second line's text; now by default),
+  // onProgress(10..100), exports (false leaves out json and the CSV tables,
+  // which exportsOfLastRun then makes). Resolves to what
+  // `vodeza-cli analyze --report --gds --json` writes: report and gds as bytes
+  // (gds null when not saved, report empty when the file is unreadable, as the
+  // command line then writes none), json as text, status as its exit status;
+  // and beside them what the page shows.
+  async function analyze(bytes, options = {}) {
+    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
+    const encoding = ENCODINGS[options.encoding || 'auto'];
+    if (encoding === undefined) throw new Error(`unknown encoding: ${options.encoding}`);
+    const exports = options.exports !== false;
+    const copy = bytes.slice();
+    const run = nextRun;
+    lastAnalysis = run;
+    const reply = await request({
+      type: 'analyze',
+      bytes: copy,
+      name: String(options.name ?? ''),
+      dateTime: options.dateTime ?? dateTimeText(new Date()),
+      encoding,
+      exports,
+    }, [copy.buffer], options.onProgress);
+    const out = reply.outputs;
+    const messages = JSON.parse(utf8.decode(out.messages));
+    return {
+      report: messages.outcome === 'unreadable' ? new Uint8Array(0) : out.report,
+      gds: options.gds && messages.offer ? out.gds : null,
+      json: exports ? utf8.decode(out.json) : null,
+      status: reply.status,
+      // What the page shows and saves beside them.
+      view: out.report,
+      reportUtf8: out.reportUtf8,
+      graphData: messages.offer ? out.gds : null,
+      chartSvg: utf8.decode(out.chartSvg),
+      studentsCsv: exports ? out.studentsCsv : null,
+      itemsCsv: exports ? out.itemsCsv : null,
+      messages,
+      run,
+      // In milliseconds: the run in the worker, the messages there and back,
+      // and how long the worker took to get the core ready.
+      timing: {
+        analysis: reply.time, toWorker: reply.toWorker, fromWorker: reply.fromWorker, startup,
+      },
+    };
+  }
+
+  // The JSON document (text) and the CSV tables (bytes) of the last run.
+  async function exportsOfLastRun() {
+    const out = (await request({ type: 'exports' })).outputs;
+    return { json: utf8.decode(out.json), studentsCsv: out.studentsCsv, itemsCsv: out.itemsCsv };
+  }
+
+  // The last run's report as the window prints it: pages of rows.
+  async function pagesOfLastRun() {
+    const out = (await request({ type: 'pages' })).outputs;
+    return utf8.decode(out.pages).split('\f').map((page) => page.split('\n'));
+  }
+
+  window.vodeza = { analyze, exportsOfLastRun, pagesOfLastRun, ready };
+
+  // ---- The page ----
+  const $ = (id) => document.getElementById(id);
+  let current = null;  // { name, result }
+
+  // Report lines as HTML: each wide (two-byte) character in a two-column
+  // cell, lines in chunks the browser lays out when they come into view.
+  function escape(text) {
+    return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
+  }
+  function lineHtml(line) {
+    return `<div class="line">${escape(line).replace(/[^\x00-\x7f]/gu, '<i>$&</i>')}</div>`;
+  }
+  function linesHtml(lines) {
+    const parts = [];
+    for (let start = 0; start < lines.length; start += LINES_PER_CHUNK) {
+      parts.push('<div class="chunk">');
+      for (const line of lines.slice(start, start + LINES_PER_CHUNK)) parts.push(lineHtml(line));
+      parts.push('</div>');
+    }
+    return parts.join('');
+  }
+  function reportLines(reportUtf8) {
+    const text = utf8.decode(reportUtf8);
+    if (text === '') return [];
+    return text.replace(/\r\n$/, '').split('\r\n');
+  }
+
+  function baseName(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? name.slice(0, dot) : name || 'vodeza';
+  }
+  // Saves `bytes` as a download named `name`; the status line says so in the
+  // window's words (`said`).
+  function download(bytes, name, type, said = '結果已儲存至') {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    $('status-line').textContent = `${said} ${name}`;
+  }
+
+  // A message box as the window shows it: the caption, the text and its
+  // buttons; resolves to the button chosen.
+  function messageBox(caption, text, buttons) {
+    const box = $('message-box');
+    $('message-caption').textContent = caption;
+    $('message-text').textContent = text;
+    const row = $('message-buttons');
+    row.replaceChildren();
+    for (const [value, label] of buttons) {
+      const button = document.createElement('button');
+      button.value = value;
+      button.textContent = label;
+      button.id = `answer-${value}`;
+      row.append(button);
+    }
+    return new Promise((resolve) => {
+      const keys = (event) => {
+        const key = event.key.toLowerCase();
+        if (buttons.some(([value]) => value === key)) box.close(key);
+      };
+      box.addEventListener('keydown', keys);
+      box.addEventListener('close', () => {
+        box.removeEventListener('keydown', keys);
+        resolve(box.returnValue);
+      }, { once: true });
+      box.returnValue = '';
+      box.showModal();
+      row.firstChild.focus();
+    });
+  }
+
+  function selectTab(tab) {
+    for (const button of document.querySelectorAll('[role=tab]')) {
+      const selected = button === tab;
+      button.setAttribute('aria-selected', String(selected));
+      $(button.getAttribute('aria-controls')).hidden = !selected;
+    }
+  }
+  for (const tab of document.querySelectorAll('[role=tab]')) {
+    tab.addEventListener('click', () => selectTab(tab));
+  }
+
+  function showChart(svgText) {
+    const view = $('chart-view');
+    view.replaceChildren();
+    $('chart-none').hidden = svgText !== '';
+    if (svgText === '') return;
+    const svg = new DOMParser().parseFromString(svgText, 'image/svg+xml').documentElement;
+    view.append(document.importNode(svg, true));
+  }
+
+  // One file at a time: another one chosen or dropped while a run goes on
+  // is left alone.
+  let running = false;
+  async function openFile(file) {
+    if (running) return;
+    running = true;
+    $('data-file').disabled = true;
+    try {
+      await runFile(file);
+    } finally {
+      running = false;
+      $('data-file').disabled = false;
+    }
+  }
+
+  async function runFile(file) {
+    if (file.size > MAX_FILE_BYTES) {
+      await messageBox('VODEZA', '分析資料檔無法讀取\n\n原因:檔案太大', [['ok', '確定']]);
+      return;
+    }
+    const buttons = document.querySelectorAll('.toolbar button');
+    for (const button of buttons) button.disabled = true;
+    const progress = $('progress');
+    progress.hidden = false;
+    progress.value = 1;
+    $('status-line').textContent = `分析中：${file.name}`;
+    let result;
+    let bytes;
+    const encoding = ['auto', 'big5', 'utf-8'][Number($('encoding').value)];
+    const dateTime = dateTimeText(new Date());
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+      result = await analyze(bytes, {
+        name: file.name,
+        encoding,
+        dateTime,
+        onProgress: (value) => { progress.value = value; },
+        exports: false,
+      });
+    } catch (error) {
+      progress.hidden = true;
+      $('status-line').textContent = '';
+      await messageBox('VODEZA', `分析資料檔無法讀取\n\n原因:${error.message}`, [['ok', '確定']]);
+      return;
+    }
+    current = { name: file.name, bytes, encoding, dateTime, result, exports: null };
+    progress.value = 100;
+    progress.hidden = true;
+    $('drop-zone').hidden = true;
+    const view = $('report-view');
+    view.hidden = false;
+    view.innerHTML = linesHtml(reportLines(result.reportUtf8));
+    view.scrollTop = 0;
+    $('print-pages').replaceChildren();
+    showChart(result.chartSvg);
+    // The HTML report with its plots, when the core makes one, goes into
+    // #html-report-panel here, and #tab-html shows.
+    selectTab($('tab-report'));
+    $('status-line').textContent = result.messages.notice;
+    $('save-report').disabled = false;
+    $('save-report-utf8').disabled = false;
+    $('save-json').disabled = false;
+    $('save-csv').disabled = false;
+    $('print').disabled = result.messages.lines === 0;
+    $('save-gds').disabled = !result.graphData;
+
+    const messages = result.messages;
+    if (messages.error) await messageBox('VODEZA', messages.error, [['ok', '確定']]);
+    if (messages.message) await messageBox('VODEZA', messages.message, [['ok', '確定']]);
+    if (messages.offer) {
+      const answer = await messageBox('Dialog', messages.question, [['y', '是(Y)'], ['n', '否(N)']]);
+      if (answer === 'y') saveGraphData();
+    }
+  }
+
+  function saveGraphData() {
+    download(current.result.graphData, `${baseName(current.name)}.gds`, 'application/octet-stream',
+             '雙向表已儲存至');
+  }
+
+  // The printed pages, made when first printed: each page the header, the
+  // rule and 48 report lines, rows of equal height.
+  async function printReport() {
+    const pages = $('print-pages');
+    if (!pages.firstChild) {
+      await makeShownRunLast();
+      pages.innerHTML = (await pagesOfLastRun()).map(
+        (rows) => `<div class="page">${rows.map(lineHtml).join('')}</div>`).join('');
+    }
+    window.print();
+  }
+
+  // The worker's last run is the one shown unless a script ran another
+  // since: then the shown one is run again.
+  async function makeShownRunLast() {
+    if (lastAnalysis === current.result.run) return;
+    current.result = await analyze(current.bytes, {
+      name: current.name, encoding: current.encoding, dateTime: current.dateTime, exports: false,
+    });
+  }
+
+  // The exports of the shown run, made when first saved.
+  async function exportsOfShownRun() {
+    if (!current.exports) {
+      await makeShownRunLast();
+      current.exports = await exportsOfLastRun();
+    }
+    return current.exports;
+  }
+
+  $('data-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) openFile(file);
+  });
+  document.body.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('over');
+  });
+  document.body.addEventListener('dragleave', () => document.body.classList.remove('over'));
+  document.body.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('over');
+    const file = event.dataTransfer.files[0];
+    if (file) openFile(file);
+  });
+  $('save-report').addEventListener('click', () =>
+    download(current.result.view, `${baseName(current.name)}.out`, 'text/plain;charset=big5'));
+  $('save-report-utf8').addEventListener('click', () =>
+    download(current.result.reportUtf8, `${baseName(current.name)}-utf8.out`,
+             'text/plain;charset=utf-8'));
+  $('save-gds').addEventListener('click', saveGraphData);
+  $('save-json').addEventListener('click', async () => {
+    const exports = await exportsOfShownRun();
+    download(new TextEncoder().encode(exports.json), `${baseName(current.name)}.json`,
+             'application/json', '資料已匯出至');
+  });
+  $('save-csv').addEventListener('click', async () => {
+    const exports = await exportsOfShownRun();
+    download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv',
+             '資料已匯出至');
+    download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv', '資料已匯出至');
+  });
+  $('print').addEventListener('click', printReport);
+})();

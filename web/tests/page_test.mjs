@@ -1,0 +1,313 @@
+// The page in headless Chromium, against the command line: opened from
+// file:// with no network request, every report, graph data file, JSON
+// document and CSV table of the shipped examples and of a generated set
+// equal to what `vodeza-cli analyze` writes (the report's file-name and date
+// lines aside), the same exit status; then a file opened, saved, printed to
+// PDF and the chart shown, clicked through as a user would, with screenshots.
+//
+// usage: node page_test.mjs PAGE_HTML VODEZA_CLI OUT_FOLDER [EXAMPLE_DATA...]
+// Needs puppeteer-core (NODE_PATH) and Chromium at /usr/bin/chromium.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+import { generateDataFile } from './generate.mjs';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+const [pageFile, cli, outFolder, ...examples] = process.argv.slice(2).map((p) => resolve(p));
+rmSync(outFolder, { recursive: true, force: true });
+mkdirSync(outFolder, { recursive: true });
+
+let failures = 0;
+function check(condition, what) {
+  if (!condition) {
+    ++failures;
+    console.log(`FAIL ${what}`);
+  }
+}
+const CRLF = Buffer.from('\r\n');
+// The report without its first two lines (the file name and the date).
+function withoutHeader(bytes) {
+  const buffer = Buffer.from(bytes);
+  let at = 0;
+  for (let line = 0; line < 2 && at >= 0; ++line) {
+    at = buffer.indexOf(CRLF, at);
+    if (at >= 0) at += 2;
+  }
+  return at < 0 ? Buffer.alloc(0) : buffer.subarray(at);
+}
+function firstDifference(a, b) {
+  const la = a.toString('latin1').split('\r\n');
+  const lb = b.toString('latin1').split('\r\n');
+  for (let i = 0; i < Math.max(la.length, lb.length); ++i) {
+    if (la[i] !== lb[i]) return `line ${i + 3}: ${JSON.stringify(la[i])} vs ${JSON.stringify(lb[i])}`;
+  }
+  return 'none';
+}
+
+// An export compared token by token, so that a failure shows the first value
+// that differs.
+function compareExport(label, got, expected) {
+  if (got === expected) return;
+  const tokens = (text) => text.split(/([,:\[\]{}\r\n])/);
+  const a = tokens(got);
+  const b = tokens(expected);
+  const at = a.findIndex((token, i) => token !== b[i]);
+  check(false, `${label}: ${a[at]} where the command line writes ${b[at]}`);
+}
+
+// What the command line writes for a data file.
+function runCli(dataFile, encoding) {
+  const folder = join(outFolder, 'cli', basename(dataFile));
+  mkdirSync(folder, { recursive: true });
+  const out = (name) => join(folder, name);
+  const args = ['analyze', dataFile, '--report', out('report'), '--gds', out('gds'), '--json',
+    out('json'), '--csv', out('csv'), '--input-encoding', encoding];
+  const run = spawnSync(cli, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const read = (name) => (existsSync(out(name)) ? readFileSync(out(name)) : null);
+  return {
+    status: run.status,
+    report: read('report') ?? Buffer.alloc(0),
+    gds: read('gds'),
+    json: read('json'),
+    students: read('csv/students.csv'),
+    items: read('csv/items.csv'),
+  };
+}
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--lang=zh-TW'],
+});
+const page = await browser.newPage();
+await page.setViewport({ width: 1280, height: 900 });
+const requests = [];
+await page.setRequestInterception(true);
+page.on('request', (request) => {
+  requests.push(request.url());
+  const url = request.url();
+  if (url.startsWith('file:') || url.startsWith('blob:') || url.startsWith('data:')) {
+    request.continue();
+  } else {
+    request.abort();
+  }
+});
+const consoleErrors = [];
+page.on('console', (message) => {
+  if (message.type() === 'error') consoleErrors.push(message.text());
+});
+page.on('pageerror', (error) => consoleErrors.push(String(error)));
+
+// Bytes pass between the test and the page as base64: a large array of
+// numbers would cost the page more than the analysis.
+const TO_BYTES = '(text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0))';
+const TO_TEXT = `(bytes) => { let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text); }`;
+const fromPage = (text) => Buffer.from(text ?? '', 'base64');
+
+const pageUrl = pathToFileURL(pageFile).href;
+const loadStarted = Date.now();
+await page.goto(pageUrl, { waitUntil: 'load' });
+await page.evaluate(() => window.vodeza.ready);
+await page.evaluate(`window.toBytes = ${TO_BYTES}; window.toText = ${TO_TEXT};`);
+const loadMs = Date.now() - loadStarted;
+const startupMs = await page.evaluate(() => window.vodeza.analyze(new Uint8Array(0))
+  .then((result) => result.timing.startup));
+console.log(`page loaded in ${loadMs} ms; the worker's core ready ${startupMs.toFixed(1)} ms ` +
+            'after the worker started');
+check(readFileSync(pageFile).length <= 3 * 1024 * 1024, 'the page is at most 3 MB');
+
+// A connection tried in the page and in the worker: the policy refuses it
+// before any request is made.
+const blocked = await page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => false, () => true));
+check(blocked, 'the page cannot fetch');
+const workers = page.workers();
+check(workers.length === 1, 'the page runs one worker');
+if (workers.length) {
+  const workerBlocked = await workers[0].evaluate(
+    () => fetch('http://127.0.0.1:9/').then(() => false, () => true));
+  check(workerBlocked, 'the worker cannot fetch');
+}
+
+// One data file through the page and the command line.
+async function compare(label, dataFile, encoding = 'auto') {
+  const expected = runCli(dataFile, encoding);
+  const bytes = readFileSync(dataFile);
+  const started = Date.now();
+  const got = await page.evaluate(async (data, options) => {
+    const result = await window.vodeza.analyze(window.toBytes(data), options);
+    return {
+      report: window.toText(result.report), gds: result.gds && window.toText(result.gds),
+      json: result.json, status: result.status, students: window.toText(result.studentsCsv),
+      items: window.toText(result.itemsCsv), analysis: result.timing.analysis,
+    };
+  }, bytes.toString('base64'), { name: dataFile, gds: true, encoding });
+  const wall = Date.now() - started;
+  const report = fromPage(got.report);
+  check(got.status === expected.status, `${label}: status ${got.status}, the command line's ${expected.status}`);
+  const same = withoutHeader(report).equals(withoutHeader(expected.report)) &&
+               report.length > 0 === expected.report.length > 0;
+  check(same, `${label}: report differs at ${firstDifference(withoutHeader(report), withoutHeader(expected.report))}`);
+  check(expected.gds ? got.gds && fromPage(got.gds).equals(expected.gds) : got.gds === null,
+        `${label}: graph data file`);
+  // The JSON document holds the header lines too: the command line's date
+  // is put in the page's place.
+  if (expected.json) {
+    const cliDate = expected.report.toString('latin1').split('\r\n')[1];
+    const pageDate = report.toString('latin1').split('\r\n')[1];
+    const json = pageDate && cliDate ? got.json.split(pageDate).join(cliDate) : got.json;
+    compareExport(`${label}: JSON document`, json, expected.json.toString('utf8'));
+  }
+  if (expected.students) {
+    compareExport(`${label}: students.csv`, fromPage(got.students).toString('utf8'),
+                  expected.students.toString('utf8'));
+    compareExport(`${label}: items.csv`, fromPage(got.items).toString('utf8'),
+                  expected.items.toString('utf8'));
+  }
+  return { status: got.status, lines: report.toString('latin1').split('\r\n').length - 1,
+           analysis: got.analysis, wall };
+}
+
+for (const example of examples) {
+  const result = await compare(basename(example), example);
+  console.log(`${basename(example)}: status ${result.status}, ${result.lines} lines`);
+}
+
+// The generated set: seeds 1 to 24, shapes drawn from the seed.
+const generated = join(outFolder, 'generated');
+mkdirSync(generated, { recursive: true });
+const faults = { 5: 'letter', 9: 'items', 13: 'empty', 21: 'letter' };
+const statuses = {};
+for (let seed = 1; seed <= 24; ++seed) {
+  const shape = {
+    examinees: [3, 12, 40, 50, 51, 120][seed % 6],
+    items: [5, 20, 50, 37, 60, 90][(seed * 7) % 6],
+    idLength: [2, 4, 6, 8, 10][seed % 5],
+    criterion: seed % 3 !== 0,
+    chinese: seed % 2 === 0,
+    utf8: seed % 4 === 0,
+    fault: faults[seed],
+  };
+  const file = join(generated, `set${seed}.txt`);
+  writeFileSync(file, generateDataFile(seed, shape));
+  const result = await compare(`set${seed}`, file);
+  statuses[result.status] = (statuses[result.status] ?? 0) + 1;
+}
+// Bytes that are no UTF-8 where UTF-8 is asked for: unreadable.
+const notUtf8 = join(generated, 'not-utf8.txt');
+writeFileSync(notUtf8, generateDataFile(2, { examinees: 4, items: 5, idLength: 6, chinese: true }));
+const unreadable = await compare('not-utf8 as UTF-8', notUtf8, 'utf-8');
+statuses[unreadable.status] = (statuses[unreadable.status] ?? 0) + 1;
+console.log(`generated set: statuses ${JSON.stringify(statuses)}`);
+check(Object.keys(statuses).length === 4, 'the generated set ends in every status');
+
+// 10000 examinees and 250 items: the time of the analysis in the worker and
+// of the whole call from the page.
+const large = join(generated, 'large.txt');
+writeFileSync(large, generateDataFile(77, { examinees: 10000, items: 250, idLength: 8, criterion: true }));
+// Each timed five times: the report alone (what the page waits for before
+// it shows the report) and with the JSON document and the CSV tables.
+await page.evaluate((data) => { window.large = window.toBytes(data); },
+                    readFileSync(large).toString('base64'));
+for (const exports of [false, true]) {
+  const times = [];
+  for (let round = 0; round < 5; ++round) {
+    times.push(await page.evaluate(async (exports) => {
+      const started = performance.now();
+      const result = await window.vodeza.analyze(window.large, { name: 'large.txt', exports });
+      return { call: performance.now() - started, ...result.timing };
+    }, exports));
+  }
+  const list = (key) => times.map((t) => t[key].toFixed(0)).join(', ');
+  console.log(`10000 x 250, ${exports ? 'with' : 'without'} the exports: in the worker ` +
+              `${list('analysis')} ms; messages to the worker ${list('toWorker')} ms, back ` +
+              `${list('fromWorker')} ms; the whole call ${list('call')} ms`);
+}
+const largeResult = await compare('10000 x 250', large);
+console.log(`10000 x 250: ${largeResult.lines} report lines`);
+
+// ---- Clicked through as a user would ----
+const shots = join(outFolder, 'screenshots');
+const downloads = join(outFolder, 'downloads');
+mkdirSync(shots, { recursive: true });
+mkdirSync(downloads, { recursive: true });
+const session = await page.createCDPSession();
+await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+await page.screenshot({ path: join(shots, '1-start.png') });
+
+const sp4 = examples.find((example) => basename(example) === 'sp4.txt');
+const cliSp4 = runCli(sp4, 'auto');
+const input = await page.$('#data-file');
+await input.uploadFile(sp4);
+await page.waitForSelector('#message-box[open]');
+const question = await page.$eval('#message-text', (element) => element.textContent);
+check(question === '是否要儲存學生與試題雙向表', 'the save question is asked');
+await page.screenshot({ path: join(shots, '2-question.png') });
+await page.click('#answer-y');
+async function downloaded(name) {
+  for (let i = 0; i < 100 && !existsSync(join(downloads, name)); ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return existsSync(join(downloads, name)) ? readFileSync(join(downloads, name)) : Buffer.alloc(0);
+}
+check((await downloaded('sp4.gds')).equals(cliSp4.gds), 'Yes saves the graph data file');
+await page.screenshot({ path: join(shots, '3-report.png') });
+await page.click('#save-report');
+check(withoutHeader(await downloaded('sp4.out')).equals(withoutHeader(cliSp4.report)),
+      '儲存結果 saves the report');
+await page.click('#save-report-utf8');
+const utf8Report = await downloaded('sp4-utf8.out');
+check(withoutHeader(utf8Report).toString('utf8') ===
+      execFileSync('iconv', ['-f', 'CP950', '-t', 'UTF-8'], { input: withoutHeader(cliSp4.report) })
+        .toString('utf8'), 'the report is saved in UTF-8 too');
+await page.click('#save-json');
+check((await downloaded('sp4.json')).length > 0, 'the JSON document is saved');
+await page.click('#save-csv');
+check((await downloaded('sp4-items.csv')).equals(cliSp4.items), 'the CSV tables are saved');
+await page.click('#tab-chart');
+await page.waitForSelector('#chart-view svg');
+await page.screenshot({ path: join(shots, '4-chart.png') });
+
+// Printing: the print button lays out the pages; the PDF has one page for
+// each 48 report lines.
+await page.evaluate(() => { window.print = () => { window.printed = true; }; });
+await page.click('#print');
+check(await page.waitForFunction(() => window.printed === true, { timeout: 10000 })
+  .then(() => true, () => false), 'the print button prints');
+const pdf = join(outFolder, 'report.pdf');
+await page.pdf({ path: pdf, format: 'A4', printBackground: false, preferCSSPageSize: true });
+const sp4Lines = cliSp4.report.toString('latin1').split('\r\n').length - 1;
+const pdfPages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())[1]);
+check(pdfPages === Math.ceil(sp4Lines / 48), `the PDF has ${pdfPages} pages for ${sp4Lines} lines`);
+execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '2', pdf, join(shots, '5-print')]);
+
+// A run that fails, its file dropped on the page: the error box.
+await page.click('#tab-report');
+await page.evaluate((data) => {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([window.toBytes(data)], 'set5.txt'));
+  document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+}, readFileSync(join(generated, 'set5.txt')).toString('base64'));
+await page.waitForSelector('#message-box[open]');
+await page.screenshot({ path: join(shots, '6-error.png') });
+check((await page.$eval('#message-text', (element) => element.textContent)).includes('原因'),
+      'the error box says why');
+await page.click('#answer-ok');
+check(await page.$eval('#save-gds', (button) => button.disabled),
+      'a failed run has no graph data file to save');
+
+const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
+                                        !url.startsWith('data:'));
+check(remote.length === 0, `no network request (${remote.join(' ')})`);
+check(consoleErrors.every((text) => text.includes('Content Security Policy') ||
+                                    text.includes('Failed to fetch') || text.includes('127.0.0.1')),
+      `no errors in the console: ${consoleErrors.join(' | ')}`);
+await browser.close();
+console.log(failures === 0 ? 'page: all checks passed' : `page: ${failures} checks failed`);
+process.exit(failures === 0 ? 0 : 1);

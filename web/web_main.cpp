@@ -1,0 +1,102 @@
+// The core's entry points for the page's worker, as plain C functions over
+// the WebAssembly memory: one run at a time, its outputs kept until the next.
+// The exports and the printed pages of the last run are made when asked for.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "web/web_run.h"
+
+namespace {
+
+using vodeza::WebRun;
+
+// The outputs in the order `vodeza_output` numbers them.
+enum Output {
+  kReport,
+  kReportUtf8,
+  kGraphData,
+  kChartSvg,
+  kJson,
+  kStudentsCsv,
+  kItemsCsv,
+  kPrintPages,
+  kMessages,
+  kOutputCount,
+};
+
+std::array<std::string, kOutputCount> outputs;
+// The last run, for its exports and printed pages.
+vodeza::RunResult last_result;
+vodeza::Lines last_report;
+
+// Passes each progress point to the worker's `onProgress`, which posts it to
+// the page.
+EM_JS(void, PostProgress, (int progress), {
+  if (Module.onProgress) Module.onProgress(progress);
+});
+
+class WorkerObserver : public vodeza::RunObserver {
+ public:
+  void OnProgress(int progress, const vodeza::RunContext&, const vodeza::Lines&) override {
+    PostProgress(progress);
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+// Runs one analysis of `size` bytes at `data`. `name` and `date_time` are
+// UTF-8 C strings; `encoding` 0 chooses as `analyze` does, 1 takes Big5, 2
+// UTF-8. Returns the exit status of the command line.
+EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const char* name,
+                                        const char* date_time, int encoding) {
+  vodeza::WebRequest request;
+  request.DataBytes.assign(data, size);
+  request.FileName = name;
+  request.DateTimeText = date_time;
+  request.Encoding = encoding == 1   ? vodeza::InputEncoding::kBig5
+                     : encoding == 2 ? vodeza::InputEncoding::kUtf8
+                                     : vodeza::InputEncoding::kAuto;
+  WorkerObserver observer;
+  WebRun run = vodeza::RunInPage(std::move(request), &observer);
+  outputs = {std::move(run.Report),
+             std::move(run.ReportUtf8),
+             std::move(run.GraphData),
+             std::move(run.ChartSvg),
+             "",
+             "",
+             "",
+             "",
+             std::move(run.Messages)};
+  last_result = std::move(run.Result);
+  last_report = std::move(run.ReportLines);
+  return run.Status;
+}
+
+// The JSON document and the CSV tables of the last run, as outputs.
+EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
+  vodeza::WebExports exports = vodeza::ExportsOf(last_result);
+  outputs[kJson] = std::move(exports.Json);
+  outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
+  outputs[kItemsCsv] = std::move(exports.ItemsCsv);
+}
+
+// The printed pages of the last run's report, as an output.
+EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
+  outputs[kPrintPages] = vodeza::PrintedPages(last_report);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vodeza_output(int index) {
+  return index >= 0 && index < kOutputCount ? outputs[index].data() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE size_t vodeza_output_size(int index) {
+  return index >= 0 && index < kOutputCount ? outputs[index].size() : 0;
+}
+
+}  // extern "C"

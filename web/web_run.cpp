@@ -1,0 +1,201 @@
+#include "web/web_run.h"
+
+#include <string>
+#include <utility>
+
+#include "app/report_printing.h"
+#include "app/run_failure_reason.h"
+#include "base/text.h"
+#include "chart/chart_picture.h"
+#include "export/result_json.h"
+
+namespace vodeza {
+namespace {
+
+// The exit statuses of `vodeza-cli analyze`, which the page's status repeats.
+constexpr int kStatusOk = 0;
+constexpr int kStatusRunError = 1;
+constexpr int kStatusUsage = 2;
+constexpr int kStatusLimit = 3;
+
+int StatusOf(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kCompleted:
+      return kStatusOk;
+    case RunOutcome::kFailed:
+      return kStatusRunError;
+    case RunOutcome::kStoppedAtLimit:
+      return kStatusLimit;
+    case RunOutcome::kUnreadable:
+    case RunOutcome::kCancelled:
+      break;
+  }
+  return kStatusUsage;
+}
+
+std::string_view OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kCompleted:
+      return "completed";
+    case RunOutcome::kFailed:
+      return "failed";
+    case RunOutcome::kStoppedAtLimit:
+      return "stopped";
+    case RunOutcome::kUnreadable:
+      return "unreadable";
+    case RunOutcome::kCancelled:
+      break;
+  }
+  return "cancelled";
+}
+
+// A JSON string of UTF-8 text.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Collects printed pages as text: each page its rows, LF-separated (a row
+// no text was drawn on is empty), pages separated by a form feed.
+class TextPages : public PageOutput {
+ public:
+  void Begin() override { pages_.emplace_back(); }
+  void NewPage() override { pages_.emplace_back(); }
+  void TextAt(int row, std::string_view text) override {
+    Lines& page = pages_.back();
+    if (page.size() <= static_cast<size_t>(row)) page.resize(static_cast<size_t>(row) + 1);
+    page[static_cast<size_t>(row)] = ToUtf8(text);
+  }
+  void End() override {}
+
+  std::string Text() const {
+    std::string text;
+    for (size_t p = 0; p < pages_.size(); ++p) {
+      if (p > 0) text += '\f';
+      for (size_t r = 0; r < pages_[p].size(); ++r) {
+        if (r > 0) text += '\n';
+        text += pages_[p][r];
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::vector<Lines> pages_;
+};
+
+// Which encoding an automatic choice used, in the page's words: the page has
+// an encoding list where the command line has --input-encoding.
+std::string PageEncodingNotice(const EncodingChoice& choice) {
+  if (!choice.Automatic) return {};
+  if (choice.Converted) {
+    return std::string("資料檔以 UTF-8 讀入並轉成 Big5") +
+           (choice.Close ? "（它也是有效的 Big5）" : "") + "；「資料檔編碼」選 Big5 則照原樣讀入";
+  }
+  if (choice.Close) {
+    return "資料檔以 Big5 讀入（它也是有效的 UTF-8）；「資料檔編碼」選 UTF-8 則以 UTF-8 讀入";
+  }
+  return {};
+}
+
+std::string Utf8CrLf(const Lines& lines) {
+  Lines utf8;
+  utf8.reserve(lines.size());
+  for (const auto& line : lines) utf8.push_back(ToUtf8(line));
+  return JoinCrLf(utf8);
+}
+
+}  // namespace
+
+WebRun RunInPage(WebRequest request, RunObserver* observer) {
+  RunRequest run;
+  run.DataBytes = std::move(request.DataBytes);
+  run.FileName = Big5(request.FileName);
+  run.DateTimeText = std::move(request.DateTimeText);
+  run.Encoding = request.Encoding;
+  RunOutput output = AnalyseData(std::move(run), observer);
+  const RunResult& result = output.Result;
+
+  WebRun page;
+  page.Status = StatusOf(result.Outcome);
+  page.Report = JoinCrLf(output.Report);
+  page.ReportUtf8 = Utf8CrLf(output.Report);
+
+  // The window's messages after the run, in the order it shows them.
+  const bool completed = result.Outcome == RunOutcome::kCompleted;
+  const bool offered = completed && OffersGraphData(*result.Context);
+  std::string message;
+  std::string error;
+  switch (result.Outcome) {
+    case RunOutcome::kStoppedAtLimit:
+      message = result.Error->ChineseMessage();
+      break;
+    case RunOutcome::kFailed:
+      error = RunFailureText(result.Detail);
+      break;
+    case RunOutcome::kUnreadable:
+      error = ChineseRunFailureReason(result.Detail);
+      break;
+    case RunOutcome::kCompleted:
+      if (!offered) message = kCompletionMessage;
+      break;
+    case RunOutcome::kCancelled:
+      break;
+  }
+  page.Messages = "{\"outcome\":" + JsonString(OutcomeName(result.Outcome)) +
+                  ",\"notice\":" + JsonString(PageEncodingNotice(result.Encoding)) +
+                  ",\"message\":" + JsonString(message) + ",\"error\":" + JsonString(error) +
+                  ",\"offer\":" + (offered ? "true" : "false") +
+                  ",\"question\":" + JsonString(kSaveQuestion) +
+                  ",\"lines\":" + std::to_string(output.Report.size()) + "}";
+
+  if (offered) {
+    page.GraphData = JoinCrLf(output.GraphData);
+    ChartPicture chart = DrawChartPicture(output.GraphData, PictureFormat::kSvg, nullptr);
+    page.ChartSvg = std::move(chart.Bytes);
+  }
+  page.Result = std::move(output.Result);
+  page.ReportLines = std::move(output.Report);
+  return page;
+}
+
+WebExports ExportsOf(const RunResult& result) {
+  const ResultData document = ResultDocument(result);
+  return {ResultJsonText(document), StudentsCsv(document), ItemsCsv(document)};
+}
+
+std::string PrintedPages(const Lines& report) {
+  TextPages pages;
+  PrintReport(report, PresetPageRange(report.size()), pages);
+  return pages.Text();
+}
+
+}  // namespace vodeza

@@ -1,0 +1,85 @@
+// The page's worker: runs the core (createVodezaCore, just above) on the data
+// file the page sends, posting each progress point, then the run's outputs;
+// makes the exports and the printed pages of the last run when asked.
+'use strict';
+
+// The outputs in the order vodeza_output numbers them.
+const OUTPUTS = [
+  'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
+  'messages',
+];
+const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
+const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
+const workerStarted = performance.now();
+let running = 0;  // the request the progress points belong to
+const corePromise = createVodezaCore({
+  onProgress: (progress) => postMessage({ type: 'progress', id: running, progress }),
+}).then((core) => {
+  postMessage({ type: 'ready', startup: performance.now() - workerStarted });
+  return core;
+});
+
+function cString(core, text) {
+  const size = core.lengthBytesUTF8(text) + 1;
+  const pointer = core._malloc(size);
+  core.stringToUTF8(text, pointer, size);
+  return pointer;
+}
+
+function take(core, names) {
+  const outputs = {};
+  for (const name of names) {
+    const index = OUTPUTS.indexOf(name);
+    const pointer = core._vodeza_output(index);
+    outputs[name] = core.HEAPU8.slice(pointer, pointer + core._vodeza_output_size(index));
+  }
+  return outputs;
+}
+
+function analyze(core, { bytes, name, dateTime, encoding, exports }) {
+  const data = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, data);
+  const namePointer = cString(core, name);
+  const datePointer = cString(core, dateTime);
+  try {
+    const status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding);
+    if (exports) core._vodeza_exports();
+    return { status, outputs: take(core, exports ? RUN_OUTPUTS.concat(EXPORT_OUTPUTS) : RUN_OUTPUTS) };
+  } finally {
+    core._free(data);
+    core._free(namePointer);
+    core._free(datePointer);
+  }
+}
+
+// Requests: analyze (a data file), exports and pages (of the last run).
+// Times are absolute (timeOrigin + now), so that the page can tell how long a
+// message took each way.
+const now = () => performance.timeOrigin + performance.now();
+
+onmessage = async (event) => {
+  const received = now();
+  const request = event.data;
+  try {
+    const core = await corePromise;
+    running = request.id;
+    const started = performance.now();
+    let reply;
+    if (request.type === 'analyze') {
+      reply = analyze(core, request);
+    } else if (request.type === 'exports') {
+      core._vodeza_exports();
+      reply = { outputs: take(core, EXPORT_OUTPUTS) };
+    } else {
+      core._vodeza_pages();
+      reply = { outputs: take(core, ['pages']) };
+    }
+    reply.time = performance.now() - started;
+    reply.received = received;
+    reply.sent = now();
+    postMessage({ type: 'result', id: request.id, ...reply },
+                Object.values(reply.outputs).map((array) => array.buffer));
+  } catch (error) {
+    postMessage({ type: 'failure', id: request.id, message: String(error && error.message || error) });
+  }
+};
