@@ -48,13 +48,26 @@ function firstDifference(a, b) {
 }
 
 // An export compared token by token, so that a failure shows the first value
-// that differs.
+// that differs. Figures kept in long double are x87 extended natively and
+// quad precision in WebAssembly, so a number written at full double precision
+// may differ in its last digits: numbers agree within 1e-12 of their scale
+// (relative above 1); every other token must be equal.
+function sameNumber(a, b) {
+  const numeric = /^-?\d+(\.\d+)?([eE][-+]?\d+)?$/;
+  if (!numeric.test(a) || !numeric.test(b)) return false;
+  const x = Number(a);
+  const y = Number(b);
+  return Math.abs(x - y) <= 1e-12 * Math.max(1, Math.abs(x), Math.abs(y));
+}
 function compareExport(label, got, expected) {
   if (got === expected) return;
   const tokens = (text) => text.split(/([,:\[\]{}\r\n])/);
   const a = tokens(got);
   const b = tokens(expected);
-  const at = a.findIndex((token, i) => token !== b[i]);
+  const at = a.length === b.length
+    ? a.findIndex((token, i) => token !== b[i] && !sameNumber(token.trim(), b[i].trim()))
+    : a.findIndex((token, i) => token !== b[i]);
+  if (at < 0) return;
   check(false, `${label}: ${a[at]} where the command line writes ${b[at]}`);
 }
 
