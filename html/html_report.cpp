@@ -281,7 +281,7 @@ void StudentPlot(std::string& out, const RunContext& run) {
   out +=
       "<figcaption>每一點是一位學生：橫軸是學生注意指標，縱軸是答對率。虛線是判定類別的界線 "
       "(答對率 75% 與 50%，注意指標 0.5)，六區即 A、A'、B、B'、C、C' 類；有注意記號 (* 或 **) "
-      "的學生標出編號";
+      "的學生標出編號 (點擠在一起時只標出不相重疊的，全部學生列在「需要注意」)";
   if (points.size() > html::kMaxSinglePoints) {
     out += "。學生太多，以格子的深淺表示人數";
   }

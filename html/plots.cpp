@@ -163,7 +163,46 @@ void ClassRegions(std::string& out, const Frame& frame, const std::vector<double
   Put(out, "</g>");
 }
 
-std::string PointLabels(const std::vector<PlotPoint>& points, const Frame& frame) {
+// Places labels beside points, leaving out any that would cover one placed
+// before it: a crowded plot shows fewer labels, never a blot of them.
+class Labeller {
+ public:
+  // Whether a label of `text` at (x, y) (its baseline's left end) fits; if so
+  // it is taken.
+  bool Place(double x, double y, std::string_view text) {
+    const Box box{x, y - kLabelHeight, x + LabelWidth(text), y};
+    for (const Box& b : placed_) {
+      if (box.left < b.right && b.left < box.right && box.top < b.bottom && b.top < box.bottom) {
+        return false;
+      }
+    }
+    placed_.push_back(box);
+    return true;
+  }
+
+ private:
+  static constexpr double kLabelHeight = 10;
+  // An ASCII character about half an em of 10 units, a Chinese one a whole.
+  static double LabelWidth(std::string_view utf8) {
+    double width = 0;
+    for (const char c : utf8) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x80) {
+        width += 5.6;
+      } else if (byte >= 0xC0) {
+        width += 10;
+      }
+    }
+    return width;
+  }
+  struct Box {
+    double left, top, right, bottom;
+  };
+  std::vector<Box> placed_;
+};
+
+std::string PointLabels(const std::vector<PlotPoint>& points, const Frame& frame,
+                        Labeller& labeller) {
   std::vector<const PlotPoint*> flagged;
   for (const PlotPoint& p : points) {
     if (p.Flagged && std::isfinite(p.X)) flagged.push_back(&p);
@@ -173,8 +212,10 @@ std::string PointLabels(const std::vector<PlotPoint>& points, const Frame& frame
   if (flagged.size() > kMaxPointLabels) flagged.resize(kMaxPointLabels);
   std::string out = "<g class=\"label\">";
   for (const PlotPoint* p : flagged) {
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.X(p->X) + 5, frame.Y(p->Y) - 4,
-        Escaped(p->Label));
+    const double x = frame.X(p->X) + 5;
+    const double y = frame.Y(p->Y) - 4;
+    if (!labeller.Place(x, y, p->Label)) continue;
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p->Label));
   }
   out += "</g>";
   return out;
@@ -183,7 +224,7 @@ std::string PointLabels(const std::vector<PlotPoint>& points, const Frame& frame
 // A caution plot: regions, points (or their density), labels of the flagged.
 std::string CautionPlot(const std::vector<PlotPoint>& points, std::string_view title,
                         std::string_view point_name, const std::vector<double>& percent_bounds,
-                        const std::vector<std::string_view>& names) {
+                        const std::vector<std::string_view>& names, Labeller& labeller) {
   const double x_end = CautionAxisEnd(points);
   const Frame frame(0, x_end, 0, 100);
   std::string out = Open(title);
@@ -228,7 +269,7 @@ std::string CautionPlot(const std::vector<PlotPoint>& points, std::string_view t
     }
     Put(out, "</g>");
   }
-  out += PointLabels(points, frame);
+  out += PointLabels(points, frame, labeller);
   if (points.size() <= kMaxSinglePoints) {
     LegendEntry(out, 0, "<circle cx=\"8\" cy=\"0\" r=\"3\" class=\"dot\"/>",
                 fmt::format("{}", point_name));
@@ -410,21 +451,26 @@ std::string HistogramSvg(const HistogramFigures& f) {
 }
 
 std::string StudentPlotSvg(const std::vector<PlotPoint>& points) {
+  Labeller labeller;
   return CautionPlot(points, "學生診斷圖", "學生", {kStudentAPercent, kStudentBPercent},
-                     {"A", "A'", "B", "B'", "C", "C'"});
+                     {"A", "A'", "B", "B'", "C", "C'"}, labeller);
 }
 
 std::string ItemCautionSvg(const std::vector<PlotPoint>& points) {
   // Every item carries its number: there are at most 250.
   const double x_end = CautionAxisEnd(points);
   const Frame frame(0, x_end, 0, 100);
-  std::string out = CautionPlot(points, "試題診斷圖", "試題", {kItemAPercent}, {"A", "A'", "B", "B'"});
+  Labeller labeller;
+  std::string out =
+      CautionPlot(points, "試題診斷圖", "試題", {kItemAPercent}, {"A", "A'", "B", "B'"}, labeller);
   out.resize(out.size() - std::string_view("</svg>").size());
   Put(out, "<g class=\"itemno\">");
   for (const PlotPoint& p : points) {
     if (p.Flagged || !std::isfinite(p.X)) continue;  // already labelled
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.X(p.X) + 4, frame.Y(p.Y) - 3,
-        Escaped(p.Label));
+    const double x = frame.X(p.X) + 4;
+    const double y = frame.Y(p.Y) - 3;
+    if (!labeller.Place(x, y, p.Label)) continue;
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p.Label));
   }
   Put(out, "</g></svg>");
   return out;
@@ -449,10 +495,13 @@ std::string ItemMapSvg(const std::vector<PlotPoint>& points) {
         p.Flagged ? 4 : 3, p.Flagged ? " class=\"flagged\"" : "");
   }
   Put(out, "</g><g class=\"itemno\">");
+  Labeller labeller;
   for (const PlotPoint& p : points) {
     if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.X(p.X) + 4, frame.Y(p.Y) - 3,
-        Escaped(p.Label));
+    const double x = frame.X(p.X) + 4;
+    const double y = frame.Y(p.Y) - 3;
+    if (!labeller.Place(x, y, p.Label)) continue;
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p.Label));
   }
   Put(out, "</g>");
   LegendEntry(out, 0, "<circle cx=\"8\" cy=\"0\" r=\"3\" class=\"dot\"/>", "試題");
@@ -488,6 +537,21 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
       },
       [](double v) { return Number(v, 1); }, "得分組 (依總分由低至高分五組)", "選答比例");
   const std::vector<int> columns = TraceColumns(trace, options);
+  // The names at the lines' high ends, moved apart so that none covers another.
+  struct EndLabel {
+    double y;
+    int column;
+  };
+  std::vector<EndLabel> ends;
+  for (const int c : columns) {
+    const double last = trace.Share(kTraceGroups - 1, c);
+    if (std::isfinite(last)) ends.push_back({frame.Y(last) + 4, c});
+  }
+  std::sort(ends.begin(), ends.end(), [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
+  constexpr double kEndLabelSpacing = 11;
+  for (size_t i = 1; i < ends.size(); ++i) {
+    ends[i].y = std::max(ends[i].y, ends[i - 1].y + kEndLabelSpacing);
+  }
   int row = 0;
   for (const int c : columns) {
     const bool key = c == key_column;
@@ -502,10 +566,10 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
     if (*kOptionDashes[c] != '\0') Put(style, " stroke-dasharray=\"{}\"", kOptionDashes[c]);
     Put(out, "<polyline class=\"trace\" points=\"{}\" fill=\"none\" {}/>", points, style);
     // The option's name at the line's high end, so that grey prints read.
-    const double last = trace.Share(kTraceGroups - 1, c);
-    if (std::isfinite(last)) {
+    for (const EndLabel& end : ends) {
+      if (end.column != c) continue;
       Put(out, "<text class=\"end\" x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\">{}{}</text>",
-          frame.X(kTraceGroups) + 6, frame.Y(last) + 4, kOptionColours[c], TraceColumnName(c),
+          frame.X(kTraceGroups) + 6, end.y, kOptionColours[c], TraceColumnName(c),
           key ? "*" : "");
     }
     LegendEntry(out, row++,
