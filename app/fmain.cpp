@@ -394,9 +394,12 @@ void TForm1::MspexportClick() {
 void TForm1::MsphtmlClick() {
   const QString suggested =
       QFileInfo(ToQString(data_file_)).completeBaseName() + QStringLiteral(".html");
-  const QString name = QFileDialog::getSaveFileName(
-      this, QStringLiteral("匯出報告 (HTML)"), suggested, QStringLiteral("HTML 報告 (*.html *.htm)"));
-  if (name.isEmpty()) return;
+  QFileDialog dialog(this, QStringLiteral("匯出報告 (HTML)"), suggested,
+                     QStringLiteral("HTML 報告 (*.html *.htm)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("html"));  // the browser knows the page by it
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString name = dialog.selectedFiles().constFirst();
   // The date the report's header shows: its second line after "日期:".
   std::string date_time;
   if (report_.size() > 1) {
