@@ -66,6 +66,8 @@ rect.primed { fill: #f5ead0; }
 .mean line, line.meanswatch { stroke: #000; stroke-width: 2.5; }
 .sd line, line.sdswatch { stroke: #000; stroke-width: 1.5; stroke-dasharray: 6 4; }
 text.end { font-size: 11px; font-weight: bold; }
+.mean text, .sd text, .label text, .itemno text, .region text, text.end {
+  paint-order: stroke; stroke: #ffffff; stroke-width: 3px; stroke-linejoin: round; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .3rem 0; }
 td, th { border: 1px solid #bbb; padding: .1rem .5rem; text-align: right; }
 th { background: #eee; font-weight: normal; }

@@ -547,10 +547,11 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
     const double last = trace.Share(kTraceGroups - 1, c);
     if (std::isfinite(last)) ends.push_back({frame.Y(last) + 4, c});
   }
-  std::sort(ends.begin(), ends.end(), [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
+  // From the bottom up, so that none is pushed onto the axis' texts.
+  std::sort(ends.begin(), ends.end(), [](const EndLabel& a, const EndLabel& b) { return a.y > b.y; });
   constexpr double kEndLabelSpacing = 11;
   for (size_t i = 1; i < ends.size(); ++i) {
-    ends[i].y = std::max(ends[i].y, ends[i - 1].y + kEndLabelSpacing);
+    ends[i].y = std::min(ends[i].y, ends[i - 1].y - kEndLabelSpacing);
   }
   int row = 0;
   for (const int c : columns) {
