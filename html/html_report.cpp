@@ -143,10 +143,10 @@ std::string DisparityReading(const RunContext& run) {
     return "每位學生全部答對或全部答錯，S、P 曲線間沒有面積可比，無法計算差異係數。";
   }
   const std::string value = Format00(run.DisparityCoefficient);
-  const std::string reference =
-      fmt::format("差異係數是 S、P 兩曲線間的面積，除以同樣大小 (M = {}) 的 S-P 表之參照值 D_B = {}"
-                  " 換算而得",
-                  run.ChartSize, FormatFixed(run.DbValue, 3));
+  const std::string reference = fmt::format(
+      "差異係數是 S、P 兩曲線間的面積，除以同樣大小 (M = {}) 的 S-P 表之參照值 D_B = {}"
+      " 換算而得",
+      run.ChartSize, FormatFixed(run.DbValue, 3));
   if (d < kRegularDisparity) {
     return fmt::format(
         "差異係數 {} 小於 {:.1f}：S 曲線與 P 曲線相當接近，學生與試題的作答型態整齊，"
@@ -155,7 +155,8 @@ std::string DisparityReading(const RunContext& run) {
   }
   if (d < kIrregularDisparity) {
     return fmt::format(
-        "差異係數 {} 在 {:.1f} 與 {:.1f} 之間：作答型態的整齊程度屬一般，S、P 曲線略有分開。（{}。）",
+        "差異係數 {} 在 {:.1f} 與 {:.1f} 之間：作答型態的整齊程度屬一般，S、P "
+        "曲線略有分開。（{}。）",
         value, kRegularDisparity, kIrregularDisparity, reference);
   }
   return fmt::format(
@@ -189,8 +190,7 @@ void Overview(std::string& out, const RunResult& result, std::string_view date_t
     const RunTotals& t = run->Totals;
     Row(out, "平均每人得分", Format00(t.MeanScore));
     Row(out, "標準差 (SD)", Format00(Sqrt(t.VarianceSample)));
-    Row(out, "最小值 – 最大值",
-        fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
+    Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
     Row(out, "全距", Format00(t.MaxScore - t.MinScore));
     if (run->HasCriterion()) Row(out, "效標關聯係數", Figure00(run->Summary.CriterionValidity));
   }
@@ -227,7 +227,9 @@ void Histogram(std::string& out, const RunContext& run, int progress) {
         figures.Low.Lowest, figures.Low.Highest);
   }
   out += "</figcaption></figure>\n";
-  out += "<details><summary>數據表：各分數的人數</summary><table><tr><th>得分</th><th>人數</th></tr>\n";
+  out +=
+      "<details><summary>數據表：各分數的人數</summary><table><tr><th>得分</th><th>人數</th></"
+      "tr>\n";
   for (const ScoreBin& bin : figures.Bins) {
     if (bin.Low == bin.High) {
       Put(out, "<tr><td>{}</td><td>{}</td></tr>\n", bin.Low, bin.Count);
@@ -245,7 +247,8 @@ void SpChart(std::string& out, const RunContext& run) {
     // The chart window's own drawing, from the graph data lines.
     const Lines lines = BuildGraphDataLines(run);
     const ChartExtent size = MeasureChart(lines);
-    SvgDocumentCanvas canvas({std::max(size.Width, kFrameRight), std::max(size.Height, kFrameBottom)});
+    SvgDocumentCanvas canvas(
+        {std::max(size.Width, kFrameRight), std::max(size.Height, kFrameBottom)});
     try {
       DrawChart(lines, canvas);
     } catch (const RunError&) {
@@ -267,8 +270,9 @@ void SpChart(std::string& out, const RunContext& run) {
   }
   out += "</figure>\n";
   // The figures behind the curves.
-  out += "<details><summary>數據表：S-P 順序的試題與答對人數</summary><table>"
-         "<tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr>\n";
+  out +=
+      "<details><summary>數據表：S-P 順序的試題與答對人數</summary><table>"
+      "<tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr>\n";
   for (size_t j = 0; j < run.SpItems.size(); ++j) {
     const TItem& item = run.Items[run.SpItems[j]];
     Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", j + 1, item.ItemNo, item.NumRight);
@@ -326,13 +330,13 @@ void ItemMaps(std::string& out, const RunContext& run, int progress) {
   for (const TItem& item : run.Items) {
     const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
     const bool caution = progress >= kItemCaution;
-    Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
+    Put(out,
+        "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
         "<td>{}</td></tr>\n",
         item.ItemNo, item.NumRight, Format00(item.P * 100),
         counts ? Format0000(counts->Difficulty()) : "—",
-        counts ? Format0000(counts->Discrimination()) : "—",
-        caution ? Format00(item.Caution) : "—", caution ? MarkName(item.Mark) : "",
-        caution ? ClassName(item.Class) : "—");
+        counts ? Format0000(counts->Discrimination()) : "—", caution ? Format00(item.Caution) : "—",
+        caution ? MarkName(item.Mark) : "", caution ? ClassName(item.Class) : "—");
   }
   out += "</table></details>\n</section>\n";
 }
@@ -372,9 +376,10 @@ void OptionTable(std::string& out, const TItem& item) {
 }
 
 void Items(std::string& out, const RunContext& run) {
-  out += "<section id=\"items\"><h2>6. 各題選項分析</h2>\n"
-         "<p>每題一圖：學生依總分由低至高分成五組，各線是每組選該選項的比例；正確選項以粗線與 * "
-         "標示。圖下是文字報告的選項表 (選項率、高分組、低分組)。</p>\n";
+  out +=
+      "<section id=\"items\"><h2>6. 各題選項分析</h2>\n"
+      "<p>每題一圖：學生依總分由低至高分成五組，各線是每組選該選項的比例；正確選項以粗線與 * "
+      "標示。圖下是文字報告的選項表 (選項率、高分組、低分組)。</p>\n";
   const std::vector<OptionTrace> traces = ComputeOptionTraces(run);
   for (size_t j = 0; j < run.Items.size(); ++j) {
     const TItem& item = run.Items[j];
@@ -386,8 +391,9 @@ void Items(std::string& out, const RunContext& run) {
     out += html::TraceSvg(trace, item.Options, key_column, item.ItemNo);
     out += "</figure>\n";
     OptionTable(out, item);
-    out += "<details><summary>數據表：五組的選答比例</summary><table><tr><th>得分組</th>"
-           "<th>人數</th>";
+    out +=
+        "<details><summary>數據表：五組的選答比例</summary><table><tr><th>得分組</th>"
+        "<th>人數</th>";
     const std::vector<int> columns = html::TraceColumns(trace, item.Options);
     for (const int c : columns) Put(out, "<th>{}</th>", html::TraceColumnName(c));
     out += "</tr>\n";
@@ -412,8 +418,9 @@ std::string StudentSentence(const TStudent& s) {
   const std::string caution = Format00(s.Caution);
   switch (s.Class) {
     case CautionClass::kAPrime:
-      return fmt::format("得分高 (答對率 {}%)，卻答錯了一些多數人答對的題目，可能是粗心 (注意指標 {})。",
-                         Format00(s.Percent), caution);
+      return fmt::format(
+          "得分高 (答對率 {}%)，卻答錯了一些多數人答對的題目，可能是粗心 (注意指標 {})。",
+          Format00(s.Percent), caution);
     case CautionClass::kBPrime:
       return fmt::format("答對了較難的題目，卻答錯了較容易的題目，學習不夠穩定 (注意指標 {})。",
                          caution);

@@ -52,9 +52,9 @@ class Frame {
 
   // The axes with their ticks and labels; each tick's text by `label`.
   template <typename LabelX, typename LabelY>
-  void Axes(std::string& out, const std::vector<double>& x_ticks, const std::vector<double>& y_ticks,
-            LabelX label_x, LabelY label_y, std::string_view x_title,
-            std::string_view y_title) const {
+  void Axes(std::string& out, const std::vector<double>& x_ticks,
+            const std::vector<double>& y_ticks, LabelX label_x, LabelY label_y,
+            std::string_view x_title, std::string_view y_title) const {
     Put(out, "<g class=\"grid\">");
     for (const double y : y_ticks) {
       Put(out, "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\"/>", Left(), Y(y),
@@ -66,8 +66,8 @@ class Frame {
     Put(out, "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>", Left(),
         Bottom(), Top());
     for (const double x : x_ticks) {
-      Put(out, "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>", X(x), Bottom(),
-          Bottom() + 5);
+      Put(out, "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>", X(x),
+          Bottom(), Bottom() + 5);
     }
     Put(out, "</g><g class=\"ticks\" text-anchor=\"middle\">");
     for (const double x : x_ticks) {
@@ -416,7 +416,8 @@ std::string HistogramSvg(const HistogramFigures& f) {
   }
   Put(out, "</g>");
   if (std::isfinite(f.Mean)) {
-    Put(out, "<g class=\"mean\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>",
+    Put(out,
+        "<g class=\"mean\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>",
         frame.X(f.Mean), frame.Top(), frame.Bottom());
     Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">平均</text></g>", frame.X(f.Mean) + 3,
         frame.Top() + 12);
@@ -479,8 +480,7 @@ std::string ItemCautionSvg(const std::vector<PlotPoint>& points) {
 std::string ItemMapSvg(const std::vector<PlotPoint>& points) {
   const Frame frame(0, 1, -1, 1);
   std::string out = Open("試題難度與鑑別度");
-  Put(out,
-      "<rect class=\"primed\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>",
+  Put(out, "<rect class=\"primed\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>",
       frame.Left(), frame.Y(0), frame.Right() - frame.Left(), frame.Bottom() - frame.Y(0));
   frame.Axes(
       out, Ticks(0, 1, 0.1), Ticks(-1, 1, 0.25), [](double v) { return Number(v, 1); },
@@ -548,7 +548,8 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
     if (std::isfinite(last)) ends.push_back({frame.Y(last) + 4, c});
   }
   // From the bottom up, so that none is pushed onto the axis' texts.
-  std::sort(ends.begin(), ends.end(), [](const EndLabel& a, const EndLabel& b) { return a.y > b.y; });
+  std::sort(ends.begin(), ends.end(),
+            [](const EndLabel& a, const EndLabel& b) { return a.y > b.y; });
   constexpr double kEndLabelSpacing = 11;
   for (size_t i = 1; i < ends.size(); ++i) {
     ends[i].y = std::min(ends[i].y, ends[i - 1].y - kEndLabelSpacing);
@@ -562,21 +563,19 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
       if (!std::isfinite(share)) continue;
       Put(points, "{}{:.1f},{:.1f}", points.empty() ? "" : " ", frame.X(g + 1), frame.Y(share));
     }
-    std::string style = fmt::format("stroke=\"{}\" stroke-width=\"{}\"", kOptionColours[c],
-                                    key ? "4" : "1.8");
+    std::string style =
+        fmt::format("stroke=\"{}\" stroke-width=\"{}\"", kOptionColours[c], key ? "4" : "1.8");
     if (*kOptionDashes[c] != '\0') Put(style, " stroke-dasharray=\"{}\"", kOptionDashes[c]);
     Put(out, "<polyline class=\"trace\" points=\"{}\" fill=\"none\" {}/>", points, style);
     // The option's name at the line's high end, so that grey prints read.
     for (const EndLabel& end : ends) {
       if (end.column != c) continue;
       Put(out, "<text class=\"end\" x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\">{}{}</text>",
-          frame.X(kTraceGroups) + 6, end.y, kOptionColours[c], TraceColumnName(c),
-          key ? "*" : "");
+          frame.X(kTraceGroups) + 6, end.y, kOptionColours[c], TraceColumnName(c), key ? "*" : "");
     }
-    LegendEntry(out, row++,
-                fmt::format("<line x1=\"0\" y1=\"0\" x2=\"16\" y2=\"0\" {}/>", style),
-                fmt::format("{}{}", c == 4 ? "其他" : fmt::format("選項 {}", c + 1),
-                            key ? " (正答)" : ""));
+    LegendEntry(
+        out, row++, fmt::format("<line x1=\"0\" y1=\"0\" x2=\"16\" y2=\"0\" {}/>", style),
+        fmt::format("{}{}", c == 4 ? "其他" : fmt::format("選項 {}", c + 1), key ? " (正答)" : ""));
   }
   out += "</svg>";
   return out;
@@ -597,8 +596,10 @@ std::string CompactSpChartSvg(const RunContext& run) {
   std::string out = fmt::format(
       "<svg class=\"spchart\" viewBox=\"0 0 {:.0f} {:.0f}\" role=\"img\"><title>S-P 表</title>",
       width, height);
-  Put(out, "<rect x=\"{}\" y=\"{}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#ffffff\" "
-      "stroke=\"#008000\"/>", left, top, cell_w * k, cell_h * rows);
+  Put(out,
+      "<rect x=\"{}\" y=\"{}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"#ffffff\" "
+      "stroke=\"#008000\"/>",
+      left, top, cell_w * k, cell_h * rows);
   // Shades in five steps of the share of right answers in a cell.
   constexpr std::array<const char*, 5> kShades = {"", "#c9c9e8", "#9393cf", "#5c5cb6", "#1f1f8f"};
   Put(out, "<g shape-rendering=\"crispEdges\">");
@@ -642,8 +643,8 @@ std::string CompactSpChartSvg(const RunContext& run) {
   std::string p_curve;
   for (int j = 0; j < k; ++j) {
     const int right_count = run.Items[run.SpItems[j]].NumRight;
-    Put(p_curve, " {1:.2f},{0:.2f} {2:.2f},{0:.2f}", top + right_count * scale_y,
-        left + j * cell_w, left + (j + 1) * cell_w);
+    Put(p_curve, " {1:.2f},{0:.2f} {2:.2f},{0:.2f}", top + right_count * scale_y, left + j * cell_w,
+        left + (j + 1) * cell_w);
   }
   Put(out,
       "<polyline points=\"{}\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"2\"/>"

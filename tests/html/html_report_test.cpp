@@ -1,5 +1,7 @@
 // The figures behind the HTML report's plots against the run's results, and
 // the page of every way a run can end.
+#include "html/html_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "base/text.h"
 #include "ctt/plot_figures.h"
 #include "engine/engine.h"
-#include "html/html_report.h"
 #include "html/plots.h"
 
 namespace vodeza {
@@ -132,8 +133,20 @@ TEST(PlotFigures, TraceGroupsCutTheOrderIntoFifths) {
 // order (scores 2, 2, 2, 1, 1, then 0).
 TEST(PlotFigures, OptionTracesCountEachGroupsAnswers) {
   const RunOutput out = Analyse(DataFile({
-      "002 0 9 01 N", "12", "44", "trace",
-      "a12", "b12", "c12", "d13", "e13", "f33", "g24", "h5x", "i4 ", "j9",
+      "002 0 9 01 N",
+      "12",
+      "44",
+      "trace",
+      "a12",
+      "b12",
+      "c12",
+      "d13",
+      "e13",
+      "f33",
+      "g24",
+      "h5x",
+      "i4 ",
+      "j9",
   }));
   const RunContext& run = *out.Result.Context;
   ASSERT_GE(out.Result.Progress, 50);
@@ -224,7 +237,8 @@ TEST(PlotPoints, RegionBoundsBelongToTheRegionAbove) {
       {0, 1.2, CautionClass::kCPrime, CautionClass::kBPrime},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(html::StudentRegion(c.percent, c.caution), c.student) << c.percent << " " << c.caution;
+    EXPECT_EQ(html::StudentRegion(c.percent, c.caution), c.student)
+        << c.percent << " " << c.caution;
     EXPECT_EQ(html::ItemRegion(c.percent, c.caution), c.item) << c.percent << " " << c.caution;
   }
 }
@@ -266,8 +280,8 @@ TEST(HtmlReport, AStoppedOrFailedRunShowsItsMessageAndWhatItReached) {
   } cases[] = {
       {"251 items", DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}), "題數超過250", false, false},
       {"a letter answer",
-       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}),
-       "分析未完成", true, true},
+       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}), "分析未完成",
+       true, true},
       {"no Big5 form", "003 0 9 01 N\r\n\xF0\x9F\x98\x80\r\n", "無法讀取分析資料檔", false, false},
   };
   for (const auto& c : cases) {
