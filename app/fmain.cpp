@@ -1,10 +1,8 @@
 #include "app/fmain.h"
 
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QLayout>
@@ -17,7 +15,6 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextCursor>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <system_error>
@@ -392,14 +389,8 @@ void TForm1::MspexportClick() {
 // The HTML report of the last run, written by the core as vodeza-cli --html
 // writes it, then opened in the system's browser.
 void TForm1::MsphtmlClick() {
-  const QString suggested =
-      QFileInfo(ToQString(data_file_)).completeBaseName() + QStringLiteral(".html");
-  QFileDialog dialog(this, QStringLiteral("匯出報告 (HTML)"), suggested,
-                     QStringLiteral("HTML 報告 (*.html *.htm)"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("html"));  // the browser knows the page by it
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString name = dialog.selectedFiles().constFirst();
+  const auto file = dialogs_->ChooseHtmlFile();
+  if (!file) return;
   // The date the report's header shows: its second line after "日期:".
   std::string date_time;
   if (report_.size() > 1) {
@@ -407,15 +398,14 @@ void TForm1::MsphtmlClick() {
     const std::string label = "日期:";
     if (date_time.starts_with(label)) date_time.erase(0, label.size());
   }
-  const std::filesystem::path file = ToPath(name);
   try {
-    WriteOutputFile(file, HtmlReport(last_run_, date_time));
+    WriteOutputFile(*file, HtmlReport(last_run_, date_time));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出報告\n") + QString::fromLocal8Bit(e.what()));
     return;
   }
-  statusBar()->showMessage(QStringLiteral("報告已匯出至 ") + name);
-  QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+  statusBar()->showMessage(QStringLiteral("報告已匯出至 ") + ToQString(*file));
+  dialogs_->ShowInBrowser(*file);
 }
 
 void TForm1::MspgraphClick() {
