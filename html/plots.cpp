@@ -377,7 +377,8 @@ std::string HistogramSvg(const HistogramFigures& f) {
   const int most =
       std::max(1, std::accumulate(f.Bins.begin(), f.Bins.end(), 0,
                                   [](int m, const ScoreBin& b) { return std::max(m, b.Count); }));
-  const double y_step = NiceStep(most, 6);
+  // Whole numbers of examinees: no step below one.
+  const double y_step = std::max(1.0, NiceStep(most, 6));
   const double y_end = std::ceil(most / y_step) * y_step;
   const double x0 = -0.5;
   const double x1 = f.ItemCount + 0.5;
