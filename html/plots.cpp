@@ -135,14 +135,10 @@ void LegendEntry(std::string& out, int row, std::string_view swatch, std::string
       kWidth - kRight + 12, y, swatch, text);
 }
 
-// The six (or four) class regions of a caution plot: the bounds drawn, each
-// region named in its corner.
+// The six (or four) class regions of a caution plot: the bounds drawn over
+// the grid, each region named in its corner.
 void ClassRegions(std::string& out, const Frame& frame, const std::vector<double>& percent_bounds,
                   const std::vector<std::string_view>& names, double x_end) {
-  // Primed regions lightly shaded, so the bound reads in grey too.
-  Put(out, "<rect class=\"primed\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>",
-      frame.X(kCautionBound), frame.Top(), frame.X(x_end) - frame.X(kCautionBound),
-      frame.Bottom() - frame.Top());
   Put(out, "<g class=\"bound\">");
   Put(out, "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>",
       frame.X(kCautionBound), frame.Top(), frame.Bottom());
@@ -228,11 +224,15 @@ std::string CautionPlot(const std::vector<PlotPoint>& points, std::string_view t
   const double x_end = CautionAxisEnd(points);
   const Frame frame(0, x_end, 0, 100);
   std::string out = Open(title);
-  ClassRegions(out, frame, percent_bounds, names, x_end);
+  // Primed regions lightly shaded under the grid, so the bound reads in grey too.
+  Put(out, "<rect class=\"primed\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>",
+      frame.X(kCautionBound), frame.Top(), frame.X(x_end) - frame.X(kCautionBound),
+      frame.Bottom() - frame.Top());
   frame.Axes(
       out, Ticks(0, x_end, NiceStep(x_end, 6)), Ticks(0, 100, 10),
       [](double v) { return Number(v, 2); }, [](double v) { return Number(v, 0); },
       "注意指標 (caution index)", "答對率 (%)");
+  ClassRegions(out, frame, percent_bounds, names, x_end);
   if (points.size() <= kMaxSinglePoints) {
     Put(out, "<g class=\"point\">");
     for (const PlotPoint& p : points) {
