@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUrl>
 #include <algorithm>
 
 #include "app/window_settings.h"
@@ -52,13 +54,16 @@ QtDialogs::QtDialogs(QWidget* parent)
                                  QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
       SaveDialog2(
           MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))),
-      SaveDialog3(
-          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))) {
+      SaveDialog3(MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))),
+      SaveDialog4(MakeFileDialog(parent, QFileDialog::AcceptSave,
+                                 QStringLiteral("HTML 報告 (*.html *.htm)"))) {
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   // The report is saved under the name as typed and replaces a file silently.
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
   SaveDialog2->setDefaultSuffix(QStringLiteral("gds"));
   SaveDialog3->setDefaultSuffix(QStringLiteral("json"));
+  // The browser knows the page by its suffix.
+  SaveDialog4->setDefaultSuffix(QStringLiteral("html"));
 }
 
 QtDialogs::~QtDialogs() = default;  // the file dialogs belong to the parent
@@ -70,6 +75,12 @@ std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() { return Run(
 std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() { return Run(*SaveDialog2); }
 
 std::optional<std::filesystem::path> QtDialogs::ChooseExportFile() { return Run(*SaveDialog3); }
+
+std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile() { return Run(*SaveDialog4); }
+
+void QtDialogs::ShowInBrowser(const std::filesystem::path& file) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(file)));
+}
 
 void QtDialogs::SetUpPrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);

@@ -29,6 +29,10 @@ class Dialogs {
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
   // SaveDialog3: where to save the JSON document of Export data.
   virtual std::optional<std::filesystem::path> ChooseExportFile() = 0;
+  // SaveDialog4: where to save the HTML report.
+  virtual std::optional<std::filesystem::path> ChooseHtmlFile() = 0;
+  // Opens a saved page in the system's browser.
+  virtual void ShowInBrowser(const std::filesystem::path& file) = 0;
   // PrinterSetupDialog1: chooses and sets up `printer` for later printing.
   virtual void SetUpPrinter(QPrinter& printer) = 0;
   // PrintDialog1, preset to `preset`: the pages to print on `printer`, which
@@ -58,6 +62,8 @@ class QtDialogs : public Dialogs {
   std::optional<std::filesystem::path> ChooseReportFile() override;
   std::optional<std::filesystem::path> ChooseGraphDataFile() override;
   std::optional<std::filesystem::path> ChooseExportFile() override;
+  std::optional<std::filesystem::path> ChooseHtmlFile() override;
+  void ShowInBrowser(const std::filesystem::path& file) override;
   void SetUpPrinter(QPrinter& printer) override;
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override;
   void ShowMessage(const QString& text) override;
@@ -72,6 +78,7 @@ class QtDialogs : public Dialogs {
   QFileDialog* SaveDialog1;
   QFileDialog* SaveDialog2;
   QFileDialog* SaveDialog3;
+  QFileDialog* SaveDialog4;
 };
 
 // Paths between Qt's strings and the file system's bytes.

@@ -31,6 +31,7 @@
 #include "base/text.h"
 #include "engine/run.h"
 #include "export/result_json.h"
+#include "html/html_report.h"
 
 namespace vodeza {
 namespace {
@@ -229,6 +230,7 @@ void TForm1::BuildMenu() {
   Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
   Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
   Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);
+  Msphtml = item(Mcalc, QStringLiteral("匯出報告 (HTML)(&H)"), "Msphtml", &TForm1::MsphtmlClick);
   Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
   Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
   N2 = separator(Mcalc, "N2");
@@ -250,6 +252,7 @@ void TForm1::EnableReportCommands(bool enabled) {
   Mfind->setEnabled(report);
   Mfindnext->setEnabled(report);
   Mspexport->setEnabled(enabled);
+  Msphtml->setEnabled(enabled);
   Mspexit->setEnabled(enabled);
 }
 
@@ -381,6 +384,28 @@ void TForm1::MspexportClick() {
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
   }
+}
+
+// The HTML report of the last run, written by the core as vodeza-cli --html
+// writes it, then opened in the system's browser.
+void TForm1::MsphtmlClick() {
+  const auto file = dialogs_->ChooseHtmlFile();
+  if (!file) return;
+  // The date the report's header shows: its second line after "日期:".
+  std::string date_time;
+  if (report_.size() > 1) {
+    date_time = ToUtf8(report_[1]);
+    const std::string label = "日期:";
+    if (date_time.starts_with(label)) date_time.erase(0, label.size());
+  }
+  try {
+    WriteOutputFile(*file, HtmlReport(last_run_, date_time));
+  } catch (const std::system_error& e) {
+    dialogs_->ShowError(QStringLiteral("無法匯出報告\n") + QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  statusBar()->showMessage(QStringLiteral("報告已匯出至 ") + ToQString(*file));
+  dialogs_->ShowInBrowser(*file);
 }
 
 void TForm1::MspgraphClick() {

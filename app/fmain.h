@@ -83,6 +83,7 @@ class TForm1 : public QMainWindow {
   QAction* Mspsave;
   QAction* Mspprint;
   QAction* Mspexport;
+  QAction* Msphtml;  // 匯出報告 (HTML): the page with plots, opened in the browser
   QAction* Mspgraph;
   QAction* Mspexit;
   QAction* N2;
@@ -100,6 +101,7 @@ class TForm1 : public QMainWindow {
   void MspsaveClick();
   void MspprintClick();
   void MspexportClick();
+  void MsphtmlClick();
   void MspgraphClick();
   void MspexitClick();
   void MfindClick();

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/run.h"
 #include "export/result_json.h"
+#include "html/html_report.h"
 
 namespace vodeza::cli {
 namespace {
@@ -73,6 +74,20 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
   return kExitOk;
 }
 
+// The HTML report, when asked for; like the exports, every outcome has one,
+// the page of a stopped or failed run saying so above what it reached.
+int WriteHtml(const AnalyzeOptions& options, const RunResult& result,
+              const std::string& date_time_text) {
+  if (!options.HtmlFile) return kExitOk;
+  try {
+    WriteOutputFile(*options.HtmlFile, HtmlReport(result, date_time_text));
+  } catch (const std::system_error& e) {
+    std::cerr << "vodeza-cli: cannot write the HTML report: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
 // The files `--csv DIR` writes into DIR (see WriteResultCsv).
 constexpr const char* kCsvTables[] = {"students.csv", "items.csv"};
 
@@ -83,6 +98,7 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   if (options.ReportFile) outputs.emplace_back("--report", *options.ReportFile);
   if (options.GraphDataFile) outputs.emplace_back("--gds", *options.GraphDataFile);
   if (options.JsonFile) outputs.emplace_back("--json", *options.JsonFile);
+  if (options.HtmlFile) outputs.emplace_back("--html", *options.HtmlFile);
   if (options.CsvFolder) {
     for (const char* name : kCsvTables) {
       outputs.emplace_back("--csv", *options.CsvFolder / name);
@@ -164,6 +180,7 @@ int Analyze(const AnalyzeOptions& options) {
   RunRequest request;
   request.FileName = ReportFileName(options.DataFile);
   request.DateTimeText = LocalDateTimeText();
+  const std::string date_time_text = request.DateTimeText;
   request.Encoding = options.DataEncoding;
   RunOutput output;
   if (auto reason = ReadData(options, request.DataBytes)) {
@@ -185,10 +202,14 @@ int Analyze(const AnalyzeOptions& options) {
   std::cerr << ending.Message;
   if (result.Outcome == RunOutcome::kUnreadable) {
     WriteExports(options, result);  // the document still says why
+    WriteHtml(options, result, date_time_text);
     return ending.Status;
   }
   if (const int status = WriteReport(options, output.Report); status != kExitOk) return status;
   if (const int status = WriteExports(options, result); status != kExitOk) return status;
+  if (const int status = WriteHtml(options, result, date_time_text); status != kExitOk) {
+    return status;
+  }
   return ending.Status;
 }
 

@@ -24,6 +24,7 @@ struct AnalyzeOptions {
   InputEncoding DataEncoding = InputEncoding::kAuto;
   std::optional<std::filesystem::path> JsonFile;   // every figure as one JSON document
   std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
+  std::optional<std::filesystem::path> HtmlFile;   // the HTML report with plots
 };
 
 int Analyze(const AnalyzeOptions& options);

@@ -19,7 +19,7 @@ int Run(int argc, char** argv) {
   app.set_version_flag("--version", std::string("vodeza-cli ") + VODEZA_VERSION);
 
   AnalyzeOptions analyze;
-  std::string report_file, gds_file, json_file, csv_folder, input_encoding = "auto";
+  std::string report_file, gds_file, json_file, csv_folder, html_file, input_encoding = "auto";
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
       "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
@@ -55,6 +55,9 @@ int Run(int argc, char** argv) {
                               "(schema: export/vodeza-result.schema.json)");
   analyze_command->add_option("--csv", csv_folder,
                               "write students.csv and items.csv (UTF-8) into the folder DIR");
+  analyze_command->add_option("--html", html_file,
+                              "write the HTML report with plots (UTF-8, one file, no scripts) to "
+                              "FILE; a run that stops or fails gives the page of what it reached");
 
   ChartOptions chart;
   CLI::App* chart_command = app.add_subcommand(
@@ -146,6 +149,7 @@ int Run(int argc, char** argv) {
     if (!gds_file.empty()) analyze.GraphDataFile = gds_file;
     if (!json_file.empty()) analyze.JsonFile = json_file;
     if (!csv_folder.empty()) analyze.CsvFolder = csv_folder;
+    if (!html_file.empty()) analyze.HtmlFile = html_file;
     analyze.DataEncoding = *vodeza::ParseInputEncoding(input_encoding);
     return Analyze(analyze);
   }

@@ -62,6 +62,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<fs::path> ReportFile;
   std::optional<fs::path> GraphDataFile;
   std::optional<fs::path> ExportFile;
+  std::optional<fs::path> HtmlFile;
   bool AnswerYes = false;
   bool CancelPrint = false;
   std::optional<PageRange> PrintPages;  // nothing: the preset range
@@ -77,7 +78,8 @@ class ScriptedDialogs : public Dialogs {
   int GraphDataDialogs = 0;
   std::vector<PageRange> PrintPresets;
   QStringList PrintTitles;
-  QStringList FindOffers;  // the text each find dialog offered
+  QStringList FindOffers;         // the text each find dialog offered
+  std::vector<fs::path> Browsed;  // the pages opened in the browser
 
   std::optional<fs::path> ChooseDataFile() override { return DataFile; }
   std::optional<fs::path> ChooseReportFile() override { return ReportFile; }
@@ -86,6 +88,8 @@ class ScriptedDialogs : public Dialogs {
     return GraphDataFile;
   }
   std::optional<fs::path> ChooseExportFile() override { return ExportFile; }
+  std::optional<fs::path> ChooseHtmlFile() override { return HtmlFile; }
+  void ShowInBrowser(const fs::path& file) override { Browsed.push_back(file); }
   void SetUpPrinter(QPrinter&) override {}
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
     PrintPresets.push_back(preset);
@@ -157,7 +161,7 @@ fs::path Example(const char* name) { return ToPath(kExamples + QLatin1Char('/') 
 QString StateOf(const TForm1& form) {
   const bool commands = form.Mspsave->isEnabled();
   if (form.Mspprint->isEnabled() != commands || form.Mspexport->isEnabled() != commands ||
-      form.Mspexit->isEnabled() != commands) {
+      form.Msphtml->isEnabled() != commands || form.Mspexit->isEnabled() != commands) {
     return QStringLiteral("report commands disagree");
   }
   if (!form.Mspselect->isEnabled() || !form.Mspgraph->isEnabled()) {
@@ -300,6 +304,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  Mspsave 儲存結果(&S)",
       "  Mspprint 列印結果(&P)",
       "  Mspexport 匯出資料(&J)",
+      "  Msphtml 匯出報告 (HTML)(&H)",
       "  Mspgraph 開啟圖檔(&O)",
       "  Mspexit 離開執行(&X)",
       "  N2 -",
@@ -622,12 +627,26 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   QCOMPARE(students.size(), 40);
   QCOMPARE(students[0].toObject()[QStringLiteral("id")].toString(), QStringLiteral("甲班01"));
 
+  // The HTML report of the same run, dated as the report, opened in the browser.
+  w.Dialogs->HtmlFile = ToPath(dir.filePath(QStringLiteral("run.html")));
+  w.Form->Msphtml->trigger();
+  const QString page = QString::fromUtf8(ReadAll(*w.Dialogs->HtmlFile));
+  QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
+  QVERIFY(page.contains(QStringLiteral("國中數學第一次段考")));
+  const QString date = QString::fromStdString(ToUtf8(reports[1][1])).mid(3);  // after "日期:"
+  QVERIFY(page.contains(QStringLiteral("<th>日期</th><td>") + date + QStringLiteral("</td>")));
+  QCOMPARE(w.Dialogs->Browsed, std::vector<fs::path>{*w.Dialogs->HtmlFile});
+
   // A cancelled dialog shows nothing; after Leave run there is nothing to export.
+  w.Dialogs->HtmlFile.reset();
+  w.Form->Msphtml->trigger();
+  QCOMPARE(w.Dialogs->Browsed.size(), size_t{1});
   w.Dialogs->ExportFile.reset();
   w.Form->Mspexport->trigger();
   QVERIFY(w.Dialogs->Errors.isEmpty());
   w.Form->Mspexit->trigger();
   QVERIFY(!w.Form->Mspexport->isEnabled());
+  QVERIFY(!w.Form->Msphtml->isEnabled());
 }
 
 // A file converted from UTF-8, or one that could be read either way, leaves a

@@ -102,6 +102,20 @@ TEST(CliFiles, DataFromAPipeAFifoOrStandardInputGivesTheReportOfTheFile) {
   }
 }
 
+// The HTML page comes beside the report and leaves every byte of it as it was.
+TEST(CliFiles, TheHtmlReportLeavesTheReportAsItWas) {
+  const TempDir dir;
+  const std::string data = Quoted(Example("class40.txt"));
+  ASSERT_EQ(Shell(kCli + " analyze " + data + " --report " + Quoted(dir.path() / "alone.out")), 0);
+  ASSERT_EQ(Shell(kCli + " analyze " + data + " --report " + Quoted(dir.path() / "beside.out") +
+                  " --html " + Quoted(dir.path() / "page.html")),
+            0);
+  EXPECT_EQ(ReportBody(dir.path() / "beside.out"), ReportBody(dir.path() / "alone.out"));
+  const std::string page = Read(dir.path() / "page.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+}
+
 TEST(CliFiles, AFolderGivenAsTheDataFileIsRefusedAsAFolder) {
   const TempDir dir;
   const fs::path errors = dir.path() / "errors";
@@ -121,6 +135,8 @@ TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
       {"a hard link and its file", "--json {D}/hard.out --report {R}"},
       {"JSON and a CSV table", "--json {D}/csv/items.csv --csv {D}/csv"},
       {"two new files of one path", "--report {D}/new.out --json {D}/./new.out"},
+      {"HTML and the report", "--html {R} --report {D}/link.out"},
+      {"HTML and a CSV table", "--csv {D}/csv --html {D}/csv/students.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -1,0 +1,520 @@
+#include "html/html_report.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "base/format.h"
+#include "base/text.h"
+#include "chart/svg_document_canvas.h"
+#include "ctt/item_analysis.h"
+#include "ctt/plot_figures.h"
+#include "html/plots.h"
+#include "report/caution_tables.h"
+#include "report/two_way_table.h"
+
+namespace vodeza {
+namespace {
+
+using html::Escaped;
+using html::Utf8Text;
+
+// The progress points after which the records hold each figure.
+constexpr int kLoaded = 10;          // IDs, responses, scores
+constexpr int kTotals = 20;          // mean, variance, range, numbers right
+constexpr int kFrequencies = 25;     // ScoreFreq
+constexpr int kStudentOrder = 35;    // S-P student order, KR-20
+constexpr int kGroups = 50;          // groups, option counts
+constexpr int kDisparity = 80;       // disparity coefficient, the S-P chart
+constexpr int kStudentCaution = 85;  // student caution indices
+constexpr int kItemCaution = 95;     // item caution indices
+
+// Readings of the disparity coefficient: below the first the S and P curves
+// lie close, from the second on far apart (the coefficient is already scaled
+// by the reference value of a chart of this size).
+constexpr double kRegularDisparity = 0.5;
+constexpr double kIrregularDisparity = 0.6;
+
+constexpr const char* kStyle = R"(
+:root { color-scheme: light; }
+body { font-family: "Noto Sans CJK TC", "Noto Sans TC", "Source Han Sans TC", "Microsoft JhengHei",
+  "PingFang TC", "Heiti TC", "AR PL UMing TW", "PMingLiU", sans-serif; color: #1a1a1a;
+  max-width: 60rem; margin: 0 auto; padding: 1rem 1.5rem; line-height: 1.5; }
+h1 { font-size: 1.6rem; margin: .2rem 0 .6rem; }
+h2 { font-size: 1.25rem; border-bottom: 2px solid #333; padding-bottom: .15rem; margin-top: 2rem;
+  break-after: avoid; }
+h3 { font-size: 1.05rem; margin: .2rem 0; break-after: avoid; }
+figure { margin: .5rem 0; break-inside: avoid; }
+figcaption { font-size: .9rem; color: #333; }
+svg.plot { width: 100%; max-width: 40rem; height: auto; display: block; }
+svg.spchart { max-width: 100%; height: auto; display: block; }
+svg text { font-size: 12px; fill: #1a1a1a; }
+svg text.title { font-size: 13px; }
+.grid line { stroke: #e2e2e2; }
+.axis line { stroke: #333; }
+.bound line { stroke: #333; stroke-width: 1.5; stroke-dasharray: 5 3; }
+rect.primed { fill: #f5ead0; }
+.point circle, circle.dot { fill: #0072b2; fill-opacity: .75; stroke: #fff; stroke-width: .5; }
+.point circle.flagged, circle.flag { fill: #d55e00; fill-opacity: 1; stroke: #000; stroke-width: 1; }
+.density rect, rect.cell { fill: #0072b2; }
+.label text { font-size: 10px; fill: #8a3300; }
+.itemno text { font-size: 9px; fill: #444; }
+.region text { font-size: 16px; font-weight: bold; fill: #555; }
+.bar rect, rect.barswatch { fill: #8c8c8c; stroke: #333; }
+.mean line, line.meanswatch { stroke: #000; stroke-width: 2.5; }
+.sd line, line.sdswatch { stroke: #000; stroke-width: 1.5; stroke-dasharray: 6 4; }
+text.end { font-size: 11px; font-weight: bold; }
+.mean text, .sd text, .label text, .itemno text, .region text, text.end {
+  paint-order: stroke; stroke: #ffffff; stroke-width: 3px; stroke-linejoin: round; }
+table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .3rem 0; }
+td, th { border: 1px solid #bbb; padding: .1rem .5rem; text-align: right; }
+th { background: #eee; font-weight: normal; }
+table.overview th { text-align: left; }
+table.overview td { text-align: left; }
+td.text { text-align: left; }
+details { margin: .3rem 0 .8rem; }
+details summary { cursor: pointer; color: #333; }
+.item { break-inside: avoid; page-break-inside: avoid; border-top: 1px solid #999;
+  padding-top: .4rem; margin-top: 1rem; }
+.item svg.plot { max-width: 34rem; }
+.message { border: 2px solid #b00000; padding: .4rem 1rem; background: #fff3f3; }
+.reading { margin: .4rem 0; }
+ul.attention li { margin: .15rem 0; }
+.key { font-weight: bold; }
+@page { size: A4; margin: 14mm 12mm 16mm;
+  @bottom-center { content: counter(page) " / " counter(pages); font-size: 9pt; } }
+@media print {
+  body { max-width: none; padding: 0; font-size: 10.5pt; }
+  h2 { margin-top: 1rem; }
+  .item svg.plot { max-width: 28rem; }
+}
+)";
+
+template <typename... Args>
+void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
+  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
+}
+
+// A figure the report prints with "0.00", or a dash when the run's error
+// stands in its place.
+std::string Figure00(const Checked<Extended>& figure) {
+  return figure.Ok() ? Format00(figure.Get()) : std::string("—");
+}
+
+std::string ClassName(CautionClass c) {
+  std::string text(CautionClassText(c));
+  if (text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string MarkName(CautionMark m) {
+  std::string text(CautionMarkText(m));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// What the run's outcome means for the page, when it is not complete.
+std::optional<std::string> OutcomeMessage(const RunResult& result) {
+  std::string reason;
+  if (result.Error) {
+    reason = result.Error->ChineseMessage();
+    if (reason.empty()) reason = result.Error->EnglishMessage();
+  }
+  if (reason.empty()) reason = result.Detail;
+  switch (result.Outcome) {
+    case RunOutcome::kCompleted:
+    case RunOutcome::kCancelled:
+      return std::nullopt;
+    case RunOutcome::kStoppedAtLimit:
+      return "分析在限制處停止：" + reason + "。以下只列出停止前已知的部分。";
+    case RunOutcome::kFailed:
+      return "分析未完成，程式執行有錯：" + reason + "。以下只列出出錯前計算到的部分。";
+    case RunOutcome::kUnreadable:
+      return "無法讀取分析資料檔：" + reason;
+  }
+  return std::nullopt;
+}
+
+std::string DisparityReading(const RunContext& run) {
+  const double d = run.DisparityCoefficient;
+  if (!std::isfinite(d)) {
+    return "每位學生全部答對或全部答錯，S、P 曲線間沒有面積可比，無法計算差異係數。";
+  }
+  const std::string value = Format00(run.DisparityCoefficient);
+  const std::string reference = fmt::format(
+      "差異係數是 S、P 兩曲線間的面積，除以同樣大小 (M = {}) 的 S-P 表之參照值 D_B = {}"
+      " 換算而得",
+      run.ChartSize, FormatFixed(run.DbValue, 3));
+  if (d < kRegularDisparity) {
+    return fmt::format(
+        "差異係數 {} 小於 {:.1f}：S 曲線與 P 曲線相當接近，學生與試題的作答型態整齊，"
+        "得分高的學生多半答對較易的試題。（{}。）",
+        value, kRegularDisparity, reference);
+  }
+  if (d < kIrregularDisparity) {
+    return fmt::format(
+        "差異係數 {} 在 {:.1f} 與 {:.1f} 之間：作答型態的整齊程度屬一般，S、P "
+        "曲線略有分開。（{}。）",
+        value, kRegularDisparity, kIrregularDisparity, reference);
+  }
+  return fmt::format(
+      "差異係數 {} 達 {:.1f} 以上：S、P 曲線相距甚遠，作答型態紊亂，可能試題有瑕疵、"
+      "教學未達預期，或學生程度差異很大，請檢視「需要注意」所列的學生與試題。（{}。）",
+      value, kIrregularDisparity, reference);
+}
+
+void Row(std::string& out, std::string_view label, std::string_view value) {
+  Put(out, "<tr><th>{}</th><td>{}</td></tr>\n", label, value);
+}
+
+void Overview(std::string& out, const RunResult& result, std::string_view date_time_text) {
+  const RunContext* run = result.Context.get();
+  const int progress = result.Progress;
+  out += "<section id=\"overview\"><h2>1. 總覽</h2>\n";
+  if (const auto message = OutcomeMessage(result)) {
+    Put(out, "<p class=\"message\" role=\"alert\">{}</p>\n", Escaped(*message));
+  }
+  out += "<table class=\"overview\">\n";
+  if (run && run->DataLines.size() > 3) {
+    Row(out, "測驗別", Escaped(Utf8Text(run->DataLines[3])));
+  }
+  if (run) Row(out, "檔名", Escaped(Utf8Text(run->DataFileName)));
+  Row(out, "日期", Escaped(date_time_text));
+  if (run && progress >= kLoaded) {
+    Row(out, "受試者總數 (N)", std::to_string(run->N()));
+    Row(out, "問題總數 (K)", std::to_string(run->K()));
+  }
+  if (run && progress >= kTotals) {
+    const RunTotals& t = run->Totals;
+    Row(out, "平均每人得分", Format00(t.MeanScore));
+    Row(out, "標準差 (SD)", Format00(Sqrt(t.VarianceSample)));
+    Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
+    Row(out, "全距", Format00(t.MaxScore - t.MinScore));
+    if (run->HasCriterion()) Row(out, "效標關聯係數", Figure00(run->Summary.CriterionValidity));
+  }
+  if (run && progress >= kStudentOrder) {
+    Row(out, "內部一致性係數 (KR-20)", Figure00(run->Summary.InternalConsistency));
+  }
+  if (run && progress >= kDisparity) Row(out, "差異係數", Format00(run->DisparityCoefficient));
+  out += "</table>\n";
+  if (run && progress >= kDisparity) {
+    Put(out, "<p class=\"reading\">{}</p>\n", Escaped(DisparityReading(*run)));
+  }
+  out += "</section>\n";
+}
+
+void Histogram(std::string& out, const RunContext& run, int progress) {
+  html::HistogramFigures figures;
+  figures.Bins = ScoreHistogram(run);
+  figures.ItemCount = run.K();
+  figures.Mean = run.Totals.MeanScore;
+  figures.Sd = Sqrt(run.Totals.VarianceSample);
+  if (progress >= kGroups) {
+    figures.Low = ScoreRangeOf(run, Group::kLow);
+    figures.High = ScoreRangeOf(run, Group::kHigh);
+  }
+  out += "<section id=\"histogram\"><h2>2. 得分分布</h2>\n<figure>";
+  out += html::HistogramSvg(figures);
+  Put(out,
+      "<figcaption>每一長條是得某個分數 (或一段分數) 的人數；粗線是平均 {}，虛線是平均 ± 1 "
+      "個標準差 ({})。",
+      Format00(run.Totals.MeanScore), Format00(figures.Sd));
+  if (figures.High.Size > 0) {
+    Put(out, "高分組 ({} 人，{} 至 {} 分) 與低分組 ({} 人，{} 至 {} 分) 以底紋標示。",
+        figures.High.Size, figures.High.Lowest, figures.High.Highest, figures.Low.Size,
+        figures.Low.Lowest, figures.Low.Highest);
+  }
+  out += "</figcaption></figure>\n";
+  out +=
+      "<details><summary>數據表：各分數的人數</summary><table><tr><th>得分</th><th>人數</th></"
+      "tr>\n";
+  for (const ScoreBin& bin : figures.Bins) {
+    if (bin.Low == bin.High) {
+      Put(out, "<tr><td>{}</td><td>{}</td></tr>\n", bin.Low, bin.Count);
+    } else {
+      Put(out, "<tr><td>{} – {}</td><td>{}</td></tr>\n", bin.Low, bin.High, bin.Count);
+    }
+  }
+  out += "</table></details>\n</section>\n";
+}
+
+void SpChart(std::string& out, const RunContext& run) {
+  out += "<section id=\"sp-chart\"><h2>3. S-P 表</h2>\n<figure>";
+  const bool window_chart = OffersGraphData(run);
+  if (window_chart) {
+    // The chart window's own drawing, from the graph data lines.
+    const Lines lines = BuildGraphDataLines(run);
+    const ChartExtent size = MeasureChart(lines);
+    SvgDocumentCanvas canvas(
+        {std::max(size.Width, kFrameRight), std::max(size.Height, kFrameBottom)});
+    try {
+      DrawChart(lines, canvas);
+    } catch (const RunError&) {
+      // The lines come from the records: every field is a number.
+    }
+    std::string svg = canvas.Document();
+    const size_t start = svg.find("<svg");
+    svg.erase(0, start);
+    svg.insert(4, " class=\"spchart\"");
+    out += svg;
+    out +=
+        "<figcaption>學生依得分由高至低排列，試題依答對人數由多至少排列；1 為答對。紅線為 S "
+        "曲線 (每位學生的得分)，橄欖色線為 P 曲線 (每題的答對人數)，綠框為作答區。</figcaption>";
+  } else {
+    out += html::CompactSpChartSvg(run);
+    out +=
+        "<figcaption>學生 (列) 依得分由高至低、試題 (行) 依答對人數由多至少排列，深色格為答對。"
+        "紅線為 S 曲線 (每位學生的得分)，橄欖色虛線為 P 曲線 (每題的答對人數)。</figcaption>";
+  }
+  out += "</figure>\n";
+  // The figures behind the curves.
+  out +=
+      "<details><summary>數據表：S-P 順序的試題與答對人數</summary><table>"
+      "<tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr>\n";
+  for (size_t j = 0; j < run.SpItems.size(); ++j) {
+    const TItem& item = run.Items[run.SpItems[j]];
+    Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", j + 1, item.ItemNo, item.NumRight);
+  }
+  out += "</table></details>\n</section>\n";
+}
+
+void StudentPlot(std::string& out, const RunContext& run) {
+  const std::vector<html::PlotPoint> points = html::StudentPoints(run);
+  out += "<section id=\"students\"><h2>4. 學生診斷圖</h2>\n<figure>";
+  out += html::StudentPlotSvg(points);
+  out +=
+      "<figcaption>每一點是一位學生：橫軸是學生注意指標，縱軸是答對率。虛線是判定類別的界線 "
+      "(答對率 75% 與 50%，注意指標 0.5)，六區即 A、A'、B、B'、C、C' 類；有注意記號 (* 或 **) "
+      "的學生標出編號 (點擠在一起時只標出不相重疊的，全部學生列在「需要注意」)";
+  if (points.size() > html::kMaxSinglePoints) {
+    out += "。學生太多，以格子的深淺表示人數";
+  }
+  out += "。</figcaption></figure>\n";
+  out +=
+      "<details><summary>數據表：學生注意係數</summary><table><tr><th>編號</th><th>得分</th>"
+      "<th>答對率</th><th>注意指標</th><th>記號</th><th>判定類別</th></tr>\n";
+  for (const TStudent& s : run.Students) {
+    Put(out,
+        "<tr><td class=\"text\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></"
+        "tr>\n",
+        Escaped(Utf8Text(s.Id)), s.Score, Format00(s.Percent), Format00(s.Caution),
+        MarkName(s.Mark), ClassName(s.Class));
+  }
+  out += "</table></details>\n</section>\n";
+}
+
+void ItemMaps(std::string& out, const RunContext& run, int progress) {
+  out += "<section id=\"item-map\"><h2>5. 試題圖</h2>\n";
+  if (progress >= kGroups) {
+    out += "<figure>";
+    out += html::ItemMapSvg(html::ItemMapPoints(run));
+    out +=
+        "<figcaption>每一點是一題：橫軸是難度 (高分組與低分組答對比例的平均，越大越容易)，縱軸是"
+        "鑑別度 (高分組減低分組的答對比例)。鑑別度為負的試題以深色標出，底色區為負鑑別度。"
+        "</figcaption></figure>\n";
+  }
+  if (progress >= kItemCaution) {
+    out += "<figure>";
+    out += html::ItemCautionSvg(html::ItemCautionPoints(run));
+    out +=
+        "<figcaption>每一點是一題：橫軸是問題注意指標，縱軸是答對率。虛線是判定類別的界線 "
+        "(答對率 50%，注意指標 0.5)，四區即 A、A'、B、B' 類；有注意記號的試題以深色標出。"
+        "</figcaption></figure>\n";
+  }
+  out +=
+      "<details><summary>數據表：試題</summary><table><tr><th>題號</th><th>答對人數</th>"
+      "<th>答對率</th><th>難度</th><th>鑑別度</th><th>注意指標</th><th>記號</th><th>判定類別</th>"
+      "</tr>\n";
+  for (const TItem& item : run.Items) {
+    const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
+    const bool caution = progress >= kItemCaution;
+    Put(out,
+        "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
+        "<td>{}</td></tr>\n",
+        item.ItemNo, item.NumRight, Format00(item.P * 100),
+        counts ? Format0000(counts->Difficulty()) : "—",
+        counts ? Format0000(counts->Discrimination()) : "—", caution ? Format00(item.Caution) : "—",
+        caution ? MarkName(item.Mark) : "", caution ? ClassName(item.Class) : "—");
+  }
+  out += "</table></details>\n</section>\n";
+}
+
+// The option table of the text report, as a table.
+void OptionTable(std::string& out, const TItem& item) {
+  const ItemOptionCounts* counts = item.OptionCounts.Value();
+  const int* key = item.KeyDigit.Value();
+  if (!counts || !key) {
+    try {
+      (void)item.OptionCounts.Get();
+      (void)item.KeyDigit.Get();
+    } catch (const RunError& e) {
+      const std::string chinese = e.ChineseMessage();
+      Put(out, "<p class=\"message\">本題的選項表無法計算：{}</p>\n",
+          Escaped(chinese.empty() ? e.EnglishMessage() : chinese));
+    }
+    return;
+  }
+  out += "<table class=\"options\"><tr><th>選項</th>";
+  for (int c = 0; c < kTraceColumns; ++c) {
+    const bool is_key = c + 1 == *key;
+    Put(out, "<th{}>{}{}</th>", is_key ? " class=\"key\"" : "", html::TraceColumnName(c),
+        is_key ? "*" : "");
+  }
+  out += "<th></th><th></th></tr>\n";
+  auto rates = [&](const char* label, const std::array<Extended, 5>& values, const char* caption,
+                   const std::string& figure) {
+    Put(out, "<tr><th>{}</th>", label);
+    for (const Extended v : values) Put(out, "<td>{}</td>", FormatPoint2(v));
+    Put(out, "<th>{}</th><td>{}</td></tr>\n", caption, figure);
+  };
+  rates("選項率", counts->WholeRate, "通過率", Format000(item.P * 100));
+  rates("高分組", counts->HighRate, "難度", Format0000(counts->Difficulty()));
+  rates("低分組", counts->LowRate, "鑑別度", Format0000(counts->Discrimination()));
+  out += "</table>\n";
+}
+
+void Items(std::string& out, const RunContext& run) {
+  out +=
+      "<section id=\"items\"><h2>6. 各題選項分析</h2>\n"
+      "<p>每題一圖：學生依總分由低至高分成五組，各線是每組選該選項的比例；正確選項以粗線與 * "
+      "標示。圖下是文字報告的選項表 (選項率、高分組、低分組)。</p>\n";
+  const std::vector<OptionTrace> traces = ComputeOptionTraces(run);
+  for (size_t j = 0; j < run.Items.size(); ++j) {
+    const TItem& item = run.Items[j];
+    const OptionTrace& trace = traces[j];
+    const int* key = item.KeyDigit.Value();
+    const int key_column = key ? html::KeyColumn(*key) : -1;
+    Put(out, "<article class=\"item\" id=\"item-{0}\"><h3>第 {0} 題　正確選項 {1}</h3>\n<figure>",
+        item.ItemNo, Escaped(Utf8Text(item.Key)));
+    out += html::TraceSvg(trace, item.Options, key_column, item.ItemNo);
+    out += "</figure>\n";
+    OptionTable(out, item);
+    out +=
+        "<details><summary>數據表：五組的選答比例</summary><table><tr><th>得分組</th>"
+        "<th>人數</th>";
+    const std::vector<int> columns = html::TraceColumns(trace, item.Options);
+    for (const int c : columns) Put(out, "<th>{}</th>", html::TraceColumnName(c));
+    out += "</tr>\n";
+    for (int g = 0; g < kTraceGroups; ++g) {
+      Put(out, "<tr><td>{}</td><td>{}</td>", g + 1, trace.GroupSize[g]);
+      for (const int c : columns) {
+        const double share = trace.Share(g, c);
+        if (std::isfinite(share)) {
+          Put(out, "<td>{:.2f}</td>", share);
+        } else {
+          out += "<td>—</td>";
+        }
+      }
+      out += "</tr>\n";
+    }
+    out += "</table></details></article>\n";
+  }
+  out += "</section>\n";
+}
+
+std::string StudentSentence(const TStudent& s) {
+  const std::string caution = Format00(s.Caution);
+  switch (s.Class) {
+    case CautionClass::kAPrime:
+      return fmt::format(
+          "得分高 (答對率 {}%)，卻答錯了一些多數人答對的題目，可能是粗心 (注意指標 {})。",
+          Format00(s.Percent), caution);
+    case CautionClass::kBPrime:
+      return fmt::format("答對了較難的題目，卻答錯了較容易的題目，學習不夠穩定 (注意指標 {})。",
+                         caution);
+    case CautionClass::kCPrime:
+      return fmt::format(
+          "得分低 (答對率 {}%)，又答對難題、答錯易題，可能多靠猜測或學習很不充分 (注意指標 {})。",
+          Format00(s.Percent), caution);
+    default:
+      break;
+  }
+  return fmt::format("答對難題、答錯易題的情形偏多 (注意指標 {})。", caution);
+}
+
+std::vector<std::string> ItemSentences(const TItem& item) {
+  std::vector<std::string> sentences;
+  if (item.Mark != CautionMark::kNone) {
+    sentences.push_back(fmt::format(
+        "得分低的學生答對、得分高的學生答錯的情形偏多，題意或選項可能有問題 (注意指標 {})。",
+        Format00(item.Caution)));
+  }
+  const ItemOptionCounts* counts = item.OptionCounts.Value();
+  const int* key = item.KeyDigit.Value();
+  if (counts && key) {
+    const int key_column = html::KeyColumn(*key);
+    if (key_column >= 0) {
+      for (int c = 0; c < kTraceColumns; ++c) {
+        if (c == key_column || !(counts->HighRate[c] > counts->HighRate[key_column])) continue;
+        sentences.push_back(fmt::format("高分組選「{}」的比例 ({}) 比選正確選項 {} ({}) 還高。",
+                                        html::TraceColumnName(c), FormatPoint2(counts->HighRate[c]),
+                                        *key, FormatPoint2(counts->HighRate[key_column])));
+      }
+    }
+    if (counts->Discrimination() < 0) {
+      sentences.push_back(fmt::format("鑑別度為負 ({})：低分組答對的比例比高分組高。",
+                                      Format0000(counts->Discrimination())));
+    }
+  }
+  return sentences;
+}
+
+void Attention(std::string& out, const RunContext& run, int progress) {
+  out += "<section id=\"attention\"><h2>7. 需要注意</h2>\n";
+  if (progress >= kItemCaution) {
+    out += "<h3>試題</h3>\n<ul class=\"attention\">\n";
+    int listed = 0;
+    for (const TItem& item : run.Items) {
+      for (const std::string& sentence : ItemSentences(item)) {
+        Put(out, "<li><a href=\"#item-{0}\">第 {0} 題</a>：{1}</li>\n", item.ItemNo,
+            Escaped(sentence));
+        ++listed;
+      }
+    }
+    if (listed == 0) out += "<li>沒有需要注意的試題。</li>\n";
+    out += "</ul>\n";
+  }
+  out += "<h3>學生</h3>\n<ul class=\"attention\">\n";
+  int listed = 0;
+  for (const TStudent& s : run.Students) {
+    if (s.Mark == CautionMark::kNone) continue;
+    Put(out, "<li>學生 {} ({})：{}</li>\n", Escaped(Utf8Text(s.Id)), MarkName(s.Mark),
+        Escaped(StudentSentence(s)));
+    ++listed;
+  }
+  if (listed == 0) out += "<li>沒有需要注意的學生。</li>\n";
+  out += "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+std::string HtmlReport(const RunResult& result, std::string_view date_time_text) {
+  const RunContext* run = result.Context.get();
+  const int progress = result.Progress;
+  std::string label;
+  if (run && run->DataLines.size() > 3) label = Utf8Text(run->DataLines[3]);
+  std::string out;
+  out.reserve(1 << 20);
+  Put(out,
+      "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>VODEZA 分析報告{}{}</title>\n<style>{}</style>\n</head>\n<body>\n",
+      label.empty() ? "" : "：", Escaped(label), kStyle);
+  Put(out, "<header><h1>S-P 表與試題分析報告</h1></header>\n<main>\n");
+  Overview(out, result, date_time_text);
+  if (run && progress >= kFrequencies) Histogram(out, *run, progress);
+  if (run && progress >= kStudentCaution) {
+    SpChart(out, *run);
+    StudentPlot(out, *run);
+  }
+  if (run && progress >= kGroups) ItemMaps(out, *run, progress);
+  if (run && progress >= kGroups) Items(out, *run);
+  if (run && progress >= kStudentCaution) Attention(out, *run, progress);
+  out += "</main>\n<footer><p>VODEZA ";
+  out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace vodeza

@@ -1,0 +1,101 @@
+// The plots of the HTML report, each drawn as one SVG element of text, and
+// the points they place.
+//
+// A plot draws figures the analyses computed and nothing else: its points,
+// bars and lines come from the records and from `ctt/plot_figures.h`. Every
+// SVG is well-formed XML without a reference to anything outside it (fill
+// patterns are defined inside it), its texts take the page's fonts, and its
+// size is a viewBox, so it scales to the page and prints sharp. Colours carry
+// meaning only together with a dash pattern, a hatch or a label, so that a
+// plot printed in grey reads the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ctt/plot_figures.h"
+#include "input/records.h"
+
+namespace vodeza::html {
+
+// The class bounds the plots draw, as the caution classes are defined: a
+// student is A from 75 percent right, B from 50; an item A from 50; either is
+// primed from a caution index of 0.5. Every bound belongs to the region above
+// it.
+inline constexpr double kStudentAPercent = 75;
+inline constexpr double kStudentBPercent = 50;
+inline constexpr double kItemAPercent = 50;
+inline constexpr double kCautionBound = 0.5;
+
+// The region of the student plot, and of the item plot, that holds a point.
+CautionClass StudentRegion(double percent, double caution);
+CautionClass ItemRegion(double percent, double caution);
+
+// More students than this are drawn as a density grid, not as single points.
+inline constexpr size_t kMaxSinglePoints = 2000;
+// At most this many flagged points carry their label; the highest caution
+// indices first. The list of "needs attention" names every one.
+inline constexpr size_t kMaxPointLabels = 120;
+
+struct PlotPoint {
+  double X = 0;
+  double Y = 0;
+  std::string Label;  // UTF-8
+  bool Flagged = false;
+  CautionMark Mark = CautionMark::kNone;
+};
+
+// One point per student in input order: caution index, percent right; the
+// students with a mark are flagged.
+std::vector<PlotPoint> StudentPoints(const RunContext& run);
+
+// One point per item in item-number order: caution index, percent right.
+std::vector<PlotPoint> ItemCautionPoints(const RunContext& run);
+
+// One point per item whose option counts stand: difficulty, discrimination.
+std::vector<PlotPoint> ItemMapPoints(const RunContext& run);
+
+// The figures of the score histogram.
+struct HistogramFigures {
+  std::vector<ScoreBin> Bins;
+  int ItemCount = 0;
+  double Mean = 0;
+  double Sd = 0;  // with N - 1
+  GroupScoreRange Low;
+  GroupScoreRange High;
+};
+
+std::string HistogramSvg(const HistogramFigures& figures);
+std::string StudentPlotSvg(const std::vector<PlotPoint>& points);
+std::string ItemCautionSvg(const std::vector<PlotPoint>& points);
+std::string ItemMapSvg(const std::vector<PlotPoint>& points);
+
+// The column of the option table that holds the key (0 to 4), or -1 for a
+// key without one (0 and 6 to 9).
+int KeyColumn(int key_digit);
+
+// The names of the five columns, as the option table heads them.
+std::string_view TraceColumnName(int column);
+
+// The columns a trace plot draws: options 1 to 4 as far as the item has them,
+// and "other" when the item has five or more options or anybody chose it.
+std::vector<int> TraceColumns(const OptionTrace& trace, int options);
+
+// The trace plot of one item; the key's line bold.
+std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int item_no);
+
+// The S-P chart of a run too large for the chart window's picture: the 0/1
+// matrix as pixels, rows in S-P student order and columns in S-P item order
+// (runs of students merged into one row of shades when there are more than
+// kMaxCompactRows), with the S and P curves over it.
+inline constexpr int kMaxCompactRows = 500;
+std::string CompactSpChartSvg(const RunContext& run);
+
+// `text` with the characters HTML and XML give a meaning escaped.
+std::string Escaped(std::string_view text);
+
+// Code page 950 text as UTF-8 (ASCII as it stands).
+std::string Utf8Text(std::string_view cp950);
+
+}  // namespace vodeza::html

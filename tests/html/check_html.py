@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Runs vodeza-cli analyze --html on the examples, a 50 x 50 class, the limits
+(10000 examinees, 250 items) and runs that stop, fail or cannot be read, and
+checks every page:
+
+- it parses without a single error in html5lib, a parser of the HTML
+  standard (Debian's python3-html5lib);
+- it refers to nothing outside itself: no scripts, no external style sheets,
+  no address but a fragment (#...) in any link, source or CSS url();
+- every SVG element is well-formed XML;
+- a completed run has one trace plot per item, the page at the limits stays
+  under 15 MB.
+
+With --print, each completed page is also printed by headless Chromium to a
+PDF whose text (pdftotext, poppler-utils) must hold the test's label and the
+KR-20 figure of the text report. Usage:
+  check_html.py VODEZA_CLI EXAMPLES_FOLDER [--print]
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+import html5lib
+
+# Elements that fetch or run something.
+FORBIDDEN_ELEMENTS = {"script", "link", "iframe", "object", "embed", "img", "base", "frame",
+                      "audio", "video", "source", "track", "portal"}
+# Attributes that hold an address.
+ADDRESS_ATTRIBUTES = {"href", "src", "action", "formaction", "poster", "srcset", "data",
+                      "{http://www.w3.org/1999/xlink}href", "background", "cite"}
+MAX_PAGE_BYTES = 15 * 1024 * 1024
+
+
+def data_file(lines):
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def generated_class(rng, n, k, criterion=False, flaw=None):
+    key = "".join(str(rng.randint(1, 4)) for _ in range(k))
+    lines = ["%03d 0 9 06 %s" % (k, "Y" if criterion else "N"), key, "4" * k,
+             "generated %dx%d" % (n, k)]
+    for i in range(n):
+        ability = rng.random()
+        answers = "".join(key[j] if rng.random() < ability else str(rng.randint(0, 5))
+                          for j in range(k))
+        if flaw == "letter" and i == n // 2:
+            answers = answers[:-1] + "x"
+        tail = " %.2f" % (rng.random() * 100) if criterion else ""
+        lines.append("S%05d" % (i + 1) + answers + tail)
+    return data_file(lines)
+
+
+def runs(examples):
+    rng = random.Random(15)
+    found = {}
+    for name in sorted(os.listdir(examples)):
+        if name.endswith(".txt"):
+            with open(os.path.join(examples, name), "rb") as f:
+                found[name] = (f.read(), "completed")
+    found["50x50"] = (generated_class(rng, 50, 50, True), "completed")
+    found["limits"] = (generated_class(rng, 10000, 250, True), "completed")
+    found["letter answer"] = (generated_class(rng, 45, 30, False, "letter"), "failed")
+    found["251 items"] = (data_file(["251 0 9 01 N", "1", "4", "x", "a1"]), "stopped")
+    found["no Big5 form"] = ("003 0 9 01 N\r\n\U0001F600\r\n".encode("utf-8"), "unreadable")
+    return found
+
+
+def references_outside(css):
+    """The url() and @import addresses of CSS text that are no fragment."""
+    bad = [u for u in re.findall(r"url\(\s*['\"]?([^'\")]*)", css) if not u.startswith("#")]
+    if "@import" in css:
+        bad.append("@import")
+    return bad
+
+
+def check_page(name, page, outcome, item_count):
+    problems = []
+    try:
+        document = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page)
+    except html5lib.html5parser.ParseError as e:
+        return ["%s: not valid HTML: %s" % (name, e)]
+    for element in document.iter():
+        tag = element.tag.split("}")[-1] if isinstance(element.tag, str) else ""
+        if tag in FORBIDDEN_ELEMENTS:
+            problems.append("%s: a <%s> element" % (name, tag))
+        for attribute, value in element.attrib.items():
+            if attribute in ADDRESS_ATTRIBUTES and not value.startswith("#"):
+                problems.append("%s: %s=%r" % (name, attribute, value))
+            if attribute == "style" or attribute.startswith("on"):
+                if attribute != "style":
+                    problems.append("%s: an event handler %s" % (name, attribute))
+                problems += ["%s: style url %s" % (name, u) for u in references_outside(value)]
+        if tag == "style":
+            problems += ["%s: CSS reference %s" % (name, u)
+                         for u in references_outside(element.text or "")]
+        if tag == "meta" and element.get("http-equiv"):
+            problems.append("%s: meta http-equiv" % name)
+
+    text = page.decode("utf-8")
+    if '<meta charset="utf-8">' not in text:
+        problems.append("%s: no utf-8 charset" % name)
+    svgs = re.findall(r"<svg\b.*?</svg>", text, re.S)
+    for number, svg in enumerate(svgs):
+        try:
+            ElementTree.fromstring(svg)
+        except ElementTree.ParseError as e:
+            problems.append("%s: SVG %d is not well-formed XML: %s" % (name, number + 1, e))
+    if outcome == "completed":
+        traces = text.count('class="plot trace"')
+        if traces != item_count:
+            problems.append("%s: %d trace plots for %d items" % (name, traces, item_count))
+        for section in ("overview", "histogram", "sp-chart", "students", "item-map", "items",
+                        "attention"):
+            if 'id="%s"' % section not in text:
+                problems.append("%s: no section %s" % (name, section))
+    elif 'class="message"' not in text:
+        problems.append("%s: the run's message is missing" % name)
+    if len(page) >= MAX_PAGE_BYTES:
+        problems.append("%s: %d bytes" % (name, len(page)))
+    return problems
+
+
+def report_figure(report, label):
+    for line in report.splitlines():
+        if line.startswith(label):
+            return line[len(label):].strip()
+    return None
+
+
+def check_print(name, html_path, folder, label, kr20):
+    pdf = os.path.join(folder, "page.pdf")
+    profile = tempfile.mkdtemp(dir=folder)
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    # --no-sandbox: the tests may run as root, where the sandbox refuses to start.
+    subprocess.run([browser, "--headless", "--no-sandbox", "--disable-gpu",
+                    "--no-pdf-header-footer", "--user-data-dir=" + profile,
+                    "--print-to-pdf=" + pdf, "file://" + os.path.abspath(html_path)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600, check=False)
+    if not os.path.exists(pdf):
+        return ["%s: Chromium printed no PDF" % name]
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True,
+                          check=True).stdout.decode("utf-8")
+    problems = []
+    if label not in text:
+        problems.append("%s: the PDF lacks the label %r" % (name, label))
+    if "KR-20" not in text or kr20 not in text:
+        problems.append("%s: the PDF lacks the KR-20 figure %s" % (name, kr20))
+    return problems
+
+
+def main():
+    cli, examples = sys.argv[1], sys.argv[2]
+    printing = "--print" in sys.argv[3:]
+    if printing and not (shutil.which("chromium") and shutil.which("pdftotext")):
+        print("chromium and pdftotext are needed (scripts/packages.txt)")
+        return 1
+    problems = []
+    checked = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for name, (bytes_, outcome) in runs(examples).items():
+            data = os.path.join(folder, "data.txt")
+            with open(data, "wb") as f:
+                f.write(bytes_)
+            html_path = os.path.join(folder, "page.html")
+            report_path = os.path.join(folder, "report.txt")
+            for path in (html_path, report_path):
+                if os.path.exists(path):
+                    os.remove(path)
+            subprocess.run([cli, "analyze", data, "--html", html_path, "--report", report_path,
+                            "--encoding", "utf-8"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            if not os.path.exists(html_path):
+                problems.append("%s: no page written" % name)
+                continue
+            with open(html_path, "rb") as f:
+                page = f.read()
+            item_count = 0
+            label = kr20 = None
+            if os.path.exists(report_path):
+                with open(report_path, encoding="utf-8") as f:
+                    report = f.read()
+                count = report_figure(report, "問題總數(K)           :")
+                item_count = int(float(count)) if count else 0
+                label = report_figure(report, "測驗別:")
+                kr20 = report_figure(report, "內部一致性係數        :")
+            problems += check_page(name, page, outcome, item_count)
+            if printing and outcome == "completed" and label and kr20:
+                problems += check_print(name, html_path, folder, label, kr20)
+            checked += 1
+    for problem in problems:
+        print(problem)
+    print("%d pages checked%s, %d problems" % (checked, " and printed" if printing else "",
+                                              len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,300 @@
+// The figures behind the HTML report's plots against the run's results, and
+// the page of every way a run can end.
+#include "html/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "ctt/plot_figures.h"
+#include "engine/engine.h"
+#include "html/plots.h"
+
+namespace vodeza {
+namespace {
+
+std::string DataFile(const std::vector<std::string>& utf8_lines) {
+  std::string bytes;
+  for (const auto& line : utf8_lines) bytes += Big5(line) + "\r\n";
+  return bytes;
+}
+
+std::string Example(const std::string& name) {
+  std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A class of `n` examinees on `k` items after a simple ability model, the
+// same for every call.
+std::string GeneratedClass(int n, int k) {
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  std::string key;
+  for (int j = 0; j < k; ++j) key += static_cast<char>('1' + next() % 4);
+  char control[16];
+  std::snprintf(control, sizeof control, "%03d 0 9 05 N", k);
+  std::vector<std::string> lines = {control, key, std::string(static_cast<size_t>(k), '4'),
+                                    "generated"};
+  for (int i = 0; i < n; ++i) {
+    const uint32_t ability = next() % 100;
+    std::string line = std::to_string(10000 + i);
+    for (int j = 0; j < k; ++j) {
+      line += next() % 100 < ability ? key[j] : static_cast<char>('0' + next() % 6);
+    }
+    lines.push_back(line);
+  }
+  return DataFile(lines);
+}
+
+RunOutput Analyse(const std::string& bytes) {
+  RunRequest request;
+  request.DataBytes = bytes;
+  request.FileName = "data.txt";
+  request.DateTimeText = "2026/1/2 3:04:05";
+  return AnalyseData(std::move(request));
+}
+
+struct NamedRun {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<NamedRun> CompletedRuns() {
+  return {{"class40", Example("class40.txt")},
+          {"sp4", Example("sp4.txt")},
+          {"unit5", Example("unit5.txt")},
+          {"50 x 50", GeneratedClass(50, 50)},
+          {"300 x 120", GeneratedClass(300, 120)}};
+}
+
+TEST(PlotFigures, HistogramBarsCoverEveryScoreAndSumToN) {
+  for (const auto& [name, bytes] : CompletedRuns()) {
+    const RunOutput out = Analyse(bytes);
+    ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted) << name;
+    const RunContext& run = *out.Result.Context;
+    const std::vector<ScoreBin> bins = ScoreHistogram(run);
+    ASSERT_FALSE(bins.empty()) << name;
+    EXPECT_LE(bins.size(), static_cast<size_t>(kMaxHistogramBins)) << name;
+    EXPECT_EQ(bins.front().Low, 0) << name;
+    EXPECT_EQ(bins.back().High, run.K()) << name;
+    for (size_t b = 1; b < bins.size(); ++b) EXPECT_EQ(bins[b].Low, bins[b - 1].High + 1) << name;
+    const int total = std::accumulate(bins.begin(), bins.end(), 0,
+                                      [](int sum, const ScoreBin& bin) { return sum + bin.Count; });
+    EXPECT_EQ(total, run.N()) << name;
+    // Each bar holds exactly the students whose score lies in it.
+    for (const ScoreBin& bin : bins) {
+      int count = 0;
+      for (const TStudent& s : run.Students) count += s.Score >= bin.Low && s.Score <= bin.High;
+      EXPECT_EQ(bin.Count, count) << name << " bin " << bin.Low;
+    }
+  }
+}
+
+TEST(PlotFigures, HistogramBinWidths) {
+  RunContext run;
+  run.ItemCount = 250;
+  run.ScoreFreq.assign(251, 1);
+  const std::vector<ScoreBin> bins = ScoreHistogram(run);
+  ASSERT_EQ(bins.size(), 42u);  // 251 scores in bins of 6
+  EXPECT_EQ(bins[0].High, 5);
+  EXPECT_EQ(bins[0].Count, 6);
+  EXPECT_EQ(bins.back().Low, 246);
+  EXPECT_EQ(bins.back().Count, 5);
+}
+
+TEST(PlotFigures, TraceGroupsCutTheOrderIntoFifths) {
+  const struct {
+    int examinees;
+    std::vector<int> groups;  // by S-P position, highest score first
+  } cases[] = {
+      {5, {4, 3, 2, 1, 0}},
+      {7, {4, 4, 3, 2, 2, 1, 0}},
+      {10, {4, 4, 3, 3, 2, 2, 1, 1, 0, 0}},
+      {2, {4, 2}},
+  };
+  for (const auto& c : cases) {
+    for (int p = 0; p < c.examinees; ++p) {
+      EXPECT_EQ(TraceGroupOf(p, c.examinees), c.groups[p]) << c.examinees << " at " << p;
+    }
+  }
+}
+
+// Ten examinees on two items keyed 1 and 2; their S-P order is their input
+// order (scores 2, 2, 2, 1, 1, then 0).
+TEST(PlotFigures, OptionTracesCountEachGroupsAnswers) {
+  const RunOutput out = Analyse(DataFile({
+      "002 0 9 01 N",
+      "12",
+      "44",
+      "trace",
+      "a12",
+      "b12",
+      "c12",
+      "d13",
+      "e13",
+      "f33",
+      "g24",
+      "h5x",
+      "i4 ",
+      "j9",
+  }));
+  const RunContext& run = *out.Result.Context;
+  ASSERT_GE(out.Result.Progress, 50);
+  std::string order;
+  for (const int r : run.SpStudents) order += run.Students[r].Id;
+  ASSERT_EQ(order, "abcdefghij");
+  const std::vector<OptionTrace> traces = ComputeOptionTraces(run);
+  ASSERT_EQ(traces.size(), 2u);
+  // Fifths of the order, two examinees each, the lowest scores first.
+  EXPECT_EQ(traces[0].GroupSize, (std::array<int32_t, 5>{2, 2, 2, 2, 2}));
+  const std::array<std::array<int32_t, 5>, 5> item1 = {{
+      {0, 0, 0, 1, 1},  // i 4, j 9
+      {0, 1, 0, 0, 1},  // g 2, h 5
+      {1, 0, 1, 0, 0},  // e 1, f 3
+      {2, 0, 0, 0, 0},  // c 1, d 1
+      {2, 0, 0, 0, 0},  // a 1, b 1
+  }};
+  EXPECT_EQ(traces[0].Counts, item1);
+  // A letter, a space and a missing answer are all "other".
+  const std::array<std::array<int32_t, 5>, 5> item2 = {{
+      {0, 0, 0, 0, 2},  // i space, j none
+      {0, 0, 0, 1, 1},  // g 4, h x
+      {0, 0, 2, 0, 0},  // e 3, f 3
+      {0, 1, 1, 0, 0},  // c 2, d 3
+      {0, 2, 0, 0, 0},  // a 2, b 2
+  }};
+  EXPECT_EQ(traces[1].Counts, item2);
+  EXPECT_DOUBLE_EQ(traces[1].Share(3, 1), 0.5);
+}
+
+TEST(PlotFigures, GroupRangesHoldTheMarkedGroups) {
+  const RunOutput out = Analyse(Example("class40.txt"));
+  const RunContext& run = *out.Result.Context;
+  for (const Group group : {Group::kHigh, Group::kLow}) {
+    const GroupScoreRange range = ScoreRangeOf(run, group);
+    EXPECT_EQ(range.Size, 10);  // 40 examinees: quarters
+    for (const TStudent& s : run.Students) {
+      if (s.ScoreGroup != group) continue;
+      EXPECT_GE(s.Score, range.Lowest);
+      EXPECT_LE(s.Score, range.Highest);
+    }
+  }
+}
+
+// The plots place one point per student and per item, each in the region of
+// the class the report gives it.
+TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
+  for (const auto& [name, bytes] : CompletedRuns()) {
+    const RunOutput out = Analyse(bytes);
+    const RunContext& run = *out.Result.Context;
+    const auto students = html::StudentPoints(run);
+    ASSERT_EQ(students.size(), run.Students.size()) << name;
+    for (size_t i = 0; i < students.size(); ++i) {
+      const TStudent& s = run.Students[i];
+      EXPECT_EQ(html::StudentRegion(students[i].Y, students[i].X), s.Class) << name << " " << s.Id;
+      EXPECT_EQ(students[i].Flagged, s.Mark != CautionMark::kNone) << name << " " << s.Id;
+    }
+    const auto items = html::ItemCautionPoints(run);
+    ASSERT_EQ(items.size(), run.Items.size()) << name;
+    for (size_t j = 0; j < items.size(); ++j) {
+      EXPECT_EQ(html::ItemRegion(items[j].Y, items[j].X), run.Items[j].Class)
+          << name << " item " << j + 1;
+    }
+    const auto map = html::ItemMapPoints(run);
+    ASSERT_EQ(map.size(), run.Items.size()) << name;
+    for (size_t j = 0; j < map.size(); ++j) {
+      const ItemOptionCounts& counts = run.Items[j].OptionCounts.Get();
+      // Two examinees make empty groups: NaN on both sides.
+      const auto same = [](double a, Extended b) {
+        return (std::isnan(a) && std::isnan(b)) || a == static_cast<double>(b);
+      };
+      EXPECT_TRUE(same(map[j].X, counts.Difficulty())) << name << " item " << j + 1;
+      EXPECT_TRUE(same(map[j].Y, counts.Discrimination())) << name << " item " << j + 1;
+    }
+  }
+}
+
+TEST(PlotPoints, RegionBoundsBelongToTheRegionAbove) {
+  const struct {
+    double percent, caution;
+    CautionClass student, item;
+  } cases[] = {
+      {75, 0.49, CautionClass::kA, CautionClass::kA},
+      {75, 0.5, CautionClass::kAPrime, CautionClass::kAPrime},
+      {74.99, 0.1, CautionClass::kB, CautionClass::kA},
+      {50, 0.5, CautionClass::kBPrime, CautionClass::kAPrime},
+      {49.99, 0.49, CautionClass::kC, CautionClass::kB},
+      {0, 1.2, CautionClass::kCPrime, CautionClass::kBPrime},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(html::StudentRegion(c.percent, c.caution), c.student)
+        << c.percent << " " << c.caution;
+    EXPECT_EQ(html::ItemRegion(c.percent, c.caution), c.item) << c.percent << " " << c.caution;
+  }
+}
+
+// The plots and the page draw only what was asked: one trace per item, the
+// key's line bold, the chart window's picture up to 50 x 50 and the compact
+// chart beyond.
+TEST(HtmlReport, HoldsEverySectionOfACompletedRun) {
+  const RunOutput small = Analyse(Example("class40.txt"));
+  const std::string page = HtmlReport(small.Result, "2026/1/2 3:04:05");
+  for (const char* part :
+       {"<meta charset=\"utf-8\">", "國中數學第一次段考", "2026/1/2 3:04:05", "id=\"histogram\"",
+        "id=\"sp-chart\"", "id=\"students\"", "id=\"item-map\"", "id=\"attention\"",
+        "class=\"spchart\"", "乙班11", "0.93"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  size_t traces = 0;
+  for (size_t at = page.find("class=\"plot trace\""); at != std::string::npos;
+       at = page.find("class=\"plot trace\"", at + 1)) {
+    ++traces;
+  }
+  EXPECT_EQ(traces, 30u);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  // The chart window's drawing carries its item numbers as texts; the compact
+  // chart has none.
+  const RunOutput large = Analyse(GeneratedClass(300, 120));
+  const std::string large_page = HtmlReport(large.Result, "");
+  EXPECT_NE(large_page.find("<svg class=\"spchart\" viewBox"), std::string::npos);
+  EXPECT_EQ(large_page.find("<svg class=\"spchart\" xmlns"), std::string::npos);
+}
+
+TEST(HtmlReport, AStoppedOrFailedRunShowsItsMessageAndWhatItReached) {
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string message;
+    bool has_histogram;
+    bool has_items;
+  } cases[] = {
+      {"251 items", DataFile({"251 0 9 01 N", "1", "4", "x", "a1"}), "題數超過250", false, false},
+      {"a letter answer",
+       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}), "分析未完成",
+       true, true},
+      {"no Big5 form", "003 0 9 01 N\r\n\xF0\x9F\x98\x80\r\n", "無法讀取分析資料檔", false, false},
+  };
+  for (const auto& c : cases) {
+    const RunOutput out = Analyse(c.bytes);
+    ASSERT_NE(out.Result.Outcome, RunOutcome::kCompleted) << c.name;
+    const std::string page = HtmlReport(out.Result, "");
+    EXPECT_NE(page.find("class=\"message\""), std::string::npos) << c.name;
+    EXPECT_NE(page.find(c.message), std::string::npos) << c.name;
+    EXPECT_EQ(page.find("id=\"histogram\"") != std::string::npos, c.has_histogram) << c.name;
+    EXPECT_EQ(page.find("id=\"items\"") != std::string::npos, c.has_items) << c.name;
+    EXPECT_NE(page.find("</html>"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vodeza
