@@ -60,14 +60,15 @@ std::string Shown(const Class& c) { return c.Name + " (" + c.DataFile.string() +
 // Two classes whose outputs would overwrite each other's, or a class whose
 // outputs would overwrite a data file or a school file, are refused before
 // anything is read or written.
-bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& options) {
+bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& options,
+                        std::ostream& errors) {
   std::vector<std::pair<std::string, size_t>> names;
   for (size_t i = 0; i < classes.size(); ++i) names.emplace_back(Folded(classes[i].Name), i);
   std::stable_sort(names.begin(), names.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].first == names[i - 1].first) {
-      std::cerr << "vodeza-cli: the classes " << Shown(classes[names[i - 1].second]) << " and "
+      errors << "vodeza-cli: the classes " << Shown(classes[names[i - 1].second]) << " and "
                 << Shown(classes[names[i].second])
                 << " have one name: their files would overwrite each other\n";
       return false;
@@ -76,7 +77,7 @@ bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& o
   const std::string school_stem = fs::path(kSchoolPage).stem().string();
   for (const Class& c : classes) {
     if (options.Html && Folded(c.Name) == school_stem) {
-      std::cerr << "vodeza-cli: the class " << Shown(c) << " would overwrite " << kSchoolPage
+      errors << "vodeza-cli: the class " << Shown(c) << " would overwrite " << kSchoolPage
                 << '\n';
       return false;
     }
@@ -84,13 +85,13 @@ bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& o
       fs::path output = options.OutputFolder / c.Stem;
       output += extension;
       if (SameOutputFile(output, c.DataFile)) {
-        std::cerr << "vodeza-cli: the class " << Shown(c) << " would overwrite its data file\n";
+        errors << "vodeza-cli: the class " << Shown(c) << " would overwrite its data file\n";
         return false;
       }
     }
     for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage}) {
       if (SameOutputFile(options.OutputFolder / school_file, c.DataFile)) {
-        std::cerr << "vodeza-cli: " << school_file << " would overwrite the data file of "
+        errors << "vodeza-cli: " << school_file << " would overwrite the data file of "
                   << Shown(c) << '\n';
         return false;
       }
@@ -127,24 +128,24 @@ void RunClass(Class& c, const BatchOptions& options, const std::string& date_tim
 // changes nothing. On a terminal a line counts the classes done.
 void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsigned jobs) {
   const std::string date_time_text = LocalDateTimeText();
-  const bool progress = StandardErrorIsTerminal();
+  const bool terminal = !options.OnClassDone && StandardErrorIsTerminal();
   std::atomic<size_t> next{0};
   std::mutex progress_mutex;
   size_t done = 0;
   auto work = [&] {
     for (size_t i; (i = next++) < classes.size();) {
       RunClass(classes[i], options, date_time_text);
-      if (progress) {
-        const std::lock_guard lock(progress_mutex);
-        std::cerr << "\rvodeza-cli: class " << ++done << " of " << classes.size() << std::flush;
-      }
+      const std::lock_guard lock(progress_mutex);
+      ++done;
+      if (options.OnClassDone) options.OnClassDone(done, classes.size());
+      if (terminal) std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
     }
   };
   std::vector<std::thread> threads;
   for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
-  if (progress) std::cerr << '\n';
+  if (terminal) std::cerr << '\n';
 }
 
 // The test most classes took (the first of those equally common), by the
@@ -169,8 +170,9 @@ std::optional<size_t> CommonTest(const std::vector<Class>& classes) {
 }  // namespace
 
 int Batch(const BatchOptions& options) {
+  std::ostream& errors = options.Messages ? *options.Messages : std::cerr;
   if (options.Html && !kClassHtmlAvailable) {
-    std::cerr << "vodeza-cli: --html: the class HTML report is not yet available\n";
+    errors << "vodeza-cli: --html: the class HTML report is not yet available\n";
     return kExitUsage;
   }
   std::vector<Class> classes(options.DataFiles.size());
@@ -179,11 +181,11 @@ int Batch(const BatchOptions& options) {
     classes[i].Stem = options.DataFiles[i].stem();
     classes[i].Name = Utf8Name(classes[i].Stem);
   }
-  if (!OutputsAreDistinct(classes, options)) return kExitUsage;
+  if (!OutputsAreDistinct(classes, options, errors)) return kExitUsage;
   try {
     fs::create_directories(options.OutputFolder);
   } catch (const fs::filesystem_error& e) {
-    std::cerr << "vodeza-cli: cannot make the output folder: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot make the output folder: " << e.what() << '\n';
     return kExitUsage;
   }
 
@@ -197,13 +199,13 @@ int Batch(const BatchOptions& options) {
   std::vector<ClassFigures> school_classes;
   bool left_out = false;
   for (const Class& c : classes) {
-    if (!c.Messages.empty()) std::cerr << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
+    if (!c.Messages.empty()) errors << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
     if (!c.Figures) {
-      std::cerr << "vodeza-cli: the class " << Shown(c)
+      errors << "vodeza-cli: the class " << Shown(c)
                 << " is left out of the school: its run did not complete\n";
       left_out = true;
     } else if (!SameTest(*c.Figures, *classes[*common].Figures)) {
-      std::cerr << "vodeza-cli: the class " << Shown(c)
+      errors << "vodeza-cli: the class " << Shown(c)
                 << " is left out of the school: its item count or key differs from that of "
                 << Shown(classes[*common]) << '\n';
       left_out = true;
@@ -218,7 +220,7 @@ int Batch(const BatchOptions& options) {
     WriteOutputFile(options.OutputFolder / kItemsTable, SchoolItemsCsv(school));
     WriteOutputFile(options.OutputFolder / kSchoolPage, SchoolHtml(school));
   } catch (const std::system_error& e) {
-    std::cerr << "vodeza-cli: cannot write the school's files: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot write the school's files: " << e.what() << '\n';
     return kExitUsage;
   }
   return left_out ? kExitRunError : kExitOk;

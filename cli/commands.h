@@ -1,7 +1,9 @@
 // The commands of vodeza-cli. Each returns the process exit status.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -53,6 +55,12 @@ struct BatchOptions {
   bool Html = false;  // each class's HTML report
   bool Json = false;  // each class's JSON document
   unsigned Jobs = 0;  // classes run at once; 0: one per core
+  // Called as each class is done, from the thread that ran it, one call at
+  // a time. Without it a terminal's standard error counts the classes done.
+  std::function<void(size_t done, size_t total)> OnClassDone;
+  // Where the classes' messages and the reasons a class was left out go;
+  // standard error when null.
+  std::ostream* Messages = nullptr;
 };
 
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,7 @@ TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {
   EXPECT_EQ(RunCli(Batch(files, one, "--jobs 1 --json"), dir.path() / "one.err"), 1);
   EXPECT_EQ(RunCli(Batch(files, four, "--jobs 4 --json"), dir.path() / "four.err"), 1);
   EXPECT_EQ(Read(dir.path() / "one.err"), Read(dir.path() / "four.err"));
+  EXPECT_EQ(Read(dir.path() / "one.err").find(" of 12"), std::string::npos);  // no terminal
   ASSERT_EQ(Names(one), Names(four));
   EXPECT_EQ(Names(one).size(), 12u * 3 + 3 - 1);  // no graph data file for the failed class
   for (const std::string& name : Names(one)) {
@@ -240,6 +242,21 @@ TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {
     } else {
       EXPECT_EQ(Read(one / name), Read(four / name)) << name;
     }
+  }
+}
+
+TEST(Batch, ATerminalSeesTheClassesCounted) {
+  const TempDir dir;
+  const std::vector<fs::path> files = ThreeClasses(dir);
+  // script(1) gives the command a terminal and copies what it shows.
+  const fs::path shown = dir.path() / "shown.txt";
+  const std::string command = Quoted(VODEZA_CLI) + " " + Batch(files, dir.path() / "out");
+  std::string quoted;
+  for (const char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  ASSERT_EQ(std::system(("script -qec '" + quoted + "' /dev/null >" + Quoted(shown)).c_str()), 0);
+  const std::string text = Read(shown);
+  for (const char* line : {"class 1 of 3", "class 2 of 3", "class 3 of 3"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
 }
 
