@@ -15,9 +15,9 @@
 namespace vodeza {
 
 std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent) {
-  const QStringList files = QFileDialog::getOpenFileNames(
-      parent, QStringLiteral("選擇各班的分析資料檔"), QString(),
-      QStringLiteral("分析資料檔 (*.txt);;所有檔案 (*)"));
+  const QStringList files =
+      QFileDialog::getOpenFileNames(parent, QStringLiteral("選擇各班的分析資料檔"), QString(),
+                                    QStringLiteral("分析資料檔 (*.txt);;所有檔案 (*)"));
   if (files.isEmpty()) return std::nullopt;
   const QString folder =
       QFileDialog::getExistingDirectory(parent, QStringLiteral("選擇存放結果的資料夾"));

@@ -26,7 +26,7 @@ struct ClassBatchChoice {
 std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent);
 
 struct ClassBatchOutcome {
-  int Status = 0;   // as vodeza-cli batch exits
+  int Status = 0;    // as vodeza-cli batch exits
   QString Messages;  // what the command line writes on standard error
   std::optional<std::filesystem::path> SchoolPage;  // when it was written
 };

@@ -120,7 +120,7 @@ void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunRe
   if (!OffersGraphData(*result.Context)) {
     if (options.Quiet) return;
     errors << "vodeza-cli: no graph data file written: the two-way table is saved only for "
-                 "tests of at most 50 items and 50 examinees\n";
+              "tests of at most 50 items and 50 examinees\n";
     return;
   }
   try {

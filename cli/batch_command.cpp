@@ -69,16 +69,15 @@ bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& o
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].first == names[i - 1].first) {
       errors << "vodeza-cli: the classes " << Shown(classes[names[i - 1].second]) << " and "
-                << Shown(classes[names[i].second])
-                << " have one name: their files would overwrite each other\n";
+             << Shown(classes[names[i].second])
+             << " have one name: their files would overwrite each other\n";
       return false;
     }
   }
   const std::string school_stem = fs::path(kSchoolPage).stem().string();
   for (const Class& c : classes) {
     if (options.Html && Folded(c.Name) == school_stem) {
-      errors << "vodeza-cli: the class " << Shown(c) << " would overwrite " << kSchoolPage
-                << '\n';
+      errors << "vodeza-cli: the class " << Shown(c) << " would overwrite " << kSchoolPage << '\n';
       return false;
     }
     for (const char* extension : {".out", ".gds", ".json", ".html"}) {
@@ -91,8 +90,8 @@ bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& o
     }
     for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage}) {
       if (SameOutputFile(options.OutputFolder / school_file, c.DataFile)) {
-        errors << "vodeza-cli: " << school_file << " would overwrite the data file of "
-                  << Shown(c) << '\n';
+        errors << "vodeza-cli: " << school_file << " would overwrite the data file of " << Shown(c)
+               << '\n';
         return false;
       }
     }
@@ -138,7 +137,8 @@ void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsign
       const std::lock_guard lock(progress_mutex);
       ++done;
       if (options.OnClassDone) options.OnClassDone(done, classes.size());
-      if (terminal) std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
+      if (terminal)
+        std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
     }
   };
   std::vector<std::thread> threads;
@@ -190,8 +190,8 @@ int Batch(const BatchOptions& options) {
   }
 
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned jobs = static_cast<unsigned>(
-      std::min<size_t>(options.Jobs > 0 ? options.Jobs : cores, std::max<size_t>(1, classes.size())));
+  const unsigned jobs = static_cast<unsigned>(std::min<size_t>(
+      options.Jobs > 0 ? options.Jobs : cores, std::max<size_t>(1, classes.size())));
   RunClasses(classes, options, jobs);
 
   // What each class said, in the order given, whatever order they ran in.
@@ -202,12 +202,12 @@ int Batch(const BatchOptions& options) {
     if (!c.Messages.empty()) errors << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
     if (!c.Figures) {
       errors << "vodeza-cli: the class " << Shown(c)
-                << " is left out of the school: its run did not complete\n";
+             << " is left out of the school: its run did not complete\n";
       left_out = true;
     } else if (!SameTest(*c.Figures, *classes[*common].Figures)) {
       errors << "vodeza-cli: the class " << Shown(c)
-                << " is left out of the school: its item count or key differs from that of "
-                << Shown(classes[*common]) << '\n';
+             << " is left out of the school: its item count or key differs from that of "
+             << Shown(classes[*common]) << '\n';
       left_out = true;
     } else {
       school_classes.push_back(*c.Figures);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-
 #include "input/input_encoding.h"
 #include "input/table_import.h"
 

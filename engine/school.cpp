@@ -35,9 +35,9 @@ School SchoolOf(std::vector<ClassFigures> classes) {
   school.Classes = std::move(classes);
   if (school.Classes.empty()) return school;
   const ClassFigures& first = school.Classes.front();
-  const int64_t examinees = std::accumulate(
-      school.Classes.begin(), school.Classes.end(), int64_t{0},
-      [](int64_t sum, const ClassFigures& c) { return sum + c.Examinees; });
+  const int64_t examinees =
+      std::accumulate(school.Classes.begin(), school.Classes.end(), int64_t{0},
+                      [](int64_t sum, const ClassFigures& c) { return sum + c.Examinees; });
   for (size_t j = 0; j < first.NumRight.size(); ++j) {
     int64_t right = 0;
     for (const ClassFigures& c : school.Classes) right += c.NumRight[j];

@@ -27,14 +27,14 @@ inline constexpr size_t kCautionClasses = 6;
 struct ClassFigures {
   std::string Name;  // the class's name (UTF-8): its data file's name without the extension
   int32_t Examinees = 0;
-  float Mean = 0;               // the report's average score
-  double Sd = 0;                // the report's SD (denominator N - 1)
-  Checked<Extended> Kr20;       // the report's internal consistency
-  float Disparity = 0;          // the report's disparity coefficient
+  float Mean = 0;                                        // the report's average score
+  double Sd = 0;                                         // the report's SD (denominator N - 1)
+  Checked<Extended> Kr20;                                // the report's internal consistency
+  float Disparity = 0;                                   // the report's disparity coefficient
   std::array<int32_t, kCautionClasses> CautionCounts{};  // students in A, A', B, B', C, C'
-  std::string Key;                 // the key line's answers, one byte per item
-  std::vector<int32_t> NumRight;   // per item, in item order
-  std::vector<Extended> P;         // proportion correct per item, as the class's report
+  std::string Key;                // the key line's answers, one byte per item
+  std::vector<int32_t> NumRight;  // per item, in item order
+  std::vector<Extended> P;        // proportion correct per item, as the class's report
 };
 
 // The figures of a class from the records of its completed run.
@@ -45,14 +45,14 @@ bool SameTest(const ClassFigures& a, const ClassFigures& b);
 
 struct SchoolItem {
   int32_t ItemNo = 0;
-  std::string Key;  // the keyed answer (code page 950)
+  std::string Key;   // the keyed answer (code page 950)
   Extended All = 0;  // proportion correct over every examinee of the school
 };
 
 // An item where a class stands apart from the school.
 struct ClassDifference {
-  size_t Class = 0;       // index into School::Classes
-  size_t Item = 0;        // index into School::Items
+  size_t Class = 0;         // index into School::Classes
+  size_t Item = 0;          // index into School::Items
   Extended Difference = 0;  // the class's proportion correct less the school's
 };
 

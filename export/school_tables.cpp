@@ -117,17 +117,15 @@ void AppendHeatMap(std::string& page, const School& school) {
   }
   // The legend: the scale from 0 to 1 under the map.
   const int legend_y = kHeadHeight + rows * kCell + 12;
-  page +=
-      "<defs><linearGradient id=\"scale\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
-      "\"/><stop offset=\"0.5\" stop-color=\"" + Colour(0.5L) +
-      "\"/><stop offset=\"1\" stop-color=\"" + Colour(1) + "\"/></linearGradient></defs>\n";
+  page += "<defs><linearGradient id=\"scale\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
+          "\"/><stop offset=\"0.5\" stop-color=\"" + Colour(0.5L) +
+          "\"/><stop offset=\"1\" stop-color=\"" + Colour(1) + "\"/></linearGradient></defs>\n";
   fmt::format_to(std::back_inserter(page),
                  "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"url(#scale)\"/>\n"
                  "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">答對率 0</text>\n"
                  "<text x=\"{}\" y=\"{}\">1</text>\n",
                  kNameWidth, legend_y, kLegendWidth, kLegendHeight, kNameWidth - 6,
-                 legend_y + kLegendHeight, kNameWidth + kLegendWidth + 6,
-                 legend_y + kLegendHeight);
+                 legend_y + kLegendHeight, kNameWidth + kLegendWidth + 6, legend_y + kLegendHeight);
   page += "</svg>\n";
 }
 
@@ -176,21 +174,23 @@ std::string SchoolHtml(const School& school) {
 
   page += "<h2>各班各題答對率</h2>\n";
   AppendHeatMap(page, school);
-  page += "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
-          "<th>全校</th>";
+  page +=
+      "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
+      "<th>全校</th>";
   for (const ClassFigures& c : school.Classes) page += "<th>" + Html(c.Name) + "</th>";
   page += "</tr>\n";
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
-    fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>",
-                   item.ItemNo, Html(ToUtf8(item.Key)), Shown(item.All));
+    fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
+                   Html(ToUtf8(item.Key)), Shown(item.All));
     for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j]) + "</td>";
     page += "</tr>\n";
   }
   page += "</table>\n</details>\n";
 
-  page += "<h2>各班摘要</h2>\n<table>\n<tr><th>班級</th><th>人數</th><th>平均</th>"
-          "<th>標準差</th><th>KR-20</th><th>差異係數</th>";
+  page +=
+      "<h2>各班摘要</h2>\n<table>\n<tr><th>班級</th><th>人數</th><th>平均</th>"
+      "<th>標準差</th><th>KR-20</th><th>差異係數</th>";
   for (const char* name : kCautionClassNames) page += std::string("<th>") + name + "</th>";
   page += "</tr>\n";
   for (const ClassFigures& c : school.Classes) {
@@ -203,8 +203,9 @@ std::string SchoolHtml(const School& school) {
   }
   page += "</table>\n";
 
-  page += "<h2>與全校差異最大的試題</h2>\n<table>\n<tr><th>班級</th><th>題號</th>"
-          "<th>班級答對率</th><th>全校答對率</th><th>差</th></tr>\n";
+  page +=
+      "<h2>與全校差異最大的試題</h2>\n<table>\n<tr><th>班級</th><th>題號</th>"
+      "<th>班級答對率</th><th>全校答對率</th><th>差</th></tr>\n";
   for (const ClassDifference& d : school.Differences) {
     const ClassFigures& c = school.Classes[d.Class];
     fmt::format_to(std::back_inserter(page),

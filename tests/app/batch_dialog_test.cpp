@@ -1,14 +1,14 @@
 // 執行 > 批次分析 without its file dialogs: the window's batch writes what
 // vodeza-cli batch writes, moves its bar to the last class and hands the
 // school's page to the browser.
+#include "app/batch_dialog.h"
+
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include "app/batch_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,8 @@ class BatchDialogTest : public QObject {
     const fs::path data = fs::path(VODEZA_EXAMPLES) / "classes" / "701.txt";
     vodeza::ClassBatchChoice choice{{data, data}, out};
     bool opened = false;
-    const auto outcome = vodeza::RunClassBatch(nullptr, choice, [&](const QUrl&) { opened = true; });
+    const auto outcome =
+        vodeza::RunClassBatch(nullptr, choice, [&](const QUrl&) { opened = true; });
     QCOMPARE(outcome.Status, 2);
     QVERIFY(outcome.Messages.contains(QStringLiteral("701")));
     QVERIFY(!opened);

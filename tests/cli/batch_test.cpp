@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,7 +171,8 @@ TEST(Batch, ClassesOfAnotherTestOrEndingInErrorsAreNamedAndLeftOut) {
   const TempDir dir;
   std::vector<fs::path> files = ThreeClasses(dir);
   const std::string head = "004 0 9 02 N\r\n";
-  const fs::path other_key = dir.Write("key.txt", head + "1243\r\n4444\r\nt\r\nk11234\r\nk21200\r\n");
+  const fs::path other_key =
+      dir.Write("key.txt", head + "1243\r\n4444\r\nt\r\nk11234\r\nk21200\r\n");
   const fs::path other_count =
       dir.Write("count.txt", "003 0 9 02 N\r\n123\r\n444\r\nt\r\nn1123\r\nn2120\r\n");
   const fs::path error = dir.Write("error.txt", head + "1234\r\n4444\r\nt\r\ne11234\r\ne21A34\r\n");
@@ -185,7 +186,8 @@ TEST(Batch, ClassesOfAnotherTestOrEndingInErrorsAreNamedAndLeftOut) {
   const std::string said = Read(errors);
   for (const char* left_out : {"key.txt", "count.txt", "error.txt", "missing.txt"}) {
     EXPECT_NE(said.find(std::string(left_out) + ") is left out"), std::string::npos)
-        << left_out << "\n" << said;
+        << left_out << "\n"
+        << said;
   }
   EXPECT_EQ(said.find("a.txt) is left out"), std::string::npos) << said;
   EXPECT_EQ(Rows(out / "items.csv")[0], "item,key,all,a,b,c");
