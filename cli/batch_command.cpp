@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cfenv>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -141,8 +142,18 @@ void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsign
         std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
     }
   };
+  // Every figure rests on the 80-bit long double; a new thread on Windows
+  // starts with the x87 unit rounding to 53 bits, so each thread takes the
+  // floating-point state of this one before it computes.
+  std::fenv_t environment;
+  std::fegetenv(&environment);
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+  for (unsigned t = 1; t < jobs; ++t) {
+    threads.emplace_back([&] {
+      std::fesetenv(&environment);
+      work();
+    });
+  }
   work();
   for (std::thread& thread : threads) thread.join();
   if (terminal) std::cerr << '\n';
