@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/batch_dialog.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/fmain2.h"
@@ -227,6 +228,7 @@ void TForm1::BuildMenu() {
   Mspselect = item(Mcalc, QStringLiteral("選擇檔案(&F)"), "Mspselect", &TForm1::MspselectClick);
   Mrecent = Mcalc->addMenu(QStringLiteral("開啟最近的檔案(&R)"));
   Mrecent->setObjectName(QStringLiteral("Mrecent"));
+  item(Mcalc, QStringLiteral("批次分析(&B)"), "Mspbatch", [this] { ClassBatchCommand(this); });
   Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
   Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
   Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);

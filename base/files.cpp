@@ -260,6 +260,8 @@ void WriteStandardOutput(std::string_view bytes) {
   if (const int error = WriteAll(STDOUT_FILENO, bytes)) Fail(error, "standard output");
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void EndAfterBrokenPipe() {
   signal(SIGPIPE, SIG_DFL);
   raise(SIGPIPE);

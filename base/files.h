@@ -66,6 +66,10 @@ void WriteStandardOutput(std::string_view bytes);
 // stopped reading early (`| head`), which is no error of this program.
 [[noreturn]] void EndAfterBrokenPipe();
 
+// True when standard error is a terminal (a console on Windows), where a
+// person watches it: a line of progress is worth showing there, not in a log.
+bool StandardErrorIsTerminal();
+
 // Every line followed by CR LF, bytes as they are (code page 950).
 std::string JoinCrLf(const Lines& lines);
 

@@ -280,6 +280,11 @@ void WriteStandardOutput(std::string_view bytes) {
   }
 }
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void EndAfterBrokenPipe() {
   // Windows has no broken-pipe signal: end quietly with the status a shell
   // gives a program that signal ended.

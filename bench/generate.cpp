@@ -12,12 +12,17 @@ std::string GenerateDataFile(const DataShape& shape) {
   std::normal_distribution<double> normal(0, 1);
   const int k = shape.Items;
 
+  // The test from its own seed, or from the one seed of the whole file.
+  std::mt19937 test_random(shape.TestSeed);
+  std::normal_distribution<double> test_normal(0, 1);
+  std::mt19937& test = shape.TestSeed != 0 ? test_random : random;
+  std::normal_distribution<double>& test_difficulty = shape.TestSeed != 0 ? test_normal : normal;
   std::string key, options;
   std::vector<double> difficulty(static_cast<size_t>(k));
   for (int j = 0; j < k; ++j) {
-    key.push_back(static_cast<char>('1' + random() % 4));
+    key.push_back(static_cast<char>('1' + test() % 4));
     options.push_back('4');
-    difficulty[j] = normal(random);
+    difficulty[j] = test_difficulty(test);
   }
   char control[32];
   std::snprintf(control, sizeof control, "%03d 0 9 %02d %c", k, shape.IdLength,

@@ -14,6 +14,9 @@ struct DataShape {
   int IdLength = 8;
   bool Criterion = true;
   uint32_t Seed = 1;
+  // When not 0, the key and the items' difficulties come from this seed and
+  // the answers from Seed: classes of one test.
+  uint32_t TestSeed = 0;
 };
 
 // The whole data file, code page 950 with CR LF.

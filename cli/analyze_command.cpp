@@ -17,7 +17,7 @@
 namespace vodeza::cli {
 namespace {
 
-int WriteReport(const AnalyzeOptions& options, const Lines& report) {
+int WriteReport(const AnalyzeOptions& options, const Lines& report, std::ostream& errors) {
   if (!options.ReportFile) {
     std::string text;
     for (const auto& line : report) {
@@ -28,7 +28,7 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
       WriteStandardOutput(text);
     } catch (const std::system_error& e) {
       if (e.code().value() == EPIPE) EndAfterBrokenPipe();
-      std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
+      errors << "vodeza-cli: cannot write the report: " << e.what() << '\n';
       return kExitUsage;
     }
     return kExitOk;
@@ -45,7 +45,7 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
   try {
     WriteOutputFile(*options.ReportFile, bytes);
   } catch (const std::system_error& e) {
-    std::cerr << "vodeza-cli: cannot write the report: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot write the report: " << e.what() << '\n';
     return kExitUsage;
   }
   return kExitOk;
@@ -53,13 +53,13 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report) {
 
 // The JSON document and the CSV tables, when asked for; every outcome has
 // them, a failed or stopped run with what it computed.
-int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
+int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::ostream& errors) {
   if (!options.JsonFile && !options.CsvFolder) return kExitOk;
   const ResultData document = ResultDocument(result);
   try {
     if (options.JsonFile) WriteOutputFile(*options.JsonFile, ResultJsonText(document));
   } catch (const std::system_error& e) {
-    std::cerr << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
     return kExitUsage;
   }
   try {
@@ -68,7 +68,7 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
       WriteResultCsv(document, *options.CsvFolder);
     }
   } catch (const std::system_error& e) {
-    std::cerr << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';
     return kExitUsage;
   }
   return kExitOk;
@@ -77,12 +77,12 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result) {
 // The HTML report, when asked for; like the exports, every outcome has one,
 // the page of a stopped or failed run saying so above what it reached.
 int WriteHtml(const AnalyzeOptions& options, const RunResult& result,
-              const std::string& date_time_text) {
+              const std::string& date_time_text, std::ostream& errors) {
   if (!options.HtmlFile) return kExitOk;
   try {
     WriteOutputFile(*options.HtmlFile, HtmlReport(result, date_time_text));
   } catch (const std::system_error& e) {
-    std::cerr << "vodeza-cli: cannot write the HTML report: " << e.what() << '\n';
+    errors << "vodeza-cli: cannot write the HTML report: " << e.what() << '\n';
     return kExitUsage;
   }
   return kExitOk;
@@ -130,11 +130,13 @@ std::optional<std::string> ReadData(const AnalyzeOptions& options, std::string& 
 
 // The graph data file of a completed run, when asked for and offered. A file
 // that cannot be written turns the run into a failed one, as in the window.
-void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunResult& result) {
+void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunResult& result,
+                   std::ostream& errors) {
   if (!options.GraphDataFile) return;
   if (!OffersGraphData(*result.Context)) {
-    std::cerr << "vodeza-cli: no graph data file written: the two-way table is saved only for "
-                 "tests of at most 50 items and 50 examinees\n";
+    if (options.Quiet) return;
+    errors << "vodeza-cli: no graph data file written: the two-way table is saved only for "
+              "tests of at most 50 items and 50 examinees\n";
     return;
   }
   try {
@@ -175,12 +177,12 @@ Ending EndingOf(const RunResult& result) {
 
 }  // namespace
 
-int Analyze(const AnalyzeOptions& options) {
-  if (!OutputsAreDistinct(options)) return kExitUsage;
+AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_time_text,
+                       std::ostream& errors) {
+  AnalyzeRun run;
   RunRequest request;
   request.FileName = ReportFileName(options.DataFile);
-  request.DateTimeText = LocalDateTimeText();
-  const std::string date_time_text = request.DateTimeText;
+  request.DateTimeText = date_time_text;
   request.Encoding = options.DataEncoding;
   RunOutput output;
   if (auto reason = ReadData(options, request.DataBytes)) {
@@ -191,26 +193,36 @@ int Analyze(const AnalyzeOptions& options) {
   }
   RunResult& result = output.Result;
   if (const std::string notice = EncodingNotice(result.Encoding); !notice.empty()) {
-    std::cerr << "vodeza-cli: " << notice << '\n';
+    errors << "vodeza-cli: " << notice << '\n';
   }
 
   // The error and limit messages the window shows in message boxes go to
   // standard error. Its completion message, which waits for a key, has no
   // place here: a complete run is silent, as its exit status says enough.
-  if (result.Outcome == RunOutcome::kCompleted) SaveGraphData(options, output.GraphData, result);
+  if (result.Outcome == RunOutcome::kCompleted) {
+    SaveGraphData(options, output.GraphData, result, errors);
+  }
   const Ending ending = EndingOf(result);
-  std::cerr << ending.Message;
+  errors << ending.Message;
+  run.Status = ending.Status;
   if (result.Outcome == RunOutcome::kUnreadable) {
-    WriteExports(options, result);  // the document still says why
-    WriteHtml(options, result, date_time_text);
-    return ending.Status;
+    WriteExports(options, result, errors);  // the document still says why
+    WriteHtml(options, result, date_time_text, errors);
+  } else if (const int status = WriteReport(options, output.Report, errors); status != kExitOk) {
+    run.Status = status;
+  } else if (const int status = WriteExports(options, result, errors); status != kExitOk) {
+    run.Status = status;
+  } else if (const int status = WriteHtml(options, result, date_time_text, errors);
+             status != kExitOk) {
+    run.Status = status;
   }
-  if (const int status = WriteReport(options, output.Report); status != kExitOk) return status;
-  if (const int status = WriteExports(options, result); status != kExitOk) return status;
-  if (const int status = WriteHtml(options, result, date_time_text); status != kExitOk) {
-    return status;
-  }
-  return ending.Status;
+  run.Result = std::move(result);
+  return run;
+}
+
+int Analyze(const AnalyzeOptions& options) {
+  if (!OutputsAreDistinct(options)) return kExitUsage;
+  return AnalyzeFile(options, LocalDateTimeText(), std::cerr).Status;
 }
 
 }  // namespace vodeza::cli

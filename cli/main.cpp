@@ -138,6 +138,28 @@ int Run(int argc, char** argv) {
       "map of the test's versions: the version column and, for each version, "
       "the master item of each answer");
 
+  // batch: many classes' data files, each analysed as analyze does, and the
+  // school's tables and page over them.
+  BatchOptions batch;
+  CLI::App* batch_command = app.add_subcommand(
+      "batch",
+      "Analyse the data files of many classes that took one test (a class is named by its\n"
+      "file's name without the extension) into the folder DIR: for each class NAME.out (the\n"
+      "report, as analyze --report writes it), NAME.gds when the run offers the two-way table,\n"
+      "and with --json NAME.json; for the school classes.csv, items.csv and school.html over\n"
+      "the classes that completed with the item count and key of most classes.\n"
+      "Exit status: 0 every class is in the school, 1 a class was left out (its run ended in\n"
+      "its error message or a limit, or it has another item count or key; standard error\n"
+      "names it), 2 bad usage (two classes of one name included: nothing is written) or a\n"
+      "file that cannot be read or written.");
+  batch_command->add_option("FILE", batch.DataFiles, "the classes' data files")->required();
+  batch_command->add_option("--out", batch.OutputFolder, "the folder to write into")->required();
+  batch_command->add_flag("--html", batch.Html, "write each class's HTML report, NAME.html");
+  batch_command->add_flag("--json", batch.Json, "write each class's JSON document, NAME.json");
+  batch_command
+      ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
+      ->check(CLI::PositiveNumber);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -154,6 +176,7 @@ int Run(int argc, char** argv) {
     return Analyze(analyze);
   }
   if (chart_command->parsed()) return Chart(chart);
+  if (batch_command->parsed()) return Batch(batch);
   if (import_command->parsed()) {
     import.TableEncoding = *vodeza::ParseInputEncoding(table_encoding);
     import.Import.Utf8Output = output_encoding == "utf-8";

@@ -301,6 +301,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "Mcalc 執行(&E)",
       "  Mspselect 選擇檔案(&F)",
       "  Mrecent 開啟最近的檔案(&R)",
+      "  Mspbatch 批次分析(&B)",
       "  Mspsave 儲存結果(&S)",
       "  Mspprint 列印結果(&P)",
       "  Mspexport 匯出資料(&J)",

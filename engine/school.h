@@ -1,0 +1,75 @@
+// The school over its classes: the figures of each class that one school view
+// sets side by side, and the proportions correct of every item over the whole
+// school and in each class.
+//
+// A class's figures are taken from the records of its completed run, as its
+// report prints them (the same single and extended values), so that every
+// figure of the school's tables reads as the class's own report. The school is
+// computed once over classes that share the test (the item count and the key);
+// its writers only format it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/checked.h"
+#include "base/numeric.h"
+#include "input/records.h"
+
+namespace vodeza {
+
+// The caution classes of students, in the order the school's tables show them.
+inline constexpr size_t kCautionClasses = 6;
+
+struct ClassFigures {
+  std::string Name;  // the class's name (UTF-8): its data file's name without the extension
+  int32_t Examinees = 0;
+  float Mean = 0;                                        // the report's average score
+  double Sd = 0;                                         // the report's SD (denominator N - 1)
+  Checked<Extended> Kr20;                                // the report's internal consistency
+  float Disparity = 0;                                   // the report's disparity coefficient
+  std::array<int32_t, kCautionClasses> CautionCounts{};  // students in A, A', B, B', C, C'
+  std::string Key;                // the key line's answers, one byte per item
+  std::vector<int32_t> NumRight;  // per item, in item order
+  std::vector<Extended> P;        // proportion correct per item, as the class's report
+};
+
+// The figures of a class from the records of its completed run.
+ClassFigures FiguresOfClass(std::string name, const RunContext& run);
+
+// Whether two classes took the same test: the same item count and key.
+bool SameTest(const ClassFigures& a, const ClassFigures& b);
+
+struct SchoolItem {
+  int32_t ItemNo = 0;
+  std::string Key;   // the keyed answer (code page 950)
+  Extended All = 0;  // proportion correct over every examinee of the school
+};
+
+// An item where a class stands apart from the school.
+struct ClassDifference {
+  size_t Class = 0;         // index into School::Classes
+  size_t Item = 0;          // index into School::Items
+  Extended Difference = 0;  // the class's proportion correct less the school's
+};
+
+// The items a school view lists for each class: its largest differences.
+inline constexpr size_t kDifferencesPerClass = 3;
+
+struct School {
+  std::vector<ClassFigures> Classes;  // in the order given
+  std::vector<SchoolItem> Items;      // in item order
+  // For each class in turn its kDifferencesPerClass items of the largest
+  // difference (either way), largest first, the lower item number first
+  // among equal ones.
+  std::vector<ClassDifference> Differences;
+};
+
+// The school over classes that all took the same test (SameTest); no class
+// gives an empty school.
+School SchoolOf(std::vector<ClassFigures> classes);
+
+}  // namespace vodeza

@@ -1,0 +1,221 @@
+#include "export/school_tables.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <iterator>
+
+#include "base/format.h"
+#include "base/text.h"
+
+namespace vodeza {
+namespace {
+
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kCautionClassNames[kCautionClasses] = {"A", "A'", "B", "B'", "C", "C'"};
+
+std::string Number(float value) { return std::isfinite(value) ? ShortestText(value) : ""; }
+
+std::string Number(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
+
+std::string Number(Extended value) { return Number(static_cast<double>(value)); }
+
+std::string Number(const Checked<Extended>& figure) {
+  return figure.Ok() ? Number(figure.Get()) : "";
+}
+
+// A text field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string Html(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// A figure as the page shows it: two decimals, rounded as the report rounds.
+std::string Shown(Extended value) { return Format00(value); }
+
+// The heat map's colour of a proportion correct: red for none, yellow for
+// half, green for all, in between by straight lines.
+std::string Colour(Extended p) {
+  struct Rgb {
+    double r, g, b;
+  };
+  constexpr Rgb kLow{215, 48, 39}, kMiddle{254, 224, 139}, kHigh{26, 152, 80};
+  double t = std::isfinite(static_cast<double>(p)) ? static_cast<double>(p) : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  const Rgb& from = t < 0.5 ? kLow : kMiddle;
+  const Rgb& to = t < 0.5 ? kMiddle : kHigh;
+  const double s = t < 0.5 ? t * 2 : (t - 0.5) * 2;
+  auto mix = [&](double a, double b) { return static_cast<int>(std::lround(a + (b - a) * s)); };
+  return fmt::format("#{:02x}{:02x}{:02x}", mix(from.r, to.r), mix(from.g, to.g),
+                     mix(from.b, to.b));
+}
+
+// Sizes of the heat map, in pixels.
+constexpr int kCell = 18;
+constexpr int kNameWidth = 120;
+constexpr int kHeadHeight = 40;
+constexpr int kLegendWidth = 200;
+constexpr int kLegendHeight = 12;
+
+void AppendHeatMap(std::string& page, const School& school) {
+  const int columns = static_cast<int>(school.Items.size());
+  const int rows = static_cast<int>(school.Classes.size());
+  const int width = kNameWidth + columns * kCell + 10;
+  const int height = kHeadHeight + rows * kCell + 50;
+  fmt::format_to(std::back_inserter(page),
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
+                 "role=\"img\" aria-label=\"proportion correct by class and item\">\n",
+                 width, height);
+  for (int j = 0; j < columns; ++j) {
+    // Item numbers written upwards above their column.
+    const int x = kNameWidth + j * kCell + kCell / 2 + 4;
+    fmt::format_to(std::back_inserter(page),
+                   "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}</text>\n", x,
+                   kHeadHeight - 4, x, kHeadHeight - 4, school.Items[j].ItemNo);
+  }
+  for (int c = 0; c < rows; ++c) {
+    const ClassFigures& figures = school.Classes[c];
+    const int y = kHeadHeight + c * kCell;
+    fmt::format_to(std::back_inserter(page),
+                   "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", kNameWidth - 6,
+                   y + kCell - 5, Html(figures.Name));
+    for (int j = 0; j < columns; ++j) {
+      fmt::format_to(std::back_inserter(page),
+                     "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\">"
+                     "<title>{} item {}: {}</title></rect>\n",
+                     kNameWidth + j * kCell, y, kCell - 1, kCell - 1, Colour(figures.P[j]),
+                     Html(figures.Name), school.Items[j].ItemNo, Shown(figures.P[j]));
+    }
+  }
+  // The legend: the scale from 0 to 1 under the map.
+  const int legend_y = kHeadHeight + rows * kCell + 12;
+  page += "<defs><linearGradient id=\"scale\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
+          "\"/><stop offset=\"0.5\" stop-color=\"" + Colour(0.5L) +
+          "\"/><stop offset=\"1\" stop-color=\"" + Colour(1) + "\"/></linearGradient></defs>\n";
+  fmt::format_to(std::back_inserter(page),
+                 "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"url(#scale)\"/>\n"
+                 "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">答對率 0</text>\n"
+                 "<text x=\"{}\" y=\"{}\">1</text>\n",
+                 kNameWidth, legend_y, kLegendWidth, kLegendHeight, kNameWidth - 6,
+                 legend_y + kLegendHeight, kNameWidth + kLegendWidth + 6, legend_y + kLegendHeight);
+  page += "</svg>\n";
+}
+
+}  // namespace
+
+std::string ClassesCsv(const School& school) {
+  std::string csv = kByteOrderMark;
+  csv += "class,examinees,mean,sd,kr20,disparity";
+  for (const char* name : kCautionClassNames) csv += std::string(",") + name;
+  csv += "\r\n";
+  for (const ClassFigures& c : school.Classes) {
+    csv += CsvField(c.Name) + ',' + std::to_string(c.Examinees) + ',' + Number(c.Mean) + ',' +
+           Number(c.Sd) + ',' + Number(c.Kr20) + ',' + Number(c.Disparity);
+    for (const int32_t count : c.CautionCounts) csv += ',' + std::to_string(count);
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::string SchoolItemsCsv(const School& school) {
+  std::string csv = kByteOrderMark;
+  csv += "item,key,all";
+  for (const ClassFigures& c : school.Classes) csv += ',' + CsvField(c.Name);
+  csv += "\r\n";
+  for (size_t j = 0; j < school.Items.size(); ++j) {
+    const SchoolItem& item = school.Items[j];
+    csv += std::to_string(item.ItemNo) + ',' + CsvField(ToUtf8(item.Key)) + ',' + Number(item.All);
+    for (const ClassFigures& c : school.Classes) csv += ',' + Number(c.P[j]);
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::string SchoolHtml(const School& school) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>全校試題分析</title>\n<style>\n"
+      "body{font-family:sans-serif;margin:1.5em;color:#222}\n"
+      "table{border-collapse:collapse;margin:.5em 0 1.5em}\n"
+      "th,td{border:1px solid #bbb;padding:.2em .5em;text-align:right}\n"
+      "th:first-child,td:first-child{text-align:left}\n"
+      "svg text{font-size:11px;fill:#222}\n"
+      "</style>\n</head>\n<body>\n<h1>全校試題分析</h1>\n";
+  fmt::format_to(std::back_inserter(page), "<p>{} 班，{} 題。</p>\n", school.Classes.size(),
+                 school.Items.size());
+
+  page += "<h2>各班各題答對率</h2>\n";
+  AppendHeatMap(page, school);
+  page +=
+      "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
+      "<th>全校</th>";
+  for (const ClassFigures& c : school.Classes) page += "<th>" + Html(c.Name) + "</th>";
+  page += "</tr>\n";
+  for (size_t j = 0; j < school.Items.size(); ++j) {
+    const SchoolItem& item = school.Items[j];
+    fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
+                   Html(ToUtf8(item.Key)), Shown(item.All));
+    for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j]) + "</td>";
+    page += "</tr>\n";
+  }
+  page += "</table>\n</details>\n";
+
+  page +=
+      "<h2>各班摘要</h2>\n<table>\n<tr><th>班級</th><th>人數</th><th>平均</th>"
+      "<th>標準差</th><th>KR-20</th><th>差異係數</th>";
+  for (const char* name : kCautionClassNames) page += std::string("<th>") + name + "</th>";
+  page += "</tr>\n";
+  for (const ClassFigures& c : school.Classes) {
+    fmt::format_to(std::back_inserter(page),
+                   "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>",
+                   Html(c.Name), c.Examinees, Shown(c.Mean), Shown(c.Sd),
+                   c.Kr20.Ok() ? Shown(c.Kr20.Get()) : "", Shown(c.Disparity));
+    for (const int32_t count : c.CautionCounts) page += "<td>" + std::to_string(count) + "</td>";
+    page += "</tr>\n";
+  }
+  page += "</table>\n";
+
+  page +=
+      "<h2>與全校差異最大的試題</h2>\n<table>\n<tr><th>班級</th><th>題號</th>"
+      "<th>班級答對率</th><th>全校答對率</th><th>差</th></tr>\n";
+  for (const ClassDifference& d : school.Differences) {
+    const ClassFigures& c = school.Classes[d.Class];
+    fmt::format_to(std::back_inserter(page),
+                   "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}{}</td></tr>\n",
+                   Html(c.Name), school.Items[d.Item].ItemNo, Shown(c.P[d.Item]),
+                   Shown(school.Items[d.Item].All), d.Difference > 0 ? "+" : "",
+                   Shown(d.Difference));
+  }
+  page += "</table>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace vodeza

@@ -1,0 +1,27 @@
+// The school's files: its two tables as CSV and one self-contained HTML page.
+//
+// `classes.csv` has one row per class (its name, examinees, mean, SD, KR-20,
+// disparity coefficient, and how many students fall in each caution class),
+// `items.csv` one row per item (its number, its key, the proportion correct
+// over the school, then one column per class named by the class). Both are
+// UTF-8 with a byte-order mark and CR LF line ends, and write numbers as the
+// JSON and CSV export does: the shortest decimal that reads back as the
+// value; a figure that could not be computed is an empty field.
+//
+// The page shows a heat map of the proportions correct, class by item, with
+// its legend and its numbers in a table that opens below it; the class table;
+// and the items where each class differs most from the whole school. It
+// loads nothing and runs no script.
+#pragma once
+
+#include <string>
+
+#include "engine/school.h"
+
+namespace vodeza {
+
+std::string ClassesCsv(const School& school);
+std::string SchoolItemsCsv(const School& school);
+std::string SchoolHtml(const School& school);
+
+}  // namespace vodeza
