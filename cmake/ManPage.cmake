@@ -5,7 +5,7 @@
 #         -DOUTPUT=<vodeza-cli.1> -P ManPage.cmake
 # The version is the one `vodeza-cli --version` prints.
 # and compresses it, as Debian keeps manual pages, into OUTPUT.gz.
-set(commands analyze chart import)
+set(commands analyze batch chart import)
 set(include "${WORK}/vodeza-cli.h2m")
 set(text "[COMMANDS]\n")
 foreach(command IN LISTS commands)
