@@ -23,7 +23,7 @@
 
 #include "app/dialogs.h"
 #include "app/editor_command.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "input/data_file.h"
 
 class QAction;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/settings.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace vodeza {
 namespace {
