@@ -229,7 +229,7 @@ void TForm1::BuildMenu() {
   Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);
   Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
   Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
-  N2 = separator(Mcalc, "N2");
+  FindSeparator = separator(Mcalc, "FindSeparator");
   Mfind = item(Mcalc, QStringLiteral("尋找(&I)..."), "Mfind", &TForm1::MfindClick);
   Mfind->setShortcut(QKeySequence::Find);
   Mfindnext = item(Mcalc, QStringLiteral("找下一個(&N)"), "Mfindnext", &TForm1::MfindnextClick);

@@ -85,7 +85,7 @@ class TForm1 : public QMainWindow {
   QAction* Mspexport;
   QAction* Mspgraph;
   QAction* Mspexit;
-  QAction* N2;
+  QAction* FindSeparator;  // before the find commands
   QAction* Mfind;
   QAction* Mfindnext;
   QMenu* T1;

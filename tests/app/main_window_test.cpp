@@ -301,7 +301,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  Mspexport 匯出資料(&J)",
       "  Mspgraph 開啟圖檔(&O)",
       "  Mspexit 離開執行(&X)",
-      "  N2 -",
+      "  FindSeparator -",
       "  Mfind 尋找(&I)...",
       "  Mfindnext 找下一個(&N)",
       "T1 其他(&T)",
