@@ -70,6 +70,34 @@ TEST(ReportGoldenTest, GeneratedSchoolYear) {
   EXPECT_TRUE(MatchesGolden(out.Report, "gen700.out"));
 }
 
+// A difference is told by its section, so one changed figure reads as that
+// figure and not as a whole report rewritten.
+TEST(ReportGoldenTest, ADifferenceNamesItsSectionAndLine) {
+  const auto out = RunFile(VODEZA_EXAMPLES "/sp4.txt");
+  const Lines golden = testing::Masked(out.Report);
+  struct Case {
+    std::string starts;  // the changed line starts so (UTF-8)
+    std::string told;
+  };
+  const Case cases[] = {
+      {"*  設計", "section \"banner\", its line 4 (line 6 of the report)"},
+      {"S00003 1 0 1 0", "section \"two-way table\", its line 7"},
+      {"平均每人得分", "section \"summary block\", its line 2"},
+      {"低分組      1.00", "section \"item analysis, 題號:2\", its line 8"},
+  };
+  for (const Case& c : cases) {
+    Lines changed = golden;
+    size_t at = 0;
+    while (at < changed.size() && ToUtf8(changed[at]).rfind(c.starts, 0) != 0) ++at;
+    ASSERT_LT(at, changed.size()) << c.starts;
+    changed[at] += " ";
+    const auto result = testing::SameReport(golden, changed, "sp4.out");
+    ASSERT_FALSE(result) << c.starts;
+    EXPECT_NE(std::string(result.message()).find(c.told), std::string::npos) << result.message();
+  }
+  EXPECT_TRUE(testing::SameReport(golden, golden, "sp4.out"));
+}
+
 // The generator is part of the golden copy: its bytes must not drift. Its
 // FNV-1a hash and length pin them; a change of the generator needs a new
 // golden report.
