@@ -26,11 +26,10 @@
 #include "app/import_dialog.h"
 #include "app/printer_page_output.h"
 #include "app/report_printing.h"
-#include "app/run_failure_reason.h"
+#include "app/window_run.h"
 #include "app/window_settings.h"
 #include "base/files.h"
 #include "base/text.h"
-#include "engine/run.h"
 #include "export/result_json.h"
 #include "html/html_report.h"
 
@@ -79,13 +78,13 @@ void InstallFontSubstitutes() {
 // and its progress bar. The data file was chosen before the run. Before each
 // message box the view takes the place it keeps after the run, so it does not
 // move under the box or when the box closes. The error message is left to
-// the window, which adds the reason once the run has returned it.
+// the window, which shows it once the run has returned and the view settled.
 class TForm1::Host : public RunHost {
  public:
   Host(TForm1& form, std::filesystem::path file) : form_(form), file_(std::move(file)) {}
 
-  // The run ended in its error message.
-  bool Failed() const { return failed_; }
+  // The text of the run's error message; nothing when the run did not fail.
+  const std::optional<std::string>& Failure() const { return failure_; }
 
   std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
@@ -117,10 +116,9 @@ class TForm1::Host : public RunHost {
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
     return form_.dialogs_->ChooseGraphDataFile();
   }
-  void ShowError(std::string_view) override { failed_ = true; }
-  void ShowSystemError(std::string_view reason) override {
+  void ShowError(std::string_view text) override { failure_ = std::string(text); }
+  void ShowSystemError(std::string_view text) override {
     SettleView();
-    const std::string text = ChineseRunFailureReason(reason);
     form_.dialogs_->ShowError(
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
   }
@@ -137,7 +135,7 @@ class TForm1::Host : public RunHost {
 
   TForm1& form_;
   std::filesystem::path file_;
-  bool failed_ = false;
+  std::optional<std::string> failure_;
 };
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
@@ -235,7 +233,7 @@ void TForm1::BuildMenu() {
   Msphtml = item(Mcalc, QStringLiteral("匯出報告 (HTML)(&H)"), "Msphtml", &TForm1::MsphtmlClick);
   Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
   Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
-  N2 = separator(Mcalc, "N2");
+  FindSeparator = separator(Mcalc, "FindSeparator");
   Mfind = item(Mcalc, QStringLiteral("尋找(&I)..."), "Mfind", &TForm1::MfindClick);
   Mfind->setShortcut(QKeySequence::Find);
   Mfindnext = item(Mcalc, QStringLiteral("找下一個(&N)"), "Mfindnext", &TForm1::MfindnextClick);
@@ -332,7 +330,7 @@ void TForm1::RunFile(const std::filesystem::path& file) {
   Eview->moveCursor(QTextCursor::Start);
   // The keys go to the report: Ctrl+End, the pages, find.
   Eview->setFocus();
-  if (host.Failed()) dialogs_->ShowError(FromUtf8(RunFailureText(result.Detail)));
+  if (host.Failure()) dialogs_->ShowError(FromUtf8(*host.Failure()));
   running_ = false;
   switch (result.Outcome) {
     case RunOutcome::kCancelled:

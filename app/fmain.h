@@ -23,7 +23,7 @@
 
 #include "app/dialogs.h"
 #include "app/editor_command.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "input/data_file.h"
 
 class QAction;
@@ -86,7 +86,7 @@ class TForm1 : public QMainWindow {
   QAction* Msphtml;  // 匯出報告 (HTML): the page with plots, opened in the browser
   QAction* Mspgraph;
   QAction* Mspexit;
-  QAction* N2;
+  QAction* FindSeparator;  // before the find commands
   QAction* Mfind;
   QAction* Mfindnext;
   QMenu* T1;

@@ -25,7 +25,7 @@
 #include "chart/chart_drawing.h"
 #include "chart/chart_picture.h"
 #include "chart/graph_data_file.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace vodeza {
 namespace {

@@ -21,16 +21,22 @@ using Extended = long double;
 
 inline constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
-[[noreturn]] inline void RaiseArithmeticError(const char* what) { throw ArithmeticError(what); }
+// `what` for the command line, `chinese` (UTF-8) for the window.
+[[noreturn]] inline void RaiseArithmeticError(const char* what, const char* chinese) {
+  throw ArithmeticError(what, {}, chinese);
+}
+inline constexpr const char* kDivisionByZeroText = "計算時除以零";
+inline constexpr const char* kOverflowText = "計算結果超出數值範圍";
 
 // a / b in extended precision under the run's rules.
 inline Extended Divide(Extended a, Extended b) {
   if (b == 0) {
     if (a == 0 || std::isnan(a)) return kNaN;
-    RaiseArithmeticError("division by zero");
+    RaiseArithmeticError("division by zero", kDivisionByZeroText);
   }
   const Extended q = a / b;
-  if (std::isinf(q) && std::isfinite(a) && std::isfinite(b)) RaiseArithmeticError("overflow");
+  if (std::isinf(q) && std::isfinite(a) && std::isfinite(b))
+    RaiseArithmeticError("overflow", kOverflowText);
   return q;
 }
 
@@ -38,14 +44,14 @@ inline Extended Divide(Extended a, Extended b) {
 // member or accumulator does; a finite value beyond the single range overflows.
 inline float Single(Extended v) {
   const auto f = static_cast<float>(v);
-  if (std::isinf(f) && std::isfinite(v)) RaiseArithmeticError("overflow");
+  if (std::isinf(f) && std::isfinite(v)) RaiseArithmeticError("overflow", kOverflowText);
   return f;
 }
 
 // Rounds an extended value to double, as the argument of a square root or power.
 inline double Dbl(Extended v) {
   const auto d = static_cast<double>(v);
-  if (std::isinf(d) && std::isfinite(v)) RaiseArithmeticError("overflow");
+  if (std::isinf(d) && std::isfinite(v)) RaiseArithmeticError("overflow", kOverflowText);
   return d;
 }
 

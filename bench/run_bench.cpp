@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/files.h"
 #include "bench/generate.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "export/result_json.h"
 #include "input/loading.h"
 #include "report/two_way_table.h"
@@ -104,34 +105,21 @@ void BM_SpSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_SpSteps)->Unit(benchmark::kMillisecond);
 
-// A host that answers without asking anybody.
-class SilentHost : public RunHost {
- public:
-  explicit SilentHost(std::filesystem::path file) : file_(std::move(file)) {}
-  std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
-  void BeginRun() override {}
-  void SetProgress(int) override {}
-  void ShowMessage(std::string_view) override {}
-  bool AskYesNo(std::string_view, std::string_view) override { return false; }
-  std::optional<std::filesystem::path> ChooseGraphDataFile() override { return std::nullopt; }
-  void ShowError(std::string_view) override {}
-  void ShowSystemError(std::string_view) override {}
-
- private:
-  std::filesystem::path file_;
-};
+// The run as a face makes it: the data file read from the disk, then the engine.
+RunOutput RunFromDisk(const std::filesystem::path& path) {
+  RunRequest request;
+  request.DataBytes = ReadFileBytes(path);
+  request.FileName = ReportFileName(path);
+  request.DateTimeText = LocalDateTimeText();
+  return AnalyseData(std::move(request));
+}
 
 // The whole run from the data file on disk to the last line of the report.
 void BM_CompleteRun(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
   std::ofstream(path, std::ios::binary) << LimitsFile();
-  SilentHost host(path);
-  Lines report, graph_data;
   size_t lines = 0;
-  for (auto _ : state) {
-    RunAnalysis(host, report, graph_data);
-    lines = report.size();
-  }
+  for (auto _ : state) lines = RunFromDisk(path).Report.size();
   state.counters["report_lines"] = static_cast<double>(lines);
   std::filesystem::remove(path);
 }
@@ -142,9 +130,7 @@ BENCHMARK(BM_CompleteRun)->Unit(benchmark::kMillisecond);
 void BM_ResultJson(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
   std::ofstream(path, std::ios::binary) << LimitsFile();
-  SilentHost host(path);
-  Lines report, graph_data;
-  const RunResult result = RunAnalysis(host, report, graph_data);
+  const RunResult result = RunFromDisk(path).Result;
   std::filesystem::remove(path);
   size_t bytes = 0;
   for (auto _ : state) bytes = ResultJsonText(ResultDocument(result)).size();

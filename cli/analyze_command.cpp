@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
-#include "engine/run.h"
 #include "export/result_json.h"
 #include "html/html_report.h"
 

@@ -8,7 +8,7 @@
 #include "chart/chart_picture.h"
 #include "chart/graph_data_file.h"
 #include "cli/commands.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace vodeza::cli {
 

@@ -228,7 +228,7 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
-    result.Error = RunError(e.what(), ErrorKind::kEncoding);
+    result.Error = RunError(e.what(), ErrorKind::kEncoding, {}, e.ChineseMessage());
   } catch (const std::bad_alloc&) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = std::generic_category().message(ENOMEM);

@@ -172,32 +172,32 @@ ResultFields Inputs(const RunContext& run) {
 }
 
 ResultFields Summary(const RunContext& run, int progress) {
-  const RunTotals& t = run.Totals;
-  const SummaryFigures& s = run.Summary;
+  const RunTotals& totals = run.Totals;
+  const SummaryFigures& summary = run.Summary;
   const bool shape = progress >= kStudentOrder;
   ResultValue skewness, kurtosis;
-  if (const Moments* moments = s.ScoreMoments.Value(); shape && moments) {
+  if (const Moments* moments = summary.ScoreMoments.Value(); shape && moments) {
     skewness = Number(moments->Skewness);
     kurtosis = Number(moments->Kurtosis);
   }
   return {
-      Number(t.SumScore),
-      Number(t.MeanScore),
-      Integer(t.MinScore),
-      Integer(t.MaxScore),
-      Integer(t.MaxScore - t.MinScore),
-      Number(t.VarianceSample),
-      Number(t.VariancePopulation),
-      Number(Sqrt(t.VarianceSample)),
-      Number(Sqrt(t.VariancePopulation)),
+      Number(totals.SumScore),
+      Number(totals.MeanScore),
+      Integer(totals.MinScore),
+      Integer(totals.MaxScore),
+      Integer(totals.MaxScore - totals.MinScore),
+      Number(totals.VarianceSample),
+      Number(totals.VariancePopulation),
+      Number(Sqrt(totals.VarianceSample)),
+      Number(Sqrt(totals.VariancePopulation)),
       std::move(skewness),
       std::move(kurtosis),
-      Number(s.MeanNumberRight),
+      Number(summary.MeanNumberRight),
       Integer(run.N()),
-      Number(s.MeanProportion),
+      Number(summary.MeanProportion),
       Integer(run.K()),
-      run.HasCriterion() ? Number(s.CriterionValidity) : kNull,
-      shape ? Number(s.InternalConsistency) : kNull,
+      run.HasCriterion() ? Number(summary.CriterionValidity) : kNull,
+      shape ? Number(summary.InternalConsistency) : kNull,
   };
 }
 
@@ -220,13 +220,14 @@ std::vector<ResultFields> Students(const RunContext& run, int progress,
   std::vector<ResultFields> students;
   students.reserve(run.Students.size());
   for (size_t r = 0; r < run.Students.size(); ++r) {
-    const TStudent& s = run.Students[r];
-    students.push_back(Fields(Integer(s.SeqNo), Text(Utf8(s.Id)), Integer(s.Score),
-                              Number(s.Percent), caution ? Number(s.Caution) : kNull,
-                              caution ? Text(Trimmed(CautionMarkText(s.Mark))) : kNull,
-                              caution ? Text(Trimmed(CautionClassText(s.Class))) : kNull,
+    const TStudent& student = run.Students[r];
+    students.push_back(Fields(Integer(student.SeqNo), Text(Utf8(student.Id)),
+                              Integer(student.Score), Number(student.Percent),
+                              caution ? Number(student.Caution) : kNull,
+                              caution ? Text(Trimmed(CautionMarkText(student.Mark))) : kNull,
+                              caution ? Text(Trimmed(CautionClassText(student.Class))) : kNull,
                               caution ? Number(modified_by_record[r]) : kNull,
-                              progress >= kGroups ? Text(GroupName(s.ScoreGroup)) : kNull,
+                              progress >= kGroups ? Text(GroupName(student.ScoreGroup)) : kNull,
                               progress >= kStudentOrder ? Integer(sp_position[r]) : kNull));
   }
   return students;

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace vodeza {
 

@@ -10,9 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "input/table_import.h"
-#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -41,11 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vodeza::ImportError&) {
       continue;
     }
-    vodeza::testing::ScriptedHost host;
-    host.DataFile = "fuzz.txt";
-    host.DataBytes = imported.Bytes;
-    vodeza::Lines report, graph_data;
-    const vodeza::RunResult result = vodeza::RunAnalysis(host, report, graph_data);
+    vodeza::RunRequest request;
+    request.DataBytes = imported.Bytes;
+    request.FileName = "fuzz.txt";
+    const vodeza::RunResult result = vodeza::AnalyseData(std::move(request)).Result;
     switch (result.Outcome) {
       case vodeza::RunOutcome::kCompleted:
       case vodeza::RunOutcome::kStoppedAtLimit:

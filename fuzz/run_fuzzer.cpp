@@ -1,7 +1,7 @@
 // The whole analysis run on arbitrary bytes as the data file. Every input must
-// end in one of the run's defined ways: complete (with the completion message
-// or the offer to save), the error message with the partial report, a limit
-// message, or the reason a UTF-8 file cannot be read as code page 950.
+// end in one of the run's defined ways: complete (up to progress 100), failed
+// with its error and the partial report, stopped at a limit with its message,
+// or unreadable for a UTF-8 character that has no code page 950 form.
 // Anything else aborts, and so does any crash, leak or undefined
 // behaviour the sanitizers see.
 #include <cstdint>
@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/run.h"
-#include "tests/support/scripted_host.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -22,35 +21,37 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using vodeza::ErrorKind;
   using vodeza::RunOutcome;
-  vodeza::testing::ScriptedHost host;
-  host.DataFile = "fuzz.txt";
-  host.DataBytes = std::string(reinterpret_cast<const char*>(data), size);
-  vodeza::Lines report, graph_data;
-  const vodeza::RunResult result = vodeza::RunAnalysis(host, report, graph_data);
+  vodeza::RunRequest request;
+  request.DataBytes = std::string(reinterpret_cast<const char*>(data), size);
+  request.FileName = "fuzz.txt";
+  request.DateTimeText = "2026/12/15 9:30:00";
+  const vodeza::RunOutput output = vodeza::AnalyseData(std::move(request));
+  const vodeza::RunResult& result = output.Result;
+  const auto& error = result.Error;
 
   // The header (file name, date, 25 banner lines) always stands.
-  if (report.size() < 27) Fail("the report lost its header");
+  if (output.Report.size() < 27) Fail("the report lost its header");
   switch (result.Outcome) {
     case RunOutcome::kCompleted:
-      if (!host.Errors.empty()) Fail("an error message in a complete run");
-      if (host.Messages.size() + host.Questions.size() != 1) Fail("no single end of the run");
-      if (host.Progress.empty() || host.Progress.back() != 100) Fail("progress short of 100");
+      if (error) Fail("an error in a complete run");
+      if (result.Progress != 100) Fail("progress short of 100");
       break;
     case RunOutcome::kFailed:
-      if (host.Errors.size() != 1) Fail("not one error message");
-      if (!host.Messages.empty() || !host.Questions.empty()) Fail("a message after the error");
+      if (!error || error->Kind() == ErrorKind::kLimit) Fail("a failure without its error");
       break;
     case RunOutcome::kStoppedAtLimit:
-      if (host.Messages.size() != 1 || !host.Errors.empty()) Fail("not one limit message");
+      if (!error || error->Kind() != ErrorKind::kLimit) Fail("a limit without its message");
       break;
     case RunOutcome::kUnreadable:
       // A UTF-8 file with a character that has no code page 950 form.
-      if (host.SystemErrors.size() != 1 || !host.Errors.empty()) Fail("not one reason");
-      if (report.size() != 27) Fail("more than the header before the reading");
+      if (!error || (error->Kind() != ErrorKind::kEncoding && error->Kind() != ErrorKind::kFile))
+        Fail("not the reason the bytes cannot be read");
+      if (output.Report.size() != 27) Fail("more than the header before the reading");
       break;
     case RunOutcome::kCancelled:
-      Fail("a cancelled run with a file chosen");
+      Fail("a cancelled run with data given");
   }
   return 0;
 }

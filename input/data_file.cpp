@@ -112,7 +112,7 @@ long double ReadDecimalField(std::string_view field) {
 
   // The grammar is checked; the conversion reads with '.' whatever the locale.
   const long double value = ReadDecimal(std::string(text));
-  if (!std::isfinite(value)) RaiseArithmeticError("overflow");
+  if (!std::isfinite(value)) RaiseArithmeticError("overflow", kOverflowText);
   return value;
 }
 

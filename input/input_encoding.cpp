@@ -61,15 +61,16 @@ std::string CodePointName(char32_t cp) {
     try {
       cp = utf8::next(it, text.end());
     } catch (const utf8::exception&) {
-      throw InputEncodingError(line, column, "the bytes are not UTF-8");
+      throw InputEncodingError(line, column, "the bytes are not UTF-8", "不是 UTF-8 編碼");
     }
     const std::string_view character(&*start, static_cast<size_t>(it - start));
     if (cp >= 0x80 && !Big5Strict(character)) {
-      throw InputEncodingError(
-          line, column, std::string(character) + " (" + CodePointName(cp) + ") has no Big5 form");
+      const std::string named = std::string(character) + " (" + CodePointName(cp) + ")";
+      throw InputEncodingError(line, column, named + " has no Big5 form",
+                               " " + named + " 沒有 Big5 字碼");
     }
   }
-  throw InputEncodingError(line, column, "the text has no Big5 form");
+  throw InputEncodingError(line, column, "the text has no Big5 form", "沒有 Big5 字碼");
 }
 
 }  // namespace
@@ -81,11 +82,14 @@ std::optional<InputEncoding> ParseInputEncoding(std::string_view name) {
   return std::nullopt;
 }
 
-InputEncodingError::InputEncodingError(int line, int column, const std::string& problem)
+InputEncodingError::InputEncodingError(int line, int column, const std::string& problem,
+                                       const std::string& chinese_problem)
     : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) +
                          " (characters of the UTF-8 line): " + problem),
       line_(line),
-      column_(column) {}
+      column_(column),
+      chinese_("第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 個字" +
+               chinese_problem) {}
 
 std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingChoice* choice) {
   EncodingChoice made;

@@ -34,16 +34,20 @@ std::optional<InputEncoding> ParseInputEncoding(std::string_view name);
 // A UTF-8 data file that cannot become code page 950. `what()` is UTF-8 text
 // naming the line and the column; lines are counted from 1 as the data file
 // counts them (CR LF, LF or CR alone ends one), columns from 1 in characters
-// of the UTF-8 line, not in bytes.
+// of the UTF-8 line, not in bytes. `ChineseMessage()` says the same for the
+// window, in UTF-8.
 class InputEncodingError : public std::runtime_error {
  public:
-  InputEncodingError(int line, int column, const std::string& problem);
+  InputEncodingError(int line, int column, const std::string& problem,
+                     const std::string& chinese_problem);
   int Line() const { return line_; }
   int Column() const { return column_; }
+  const std::string& ChineseMessage() const { return chinese_; }
 
  private:
   int line_;
   int column_;
+  std::string chinese_;
 };
 
 // How a data file's bytes were read, for the faces to tell the user.

@@ -38,13 +38,12 @@
 #include "app/editor_command.h"
 #include "app/fmain.h"
 #include "app/fmain2.h"
-#include "app/run_failure_reason.h"
 #include "app/translations.h"
 #include "app/window_settings.h"
 #include "base/files.h"
 #include "base/settings.h"
 #include "base/text.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace fs = std::filesystem;
 
@@ -308,7 +307,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  Msphtml 匯出報告 (HTML)(&H)",
       "  Mspgraph 開啟圖檔(&O)",
       "  Mspexit 離開執行(&X)",
-      "  N2 -",
+      "  FindSeparator -",
       "  Mfind 尋找(&I)...",
       "  Mfindnext 找下一個(&N)",
       "T1 其他(&T)",
@@ -345,7 +344,7 @@ void MainWindowTest::runEndsInItsState_data() {
   // The four lines of the error message, then the reason.
   QTest::newRow("error path") << "badcontrol" << false << completed << 28 << QStringList{}
                               << QString::fromStdString(RunErrorMessage()) +
-                                     QStringLiteral("\n\n原因:不是整數:「abc」");
+                                     QStringLiteral("\n\n原因:第 1 行第 1 至 3 欄的總題數不是整數");
   QTest::newRow("unreadable data file")
       << "missing" << false << "view shown full, bar at 1, commands off" << 27 << QStringList{}
       << "*";
@@ -803,13 +802,13 @@ void MainWindowTest::errorMessageGivesTheReason_data() {
       << QByteArray(
              "004 0 9 06 N\r\n1234\r\n4444\r\nletters\r\nS000011234\r\n"
              "S000021a34\r\nS000031214\r\nS000044321\r\n")
-      << QStringLiteral("第 2 題有不是數字的作答") << true;
+      << QStringLiteral("第 6 行第 2 題的作答不是數字") << true;
   QTest::newRow("ID length not a number")
       << QByteArray("004 0 9 x6 N\r\n1234\r\n4444\r\nid\r\nS000011234\r\n")
-      << QStringLiteral("不是整數:「x6」") << true;
+      << QStringLiteral("第 1 行第 9 至 10 欄的身分代碼長度不是整數") << true;
   QTest::newRow("header lines missing")
       << QByteArray("004 0 9 06 N\r\n1234\r\n")
-      << QStringLiteral("分析資料檔只有 2 行，少了前四行的設定") << true;
+      << QStringLiteral("分析資料檔只有 2 行，缺少第 3 行") << true;
   QTest::newRow("UTF-8 character without a Big5 form")
       << QByteArray(
              "\xEF\xBB\xBF"

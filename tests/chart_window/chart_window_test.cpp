@@ -16,7 +16,7 @@
 #include "app/chart_image.h"
 #include "app/fmain3.h"
 #include "base/files.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "input/data_file.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"

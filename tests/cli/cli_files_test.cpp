@@ -18,7 +18,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "tests/support/cli.h"
-#include "tests/support/golden.h"
+#include "tests/support/generated_data.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/system_cp950.h"
 
@@ -174,8 +174,12 @@ TEST(CliFiles, AFullStandardOutputIsAnError) {
 TEST(CliFiles, AReaderThatClosesThePipeEarlyEndsTheProgramQuietly) {
   const TempDir dir;
   const fs::path errors = dir.path() / "errors";
-  const std::string run = kCli + " analyze " + Quoted(fs::path(VODEZA_TEST_DATA) / "gen700.txt") +
-                          " 2> " + Quoted(errors) + " | head -c 1 > /dev/null";
+  testing::GeneratedDataOptions large;  // a report far longer than a pipe holds
+  large.Items = 120;
+  large.Examinees = 700;
+  const fs::path data = dir.Write("large.txt", testing::GeneratedDataFile(1, large));
+  const std::string run =
+      kCli + " analyze " + Quoted(data) + " 2> " + Quoted(errors) + " | head -c 1 > /dev/null";
   for (const std::string& prefix : {std::string(), std::string("trap '' PIPE; ")}) {
     EXPECT_EQ(Shell(prefix + run + "; exit ${PIPESTATUS[0]}"), 128 + SIGPIPE) << prefix;
     EXPECT_EQ(Read(errors).find("vodeza-cli:"), std::string::npos) << Read(errors);

@@ -87,6 +87,14 @@ TEST(EngineTest, EveryFailureSaysItsKindAndPlace) {
        {},
        "division by zero",
        "內部一致性係數無法計算"},
+      {"two criteria near the single-precision limit: their sum overflows",
+       {"002 0 9 01 Y", "12", "44", "x", "a12 " + std::string(38, '3'),
+        "b21 " + std::string(38, '3')},
+       RunOutcome::kFailed,
+       ErrorKind::kArithmetic,
+       {},
+       "overflow",
+       "計算結果超出數值範圍"},
       {"more items than the limit",
        {"251 0 9 01 N", "1", "4", "x", "a1"},
        RunOutcome::kStoppedAtLimit,
@@ -147,14 +155,6 @@ TEST(EngineTest, AnObserverSeesTheReportGrowAndTheRunReturnsItWhole) {
   EXPECT_EQ(observer.ReportLines.back(), out.Report.size());
   EXPECT_FALSE(out.GraphData.empty());
   EXPECT_TRUE(OffersGraphData(*out.Result.Context));
-
-  // The window's adapter gives the same report for the same bytes.
-  auto through_window = testing::RunOn(DataFile(lines));
-  ASSERT_EQ(through_window.Report.size(), out.Report.size());
-  for (size_t i = 2; i < out.Report.size(); ++i) {  // the file name differs
-    EXPECT_EQ(through_window.Report[i], out.Report[i]) << "line " << i;
-  }
-  EXPECT_EQ(through_window.GraphData, out.GraphData);
 }
 
 }  // namespace

@@ -9,31 +9,14 @@
 #include <system_error>
 
 #include "base/numeric.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 #include "input/data_file.h"
-#include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
 namespace {
 
-using testing::ScriptedHost;
-
-struct InMemoryRun {
-  RunResult Result;
-  Lines Report;
-  Lines GraphData;
-  ScriptedHost Host;
-};
-
-// Runs on `bytes` handed to the run from memory.
-InMemoryRun RunOnBytes(std::string bytes) {
-  InMemoryRun out;
-  out.Host.DataFile = "hostile.txt";
-  out.Host.DataBytes = std::move(bytes);
-  out.Result = RunAnalysis(out.Host, out.Report, out.GraphData);
-  return out;
-}
+using testing::RunOn;
 
 std::string Lf(std::initializer_list<std::string_view> lines) {
   std::string bytes;
@@ -97,20 +80,20 @@ TEST(HostileInputTest, EveryFileEndsInADefinedWay) {
        RunOutcome::kStoppedAtLimit, 35},
   };
   for (const auto& c : cases) {
-    const auto out = RunOnBytes(c.bytes);
+    const auto out = RunOn(c.bytes);
     EXPECT_EQ(out.Result.Outcome, c.outcome) << c.why;
     if (c.report_lines != 0) {
       EXPECT_EQ(out.Report.size(), c.report_lines) << c.why;
     }
-    EXPECT_EQ(out.Host.Errors.size(), c.outcome == RunOutcome::kFailed ? 1u : 0u) << c.why;
+    EXPECT_EQ(out.Result.Error.has_value(), c.outcome != RunOutcome::kCompleted) << c.why;
   }
 }
 
 TEST(HostileInputTest, BytesStandInTheReportAsTheyAreInTheFile) {
-  const auto out = RunOnBytes(Lf({"003 0 9 03 N", "123", "444", "\xFF\xFF\0x"s,
-                                  "\x81\x7F\0"
-                                  "123"s,
-                                  "\xFE\x40z213"}));
+  const auto out = RunOn(Lf({"003 0 9 03 N", "123", "444", "\xFF\xFF\0x"s,
+                             "\x81\x7F\0"
+                             "123"s,
+                             "\xFE\x40z213"}));
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
   EXPECT_EQ(out.Report[34], Big5("測驗別:") + "\xFF\xFF\0x"s);
   bool id_found = false;
@@ -125,16 +108,16 @@ TEST(HostileInputTest, LinesPastTheLimitAreNotKept) {
   EXPECT_EQ(SplitLines("a\nb\n", 5), (Lines{"a", "b"}));
   EXPECT_EQ(SplitLines("a\nb\n", 0), Lines{});
 
-  const auto out = RunOnBytes(Lf({"001 0 9 01 N", "1", "4", "x"}) + std::string(500000, '\n'));
+  const auto out = RunOn(Lf({"001 0 9 01 N", "1", "4", "x"}) + std::string(500000, '\n'));
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kStoppedAtLimit);
-  EXPECT_EQ(out.Host.Messages, std::vector<std::string>{"受試人數超過10000請聯絡系統設計者"});
+  ASSERT_TRUE(out.Result.Error.has_value());
+  EXPECT_EQ(out.Result.Error->ChineseMessage(), "受試人數超過10000請聯絡系統設計者");
 }
 
 // A criterion field runs to the end of its line; the reason the run gives
 // quotes only its start.
 TEST(HostileInputTest, ALongBadFieldIsQuotedShort) {
-  const auto out =
-      RunOnBytes(Lf({"001 0 9 01 Y", "1", "4", "x", "A1 " + std::string(1 << 20, 'z')}));
+  const auto out = RunOn(Lf({"001 0 9 01 Y", "1", "4", "x", "A1 " + std::string(1 << 20, 'z')}));
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
   EXPECT_EQ(out.Result.Detail, "not a number: \" " + std::string(39, 'z') + "...\"");
 
@@ -150,22 +133,9 @@ TEST(HostileInputTest, ALongBadFieldIsQuotedShort) {
 TEST(HostileInputTest, AVeryLongKeyLineIsEchoedWhole) {
   const std::string key = "21341" + std::string(1 << 20, '7');
   const auto out =
-      RunOnBytes(Lf({"005 0 9 04 N", key, "44444", "x", "A00121341", "A00221140", "A00312341"}));
+      RunOn(Lf({"005 0 9 04 N", key, "44444", "x", "A00121341", "A00221140", "A00312341"}));
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
   EXPECT_EQ(out.Report[32], Big5("答  案:") + key);
-}
-
-TEST(HostileInputTest, AFileTooLargeForMemoryShowsTheSystemsReason) {
-  struct ExhaustedHost : ScriptedHost {
-    std::string ReadDataFile(const std::filesystem::path&) override { throw std::bad_alloc(); }
-  } host;
-  host.DataFile = "huge.txt";
-  Lines report, graph_data;
-  const RunResult result = RunAnalysis(host, report, graph_data);
-  EXPECT_EQ(result.Outcome, RunOutcome::kUnreadable);
-  EXPECT_EQ(host.SystemErrors, std::vector<std::string>{"Cannot allocate memory"});
-  EXPECT_TRUE(host.Errors.empty());
-  EXPECT_EQ(report.size(), 27u);  // the header stays, as after a limit
 }
 
 // An endless device, or a file larger than any data file, is refused before
@@ -182,17 +152,6 @@ TEST(HostileInputTest, ReadingStopsPastTheLargestFile) {
       EXPECT_EQ(e.code().value(), EFBIG) << path;
     }
   }
-}
-
-// The run reads the data file through its host: bytes handed over from
-// memory give the report the same file gives.
-TEST(HostileInputTest, TheRunTakesItsBytesFromTheHost) {
-  const std::string bytes =
-      testing::DataFile({"005 0 9 04 Y", "21341", "44444", "Unit", "A00121341 78", "A00221140 6"});
-  const auto from_memory = RunOnBytes(bytes);
-  const auto from_file = testing::RunOn(bytes);
-  ASSERT_EQ(from_memory.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_EQ(testing::Masked(from_memory.Report), testing::Masked(from_file.Report));
 }
 
 }  // namespace

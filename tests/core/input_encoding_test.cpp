@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "base/text.h"
-#include "tests/support/golden.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/system_cp950.h"
 
@@ -99,19 +98,23 @@ TEST(InputEncoding, TellsWhichReadingWasUsedWhenItConvertedOrEitherWasPossible) 
   }
 }
 
+// In English for the command line, in Chinese for the window.
 TEST(InputEncoding, NamesTheLineAndTheCharacterColumnOfTheFirstProblem) {
   struct Case {
     std::string bytes;
     InputEncoding encoding;
     int line;
     int column;
+    std::string chinese;
   };
   const Case cases[] = {
-      {"005\r\n甲班😀1\r\n", kAuto, 2, 3},
-      {kBom + "한", kAuto, 1, 1},
-      {"a\rb\r\nc\n甲d한", kAuto, 4, 3},  // CR, CR LF and LF each end a line
-      {"12\n" + Big5("甲班"), kUtf8, 2, 1},
-      {kBom + "甲乙\xE4\x41", kAuto, 1, 3},  // a cut sequence after a mark
+      {"005\r\n甲班😀1\r\n", kAuto, 2, 3, "第 2 行第 3 個字 😀 (U+1F600) 沒有 Big5 字碼"},
+      {kBom + "한", kAuto, 1, 1, "第 1 行第 1 個字 한 (U+D55C) 沒有 Big5 字碼"},
+      // CR, CR LF and LF each end a line.
+      {"a\rb\r\nc\n甲d한", kAuto, 4, 3, "第 4 行第 3 個字 한 (U+D55C) 沒有 Big5 字碼"},
+      {"12\n" + Big5("甲班"), kUtf8, 2, 1, "第 2 行第 1 個字不是 UTF-8 編碼"},
+      // A cut sequence after a mark.
+      {kBom + "甲乙\xE4\x41", kAuto, 1, 3, "第 1 行第 3 個字不是 UTF-8 編碼"},
   };
   for (const auto& c : cases) {
     try {
@@ -120,6 +123,7 @@ TEST(InputEncoding, NamesTheLineAndTheCharacterColumnOfTheFirstProblem) {
     } catch (const InputEncodingError& e) {
       EXPECT_EQ(e.Line(), c.line) << e.what();
       EXPECT_EQ(e.Column(), c.column) << e.what();
+      EXPECT_EQ(e.ChineseMessage(), c.chinese) << e.what();
     }
   }
 }
@@ -159,24 +163,25 @@ TEST(InputEncodingRun, ABig5FileThatLooksLikeUtf8GivesTheBig5Report) {
       "禮0312341\r\n");
   ASSERT_TRUE(IsValidUtf8(bytes));
   const auto automatic = RunOn(bytes);
-  const auto big5 = RunOn(bytes, [](testing::ScriptedHost& host) { host.Encoding = kBig5; });
+  const auto big5 = RunOn(bytes, [](testing::RunSettings& host) { host.Encoding = kBig5; });
   ASSERT_EQ(big5.Result.Outcome, RunOutcome::kCompleted);
   EXPECT_EQ(automatic.Result.Outcome, RunOutcome::kCompleted);
   EXPECT_EQ(Masked(automatic.Report), Masked(big5.Report));
   EXPECT_NE(automatic.Find("測驗別:翻譯聽讀"), std::string::npos);
-  ASSERT_EQ(automatic.Host.EncodingNotices.size(), 1u);
-  EXPECT_NE(automatic.Host.EncodingNotices[0].find("read as Big5"), std::string::npos);
-  EXPECT_TRUE(big5.Host.EncodingNotices.empty());
+  EXPECT_NE(EncodingNotice(automatic.Result.Encoding).find("read as Big5"), std::string::npos);
+  EXPECT_EQ(EncodingNotice(big5.Result.Encoding), "");
 }
 
 TEST(InputEncodingRun, ACharacterWithNoBig5FormStopsTheRunBeforeTheControlLine) {
   const std::string bytes = "005 0 9 04 N\r\n21341\r\n44444\r\n單元\r\n甲😀0121341\r\n";
   const auto out = RunOn(bytes);
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kUnreadable);
-  ASSERT_EQ(out.Host.SystemErrors.size(), 1u);
-  EXPECT_EQ(out.Host.SystemErrors[0], out.Result.Detail);
+  ASSERT_TRUE(out.Result.Error.has_value());
+  EXPECT_EQ(out.Result.Error->Kind(), ErrorKind::kEncoding);
+  EXPECT_EQ(out.Result.Detail, out.Result.Error->what());
   EXPECT_NE(out.Result.Detail.find("line 5, column 2"), std::string::npos) << out.Result.Detail;
-  EXPECT_TRUE(out.Host.Errors.empty());
+  // The window says the same in Chinese.
+  EXPECT_EQ(out.Result.Error->ChineseMessage(), "第 5 行第 2 個字 😀 (U+1F600) 沒有 Big5 字碼");
   EXPECT_EQ(out.Report.size(), 2u + BannerLines().size());  // the header only
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 using testing::DataFile;
 using testing::RunOn;
-using testing::RunOutput;
+using testing::TestRun;
 
 // The nine lines of the block of item `number`, as UTF-8.
-std::vector<std::string> Block(const RunOutput& out, int number) {
+std::vector<std::string> Block(const TestRun& out, int number) {
   const size_t title = out.Find("試題分析");
   return out.Utf8(title + 3 + 9 * static_cast<size_t>(number - 1), 9);
 }
@@ -93,7 +93,7 @@ TEST(ItemAnalysisTest, ALetterAmongTheAnswersEndsTheRunInItsBlock) {
   const auto out =
       RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}));
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
-  EXPECT_EQ(out.Host.Errors.size(), 1u);
+  EXPECT_TRUE(out.Result.Error.has_value());
   // Item 1 is whole; item 2 stops after its first four lines.
   EXPECT_EQ(out.Report.size(), out.Find("試題分析") + 3 + 9 + 4);
   EXPECT_EQ(Block(out, 2)[0], "題號:2");
@@ -118,7 +118,7 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
     lines.push_back(std::to_string(100 + i) + answers);
   }
   RunContext last;
-  const auto out = RunOn(DataFile(lines), [&](testing::ScriptedHost& host) {
+  const auto out = RunOn(DataFile(lines), [&](testing::RunSettings& host) {
     host.OnProgress = [&](int, const RunContext& run) { last = run; };
   });
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
@@ -143,7 +143,7 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
   for (int s = 0; s <= 6; ++s) {
     staircase.push_back("s" + std::to_string(s) + std::string(s, '1') + std::string(6 - s, '2'));
   }
-  RunOn(DataFile(staircase), [&](testing::ScriptedHost& host) {
+  RunOn(DataFile(staircase), [&](testing::RunSettings& host) {
     host.OnProgress = [&](int, const RunContext& run) { regular = run; };
   });
   for (const TStudent& s : regular.Students) EXPECT_EQ(s.Caution, 0.0f) << s.Id;

@@ -1,13 +1,12 @@
 // The analysis run as a whole: its outcomes, limits, error path, progress,
-// the order of every table and the end-of-run offer.
-#include "engine/run.h"
-
+// the order of every table and whether it offers the two-way table.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 
 #include "base/files.h"
 #include "base/text.h"
+#include "engine/engine.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -15,8 +14,6 @@ namespace {
 
 using testing::DataFile;
 using testing::RunOn;
-using testing::ScriptedHost;
-using testing::TempDir;
 
 // A data file of n examinees on k items of key "1", IDs of 5 digits; the
 // examinee i answers right the first (i mod (k + 1)) items.
@@ -35,40 +32,19 @@ std::string Generated(int k, int n, const std::string& flag = "N") {
   return DataFile(lines);
 }
 
-TEST(RunTest, CancellingTheFileChoiceLeavesAnEmptyReport) {
-  ScriptedHost host;
-  Lines report = {"old"}, graph_data = {"old"};
-  const RunResult result = RunAnalysis(host, report, graph_data);
-  EXPECT_EQ(result.Outcome, RunOutcome::kCancelled);
-  EXPECT_TRUE(report.empty());
-  EXPECT_TRUE(graph_data.empty());
-  EXPECT_EQ(host.BeginRunCalls, 0);
-}
-
-TEST(RunTest, AnUnreadableFileShowsTheSystemsReason) {
-  ScriptedHost host;
-  host.DataFile = "/nonexistent/folder/data.txt";
-  Lines report, graph_data;
-  const RunResult result = RunAnalysis(host, report, graph_data);
-  EXPECT_EQ(result.Outcome, RunOutcome::kUnreadable);
-  ASSERT_EQ(host.SystemErrors.size(), 1u);
-  EXPECT_NE(host.SystemErrors[0].find("No such file"), std::string::npos);
-  EXPECT_EQ(report.size(), 27u);  // the header stays, as after a limit
-  EXPECT_TRUE(host.Errors.empty());
-}
-
 TEST(RunTest, ExamineeLimitStopsAfterTheControlEcho) {
   const auto at_limit = RunOn(Generated(3, 10000));  // 10004 lines
   EXPECT_EQ(at_limit.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_EQ(at_limit.Host.Messages, std::vector<std::string>{"計算完畢，請按鍵後離開"});
+  EXPECT_FALSE(OffersGraphData(*at_limit.Result.Context));
 
   const auto over = RunOn(Generated(3, 10001));  // 10005 lines
   EXPECT_EQ(over.Result.Outcome, RunOutcome::kStoppedAtLimit);
-  EXPECT_EQ(over.Host.Messages, std::vector<std::string>{"受試人數超過10000請聯絡系統設計者"});
+  ASSERT_TRUE(over.Result.Error.has_value());
+  EXPECT_EQ(over.Result.Error->Kind(), ErrorKind::kLimit);
+  EXPECT_EQ(over.Result.Error->ChineseMessage(), "受試人數超過10000請聯絡系統設計者");
   ASSERT_EQ(over.Report.size(), 35u);
   EXPECT_EQ(ToUtf8(over.Report.back()), "測驗別:label");
-  EXPECT_EQ(over.Host.Progress, std::vector<int>{1});
-  EXPECT_TRUE(over.Host.Errors.empty());
+  EXPECT_TRUE(over.Progress.empty());
 }
 
 TEST(RunTest, ItemLimitStopsAfterTheSpTitle) {
@@ -77,11 +53,12 @@ TEST(RunTest, ItemLimitStopsAfterTheSpTitle) {
 
   const auto over = RunOn(Generated(251, 30));
   EXPECT_EQ(over.Result.Outcome, RunOutcome::kStoppedAtLimit);
-  EXPECT_EQ(over.Host.Messages, std::vector<std::string>{"題數超過250請聯絡系統設計者"});
+  ASSERT_TRUE(over.Result.Error.has_value());
+  EXPECT_EQ(over.Result.Error->ChineseMessage(), "題數超過250請聯絡系統設計者");
   ASSERT_EQ(over.Report.size(), 40u);
   EXPECT_EQ(ToUtf8(over.Report[36]), "學生 - 問題表分析");
   EXPECT_EQ(over.Report[39], std::string(56, '-'));
-  EXPECT_EQ(over.Host.Progress, std::vector<int>{1});
+  EXPECT_TRUE(over.Progress.empty());
 }
 
 TEST(RunTest, TheErrorPathKeepsThePartialReport) {
@@ -102,9 +79,8 @@ TEST(RunTest, TheErrorPathKeepsThePartialReport) {
     const auto out = RunOn(DataFile(c.lines));
     EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed) << c.why;
     EXPECT_EQ(out.Report.size(), c.report_lines) << c.why;
-    EXPECT_EQ(out.Host.Errors, std::vector<std::string>{RunErrorMessage()}) << c.why;
-    EXPECT_TRUE(out.Host.Messages.empty()) << c.why;
-    EXPECT_TRUE(out.Host.Questions.empty()) << c.why;
+    ASSERT_TRUE(out.Result.Error.has_value()) << c.why;
+    EXPECT_NE(out.Result.Error->Kind(), ErrorKind::kLimit) << c.why;
   }
   EXPECT_EQ(RunErrorMessage(),
             "程式執行有錯，請檢查分析資料檔\n若無法解決，請將分析資料檔\n"
@@ -125,64 +101,53 @@ TEST(RunTest, ControlLineIsEchoedAsItStands) {
   EXPECT_EQ(short_control.Utf8(31, 1), std::vector<std::string>{"是否有效標:N"});
 }
 
-TEST(RunTest, ProgressAdvancesAtTheFixedPoints) {
-  const auto out = RunOn(Generated(5, 12));
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_EQ(out.Host.Progress, (std::vector<int>{1, 10, 20, 25, 30, 35, 40, 45, 50, 60, 65, 70, 75,
-                                                 80, 85, 90, 95, 97, 100}));
-  EXPECT_EQ(out.Host.BeginRunCalls, 1);
+// Progress only moves forward and reaches 100 with the last line of the
+// report; a failed run ends at the last point it passed, with the records of
+// the steps before it.
+TEST(RunTest, ProgressMovesForwardAndStopsWhereTheRunFailed) {
+  const auto complete = RunOn(Generated(5, 12));
+  ASSERT_EQ(complete.Result.Outcome, RunOutcome::kCompleted);
+  ASSERT_FALSE(complete.Progress.empty());
+  EXPECT_TRUE(std::is_sorted(complete.Progress.begin(), complete.Progress.end()));
+  EXPECT_EQ(std::adjacent_find(complete.Progress.begin(), complete.Progress.end()),
+            complete.Progress.end());
+  EXPECT_GT(complete.Progress.front(), 1);  // 1 is the window's own, before the run
+  EXPECT_EQ(complete.Progress.back(), 100);
+  EXPECT_EQ(complete.Result.Progress, 100);
+
+  // A letter among the answers is found by the item analysis, the last step.
+  const auto letter = RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1x3", "c321"}));
+  ASSERT_EQ(letter.Result.Outcome, RunOutcome::kFailed);
+  ASSERT_FALSE(letter.Progress.empty());
+  EXPECT_EQ(letter.Result.Progress, letter.Progress.back());
+  EXPECT_LT(letter.Result.Progress, 100);
+  EXPECT_GT(letter.Result.Progress, 90);  // every table before the item analysis stands
+  ASSERT_TRUE(letter.Result.Context);
+  EXPECT_EQ(letter.Result.Context->Students.size(), 3u);
+
+  // No examinee lines: the loading, the first step, fails before any point.
+  const auto empty = RunOn(DataFile({"001 0 9 04 N", "1", "4", "x"}));
+  EXPECT_EQ(empty.Result.Outcome, RunOutcome::kFailed);
+  EXPECT_TRUE(empty.Progress.empty());
+  EXPECT_EQ(empty.Result.Progress, 0);
 }
 
-TEST(RunTest, TheOfferToSaveTheTwoWayTable) {
-  TempDir dir;
-  const auto gds = dir.path() / "chart";  // saved under the name as chosen
-  const auto yes = RunOn(Generated(50, 50), [&](ScriptedHost& host) {
-    host.AnswerYes = true;
-    host.GraphDataFile = gds;
-  });
-  EXPECT_EQ(yes.Host.Questions, std::vector<std::string>{"Dialog|是否要儲存學生與試題雙向表"});
-  EXPECT_TRUE(yes.Host.Messages.empty());
-  EXPECT_EQ(yes.Host.Repaints, 1);
-  ASSERT_EQ(yes.Result.GraphDataFile, gds);
-  std::ifstream in(gds, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), JoinCrLf(yes.GraphData));
-  EXPECT_EQ(yes.GraphData.size(), 53u);
-
-  const auto cancelled =
-      RunOn(Generated(50, 50), [](ScriptedHost& host) { host.AnswerYes = true; });
-  EXPECT_EQ(cancelled.Host.SaveDialogs, 1);
-  EXPECT_FALSE(cancelled.Result.GraphDataFile.has_value());
-  EXPECT_TRUE(cancelled.Host.Messages.empty());
-  EXPECT_EQ(cancelled.Host.Repaints, 1);
-
-  const auto no = RunOn(Generated(50, 50));
-  EXPECT_EQ(no.Host.Questions.size(), 1u);
-  EXPECT_EQ(no.Host.SaveDialogs, 0);
-  EXPECT_EQ(no.Host.Repaints, 0);
-}
-
-TEST(RunTest, LargerRunsEndWithTheCompletionMessage) {
-  // Between 51 and 80 items there is no two-way table to save, so there is
-  // no offer either.
-  for (const auto& [k, n] : {std::pair{50, 51}, {81, 10}, {51, 10}, {80, 50}}) {
-    const auto out = RunOn(Generated(k, n));
-    EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-    EXPECT_EQ(out.Host.Messages, std::vector<std::string>{"計算完畢，請按鍵後離開"})
-        << k << "x" << n;
-    EXPECT_TRUE(out.Host.Questions.empty()) << k << "x" << n;
-    EXPECT_EQ(out.GraphData.empty(), k > 50);
+// Small tests offer the two-way table; between 51 and 80 items there are no
+// graph data lines, and larger runs make no offer.
+TEST(RunTest, OnlySmallRunsOfferTheTwoWayTable) {
+  struct Case {
+    int k, n;
+    bool offer;
+    size_t graph_data_lines;
+  };
+  const Case cases[] = {{50, 50, true, 53}, {5, 10, true, 13},  {50, 51, false, 54},
+                        {81, 10, false, 0}, {51, 10, false, 0}, {80, 50, false, 0}};
+  for (const Case& c : cases) {
+    const auto out = RunOn(Generated(c.k, c.n));
+    ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted) << c.k << "x" << c.n;
+    EXPECT_EQ(OffersGraphData(*out.Result.Context), c.offer) << c.k << "x" << c.n;
+    EXPECT_EQ(out.GraphData.size(), c.graph_data_lines) << c.k << "x" << c.n;
   }
-}
-
-TEST(RunTest, AFailedGraphDataWriteTakesTheErrorPath) {
-  const auto out = RunOn(Generated(5, 10), [](ScriptedHost& host) {
-    host.AnswerYes = true;
-    host.GraphDataFile = "/nonexistent/folder/chart.gds";
-  });
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
-  EXPECT_EQ(out.Host.Errors.size(), 1u);
-  EXPECT_EQ(out.Host.Repaints, 0);
-  EXPECT_EQ(out.Report.back(), std::string(61, '-'));  // the report is whole
 }
 
 // Students in a shuffled input order and items whose S-P order differs from

@@ -15,7 +15,7 @@ namespace {
 
 using testing::DataFile;
 using testing::RunOn;
-using testing::ScriptedHost;
+using testing::RunSettings;
 
 // The SeqNos of the students in S-P order.
 std::vector<int> SpSeqNos(const RunContext& run) {
@@ -90,7 +90,7 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
       DataFile({"004 0 9 02 N", "1234", "4444", "x", "S11211", "S21234", "S32114", "S42234"});
   const std::vector<int> sp_students = {2, 4, 1, 3}, sp_items = {2, 4, 1, 3};
   std::vector<int> seen;
-  const auto out = RunOn(data, [&](ScriptedHost& host) {
+  const auto out = RunOn(data, [&](RunSettings& host) {
     host.OnProgress = [&](int p, const RunContext& run) {
       seen.push_back(p);
       for (size_t i = 0; i < run.Students.size(); ++i) {
@@ -120,7 +120,7 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
 
 TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
   RunContext last;
-  RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a223"}), [&](ScriptedHost& host) {
+  RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a223"}), [&](RunSettings& host) {
     host.OnProgress = [&](int p, const RunContext& run) {
       if (p == 85) last = run;
     };
@@ -130,7 +130,7 @@ TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
   // The S-curve counts of scores 3, 1, 3, 0 with K = 3, whatever the item order.
   RunContext curves;
   RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b111", "c123", "d312"}),
-        [&](ScriptedHost& host) {
+        [&](RunSettings& host) {
           host.OnProgress = [&](int p, const RunContext& run) {
             if (p == 75) curves = run;
           };
@@ -225,7 +225,7 @@ TEST(DisparityTest, ReferenceValueByChartSize) {
 TEST(DisparityTest, WorkedExampleRegularDataAndAllRight) {
   auto disparity_of = [](const std::vector<std::string>& lines) {
     RunContext last;
-    RunOn(DataFile(lines), [&](ScriptedHost& host) {
+    RunOn(DataFile(lines), [&](RunSettings& host) {
       host.OnProgress = [&](int p, const RunContext& run) {
         if (p == 80) last = run;
       };

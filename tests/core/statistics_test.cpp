@@ -13,18 +13,18 @@ namespace {
 
 using testing::DataFile;
 using testing::RunOn;
-using testing::RunOutput;
-using testing::ScriptedHost;
+using testing::RunSettings;
+using testing::TestRun;
 
 // The run context at its last progress point, with the report.
 struct Analysed {
-  RunOutput Out;
+  TestRun Out;
   RunContext Run;
 };
 
 Analysed AnalyseLines(const std::vector<std::string>& lines) {
   Analysed a;
-  a.Out = RunOn(DataFile(lines), [&](ScriptedHost& host) {
+  a.Out = RunOn(DataFile(lines), [&](RunSettings& host) {
     host.OnProgress = [&](int, const RunContext& run) { a.Run = run; };
   });
   return a;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/settings.h"
-#include "engine/run.h"
+#include "engine/engine.h"
 
 namespace vodeza {
 namespace {
@@ -50,9 +50,19 @@ TEST(BannerTest, HasTwentyFiveFramedLinesOf56Bytes) {
   EXPECT_EQ(banner[0], std::string(56, '*'));
   EXPECT_EQ(banner[24], std::string(56, '*'));
   EXPECT_EQ(ToUtf8(banner[1]), "*           VODEZA For Windows 程式  2.0 版            *");
-  for (int blank : {3, 6, 11, 13, 22, 24}) {
-    EXPECT_EQ(banner[blank - 1], "*" + std::string(54, ' ') + "*") << "line " << blank;
+  // Inside the frame, every notice stands once and in its order, padded to the
+  // frame; the other lines are empty. (The exact places are held by the golden
+  // header, unit5-head.out.)
+  const std::string empty = "*" + std::string(54, ' ') + "*";
+  size_t next_notice = 0;
+  for (size_t i = 2; i < 24; ++i) {
+    if (banner[i] == empty) continue;
+    ASSERT_LT(next_notice, std::size(settings::kBannerNotices)) << "banner line " << i + 1;
+    const std::string notice = Big5(settings::kBannerNotices[next_notice++]);
+    EXPECT_EQ(banner[i], "*" + notice + std::string(54 - notice.size(), ' ') + "*")
+        << "banner line " << i + 1;
   }
+  EXPECT_EQ(next_notice, std::size(settings::kBannerNotices));
   // Every notice has a Big5 form and fits its frame.
   for (const auto notice : settings::kBannerNotices) {
     const auto big5 = Big5Strict(notice);

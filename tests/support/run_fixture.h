@@ -1,22 +1,31 @@
-// Runs the analysis on data written by a test and keeps what it produced.
+// The one way tests run the analysis: data written by the test (or a data
+// file of the tree) goes through the engine, and what the run produced is
+// kept with every progress point it passed. Reports are compared with their
+// golden copies section by section, so a failure names the section and the
+// line that moved.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "base/text.h"
-#include "engine/run.h"
-#include "tests/support/scripted_host.h"
+#include "engine/engine.h"
+#include "input/data_file.h"
 
 namespace vodeza::testing {
 
-// A file in a fresh folder under the system's temporary folder, removed with
-// the fixture.
+// A fresh folder under the system's temporary folder, removed with the
+// fixture.
 class TempDir {
  public:
   TempDir() {
@@ -47,11 +56,20 @@ inline std::string DataFile(const std::vector<std::string>& utf8_lines) {
   return bytes;
 }
 
-struct RunOutput {
+// What a test may set before its run.
+struct RunSettings {
+  InputEncoding Encoding = InputEncoding::kAuto;
+  std::string FileName = "data.txt";  // as the report's first line shows it
+  std::string Now = "2026/12/15 9:30:00";
+  // Called at each progress point with the records as they stand.
+  std::function<void(int, const RunContext&)> OnProgress;
+};
+
+struct TestRun {
   RunResult Result;
   Lines Report;  // code page 950
   Lines GraphData;
-  ScriptedHost Host;
+  std::vector<int> Progress;  // the progress points passed, in order
 
   // The report lines from `first` (0-based) on, as UTF-8.
   std::vector<std::string> Utf8(size_t first = 0, size_t count = std::string::npos) const {
@@ -71,19 +89,132 @@ struct RunOutput {
   }
 };
 
-// Runs on `bytes` as the chosen data file; `script` may set the host's answers.
+// Runs the engine on `bytes`; `script` may change the settings first.
 template <typename Script>
-RunOutput RunOn(std::string_view bytes, Script script) {
-  TempDir dir;
-  RunOutput out;
-  out.Host.DataFile = dir.Write("data.txt", bytes);
-  script(out.Host);
-  out.Result = RunAnalysis(out.Host, out.Report, out.GraphData);
+TestRun RunOn(std::string_view bytes, Script script) {
+  RunSettings settings;
+  script(settings);
+  struct Recorder : RunObserver {
+    TestRun* Out;
+    const RunSettings* Settings;
+    void OnProgress(int progress, const RunContext& run, const Lines&) override {
+      Out->Progress.push_back(progress);
+      if (Settings->OnProgress) Settings->OnProgress(progress, run);
+    }
+  };
+  TestRun out;
+  Recorder recorder;
+  recorder.Out = &out;
+  recorder.Settings = &settings;
+  RunRequest request;
+  request.DataBytes = std::string(bytes);
+  request.FileName = settings.FileName;
+  request.Encoding = settings.Encoding;
+  request.DateTimeText = settings.Now;
+  RunOutput output = AnalyseData(std::move(request), &recorder);
+  out.Result = std::move(output.Result);
+  out.Report = std::move(output.Report);
+  out.GraphData = std::move(output.GraphData);
   return out;
 }
 
-inline RunOutput RunOn(std::string_view bytes) {
-  return RunOn(bytes, [](ScriptedHost&) {});
+inline TestRun RunOn(std::string_view bytes) {
+  return RunOn(bytes, [](RunSettings&) {});
 }
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the engine on a data file of the tree, named in the report as the
+// window and the command line name it.
+inline TestRun RunFile(const std::filesystem::path& path) {
+  return RunOn(ReadBytes(path),
+               [&](RunSettings& settings) { settings.FileName = ReportFileName(path); });
+}
+
+// The report with its file name and date lines masked.
+inline Lines Masked(Lines report) {
+  if (report.size() > 0 && report[0].rfind(Big5("檔名:"), 0) == 0) report[0] = Big5("檔名:<file>");
+  if (report.size() > 1 && report[1].rfind(Big5("日期:"), 0) == 0) report[1] = Big5("日期:<date>");
+  return report;
+}
+
+// The name of the report section a line opens, or nothing when the line
+// continues the section before it. The sections are those a reader finds in
+// the report: the header, the banner, the echo of the control lines, the S-P
+// title, the three tables, the summary block and each item of the analysis.
+inline std::string SectionOpenedBy(const Lines& report, size_t i) {
+  const std::string utf8 = ToUtf8(report[i]);
+  if (i == 0) return "header";
+  if (i == 2 && utf8.rfind("*****", 0) == 0) return "banner";
+  const struct {
+    const char* Start;
+    const char* Name;
+  } kOpenings[] = {
+      {"總題數:", "control lines"},
+      {"學生注意係數表", "student caution table"},
+      {"受試者與試題雙向表", "two-way table"},
+      {"問題注意係數表", "problem caution table"},
+      {"總        和(Sum)", "summary block"},
+      {"試題分析", "item analysis"},
+      {"題號:", "item analysis, "},
+  };
+  for (const auto& opening : kOpenings) {
+    if (utf8.rfind(opening.Start, 0) != 0) continue;
+    const std::string name = opening.Name;
+    return name.back() == ' ' ? name + utf8 : name;
+  }
+  if (utf8 == "=================" && i + 1 < report.size() &&
+      ToUtf8(report[i + 1]) == "學生 - 問題表分析") {
+    return "S-P title";
+  }
+  return {};
+}
+
+// Compares two reports (or graph data line lists) line by line; the failure
+// names the first differing line, its section and its line within the section.
+inline ::testing::AssertionResult SameReport(const Lines& expected, const Lines& actual,
+                                             const std::string& name) {
+  std::string section = "header";
+  size_t section_start = 0;
+  for (size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+    if (i < expected.size()) {
+      if (std::string opened = SectionOpenedBy(expected, i); !opened.empty()) {
+        section = std::move(opened);
+        section_start = i;
+      }
+    }
+    const std::string want = i < expected.size() ? expected[i] : "<none>";
+    const std::string got = i < actual.size() ? actual[i] : "<none>";
+    if (want != got) {
+      return ::testing::AssertionFailure()
+             << name << ": section \"" << section << "\", its line " << i - section_start + 1
+             << " (line " << i + 1 << " of the report) differs\n  expected: [" << ToUtf8(want)
+             << "]\n  actual:   [" << ToUtf8(got) << "]";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+#ifdef VODEZA_TEST_DATA
+// A report (file name and date masked) against the golden file `name` of the
+// test data, byte for byte. With VODEZA_UPDATE_GOLDEN=1 the golden file is
+// written from the report instead.
+inline ::testing::AssertionResult MatchesGolden(const Lines& report, const std::string& name) {
+  const std::filesystem::path path = std::filesystem::path(VODEZA_TEST_DATA) / name;
+  const Lines actual = Masked(report);
+  if (const char* update = std::getenv("VODEZA_UPDATE_GOLDEN"); update && *update == '1') {
+    WriteOutputFile(path, JoinCrLf(actual));
+    return ::testing::AssertionSuccess();
+  }
+  if (!std::filesystem::exists(path)) return ::testing::AssertionFailure() << "no golden " << path;
+  const std::string bytes = ReadBytes(path);
+  if (bytes == JoinCrLf(actual)) return ::testing::AssertionSuccess();
+  if (auto lines = SameReport(SplitLines(bytes), actual, name); !lines) return lines;
+  return ::testing::AssertionFailure() << name << ": line ends or final break differ";
+}
+#endif
 
 }  // namespace vodeza::testing

@@ -1,4 +1,4 @@
-#include "engine/run.h"
+#include "app/window_run.h"
 
 #include <cerrno>
 #include <new>
@@ -54,11 +54,11 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   }
   if (unreadable) {
     report = ReportHeader(request.FileName, request.DateTimeText);
-    host.ShowSystemError(*unreadable);
     RunResult result;
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = *unreadable;
     result.Error = RunError(*unreadable, ErrorKind::kFile, {}, "分析資料檔無法讀取");
+    host.ShowSystemError(UnreadableFileText(*result.Error));
     return result;
   }
   HostObserver observer(host);
@@ -71,13 +71,13 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   graph_data = std::move(output.GraphData);
   switch (result.Outcome) {
     case RunOutcome::kUnreadable:
-      host.ShowSystemError(result.Detail);
+      host.ShowSystemError(UnreadableFileText(*result.Error));
       break;
     case RunOutcome::kStoppedAtLimit:
       host.ShowMessage(result.Error->ChineseMessage());
       break;
     case RunOutcome::kFailed:
-      host.ShowError(RunErrorMessage());
+      host.ShowError(RunFailureText(*result.Error));
       break;
     case RunOutcome::kCompleted:
       // Small tests are offered the graph data file. Between 51 and 80 items
@@ -93,8 +93,9 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
         } catch (const std::system_error& e) {
           result.Outcome = RunOutcome::kFailed;
           result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
-          result.Error = RunError(e.what(), ErrorKind::kFile, {}, "雙向表檔案無法寫入");
-          host.ShowError(RunErrorMessage());
+          result.Error =
+              RunError(e.what(), ErrorKind::kFile, {}, "雙向表檔案無法寫入:" + result.Detail);
+          host.ShowError(RunFailureText(*result.Error));
           break;
         }
         result.GraphDataFile = *file;
@@ -105,6 +106,17 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
       break;
   }
   return result;
+}
+
+std::string RunFailureText(const RunError& error) {
+  return RunErrorMessage() + "\n\n原因:" + error.ChineseMessage();
+}
+
+std::string UnreadableFileText(const RunError& error) {
+  // The system's reason is what the user can act on; only text that has no
+  // code page 950 form says where it lies.
+  if (error.Kind() == ErrorKind::kEncoding) return error.ChineseMessage();
+  return error.what();
 }
 
 }  // namespace vodeza

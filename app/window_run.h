@@ -1,11 +1,13 @@
-// The window's adapter over the engine: the analysis run from the choice of
-// a data file to the complete report, with every dialog going through
-// `RunHost`.
+// The window's run: from the chosen data file to the complete report, with
+// every dialog going through `RunHost`.
 //
 // `RunAnalysis` asks the host for the data file, reads it, runs the engine
 // (`AnalyseData`), shows the limit, error or completion message and makes the
-// offer to save the graph data file. It belongs with the window and moves
-// there; the command line uses the engine directly.
+// offer to save the graph data file, in the order the window has always shown
+// them. What a failed or unreadable run says is taken from its `RunError`, in
+// the error's own Chinese text; this is the one place where the window turns
+// an error into the text of a message box. Qt-free, so that the order of the
+// dialogs is tested without a screen.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "engine/engine.h"
 #include "input/data_file.h"
 #include "input/input_encoding.h"
@@ -35,10 +38,10 @@ class RunHost {
   virtual bool AskYesNo(std::string_view caption, std::string_view text) = 0;
   // Where to save the graph data file; nothing when the user cancels.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
-  // The error dialog of the run's error path.
+  // The error dialog of the run's error path: `text` is RunFailureText.
   virtual void ShowError(std::string_view text) = 0;
-  // The data file could not be read: the system's reason.
-  virtual void ShowSystemError(std::string_view reason) = 0;
+  // The data file could not be read: `text` is UnreadableFileText.
+  virtual void ShowSystemError(std::string_view text) = 0;
   // The bytes of the chosen data file; by default read from the disk. Throws
   // std::system_error with the system's reason when they cannot be read.
   virtual std::string ReadDataFile(const std::filesystem::path& path);
@@ -57,5 +60,14 @@ class RunHost {
 // The run. `report` and `graph_data` are emptied first and hold, afterwards,
 // the report (complete or partial) and the graph data lines, in code page 950.
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data);
+
+// The text of the error box of a failed run: the four lines of the run's
+// error message, a blank line, then "原因:" and the error's Chinese text.
+std::string RunFailureText(const RunError& error);
+
+// The text of the error box of a data file that cannot be read: the system's
+// reason as it gave it, or, for text with no code page 950 form, the error's
+// Chinese text with its line and character.
+std::string UnreadableFileText(const RunError& error);
 
 }  // namespace vodeza
