@@ -24,7 +24,7 @@
 #include "app/fmain2.h"
 #include "app/import_dialog.h"
 #include "app/printer_page_output.h"
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 #include "app/run_failure_reason.h"
 #include "app/window_settings.h"
 #include "base/files.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 #include "app/run_failure_reason.h"
 #include "base/text.h"
 #include "chart/chart_picture.h"
