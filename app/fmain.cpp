@@ -24,7 +24,6 @@
 #include "app/fmain2.h"
 #include "app/import_dialog.h"
 #include "app/printer_page_output.h"
-#include "report/printed_pages.h"
 #include "app/run_failure_reason.h"
 #include "app/window_settings.h"
 #include "base/files.h"
@@ -32,6 +31,7 @@
 #include "engine/run.h"
 #include "export/result_json.h"
 #include "html/html_report.h"
+#include "report/printed_pages.h"
 
 namespace vodeza {
 namespace {

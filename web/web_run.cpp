@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "report/printed_pages.h"
 #include "app/run_failure_reason.h"
 #include "base/text.h"
 #include "chart/chart_picture.h"
 #include "export/result_json.h"
+#include "report/printed_pages.h"
 
 namespace vodeza {
 namespace {
