@@ -381,6 +381,13 @@ check((await page.$eval('#message-text', (element) => element.textContent)).incl
 await page.click('#answer-ok');
 check(await page.$eval('#save-gds', (button) => button.disabled),
       'a failed run has no graph data file to save');
+// Its HTML report says so above what the run reached, made anew for this run.
+await page.click('#tab-html');
+const failedFrame = await (await page.waitForSelector('#html-report-frame')).contentFrame();
+await failedFrame.waitForSelector('#overview');
+check((await failedFrame.$eval('.message', (element) => element.textContent))
+  .startsWith('分析未完成'), 'the HTML report of a failed run says so');
+await page.screenshot({ path: join(shots, '8-error-html-report.png') });
 
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
