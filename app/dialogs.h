@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 
 class QDialog;
 class QFileDialog;

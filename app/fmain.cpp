@@ -25,13 +25,13 @@
 #include "app/fmain2.h"
 #include "app/import_dialog.h"
 #include "app/printer_page_output.h"
-#include "app/report_printing.h"
 #include "app/window_run.h"
 #include "app/window_settings.h"
 #include "base/files.h"
 #include "base/text.h"
 #include "export/result_json.h"
 #include "html/html_report.h"
+#include "report/printed_pages.h"
 
 namespace vodeza {
 namespace {

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 
 class QPrinter;
 

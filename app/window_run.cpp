@@ -108,15 +108,4 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   return result;
 }
 
-std::string RunFailureText(const RunError& error) {
-  return RunErrorMessage() + "\n\n原因:" + error.ChineseMessage();
-}
-
-std::string UnreadableFileText(const RunError& error) {
-  // The system's reason is what the user can act on; only text that has no
-  // code page 950 form says where it lies.
-  if (error.Kind() == ErrorKind::kEncoding) return error.ChineseMessage();
-  return error.what();
-}
-
 }  // namespace vodeza

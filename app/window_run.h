@@ -61,13 +61,4 @@ class RunHost {
 // the report (complete or partial) and the graph data lines, in code page 950.
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data);
 
-// The text of the error box of a failed run: the four lines of the run's
-// error message, a blank line, then "原因:" and the error's Chinese text.
-std::string RunFailureText(const RunError& error);
-
-// The text of the error box of a data file that cannot be read: the system's
-// reason as it gave it, or, for text with no code page 950 form, the error's
-// Chinese text with its line and character.
-std::string UnreadableFileText(const RunError& error);
-
 }  // namespace vodeza

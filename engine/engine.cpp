@@ -201,6 +201,17 @@ std::string RunErrorMessage() {
          std::string(settings::kSupportEmail) + "\n將會有專人為您解決，祝使用愉快";
 }
 
+std::string RunFailureText(const RunError& error) {
+  return RunErrorMessage() + "\n\n原因:" + error.ChineseMessage();
+}
+
+std::string UnreadableFileText(const RunError& error) {
+  // The system's reason is what the user can act on; only text that has no
+  // code page 950 form says where it lies.
+  if (error.Kind() == ErrorKind::kEncoding) return error.ChineseMessage();
+  return error.what();
+}
+
 bool OffersGraphData(const RunContext& run) {
   return run.K() <= kMaxTwoWaySaveItems && run.N() <= kMaxTwoWaySaveExaminees;
 }

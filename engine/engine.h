@@ -97,6 +97,15 @@ bool OffersGraphData(const RunContext& run);
 // The four-line text of the run's error message.
 std::string RunErrorMessage();
 
+// The text of the error box of a failed run: the four lines of the run's
+// error message, a blank line, then "原因:" and the error's Chinese text.
+std::string RunFailureText(const RunError& error);
+
+// The text of the error box of a data file that cannot be read: the system's
+// reason as it gave it, or, for text with no code page 950 form, the error's
+// Chinese text with its line and character.
+std::string UnreadableFileText(const RunError& error);
+
 // The message that ends a completed run that makes no offer.
 inline constexpr const char* kCompletionMessage = "計算完畢，請按鍵後離開";
 // The question of the offer (caption "Dialog").

@@ -1,6 +1,6 @@
 // The page: chooses or takes a dropped data file, runs the core in a worker
-// with the progress shown, shows the report and the S-P chart, asks what the
-// window asks, and saves by downloads. `window.vodeza.analyze` is the same
+// with the progress shown, shows the report, the S-P chart and the HTML
+// report with its plots, asks what the window asks, and saves by downloads. `window.vodeza.analyze` is the same
 // run for scripts and tests.
 'use strict';
 (() => {
@@ -83,11 +83,13 @@
   // question), encoding ('auto', 'big5' or 'utf-8', as analyze
   // --input-encoding), dateTime (the second line's text; now by default),
   // onProgress(10..100), exports (false leaves out json and the CSV tables,
-  // which exportsOfLastRun then makes). Resolves to what
-  // `vodeza-cli analyze --report --gds --json` writes: report and gds as bytes
-  // (gds null when not saved, report empty when the file is unreadable, as the
-  // command line then writes none), json as text, status as its exit status;
-  // and beside them what the page shows.
+  // which exportsOfLastRun then makes), html (true adds the HTML report, which
+  // htmlOfLastRun otherwise makes). Resolves to what
+  // `vodeza-cli analyze --report --gds --json --html` writes: report and gds
+  // as bytes (gds null when not saved, report empty when the file is
+  // unreadable, as the command line then writes none), json as text, html as
+  // bytes (UTF-8; null unless asked for), status as its exit status; and
+  // beside them what the page shows.
   async function analyze(bytes, options = {}) {
     if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
     const encoding = ENCODINGS[options.encoding || 'auto'];
@@ -103,6 +105,7 @@
       dateTime: options.dateTime ?? dateTimeText(new Date()),
       encoding,
       exports,
+      html: Boolean(options.html),
     }, [copy.buffer], options.onProgress);
     const out = reply.outputs;
     const messages = JSON.parse(utf8.decode(out.messages));
@@ -110,6 +113,7 @@
       report: messages.outcome === 'unreadable' ? new Uint8Array(0) : out.report,
       gds: options.gds && messages.offer ? out.gds : null,
       json: exports ? utf8.decode(out.json) : null,
+      html: options.html ? out.html : null,
       status: reply.status,
       // What the page shows and saves beside them.
       view: out.report,
@@ -140,7 +144,13 @@
     return utf8.decode(out.pages).split('\f').map((page) => page.split('\n'));
   }
 
-  window.vodeza = { analyze, exportsOfLastRun, pagesOfLastRun, ready };
+  // The HTML report of the last run, as `vodeza-cli analyze --html` writes it
+  // (bytes, UTF-8).
+  async function htmlOfLastRun() {
+    return (await request({ type: 'html' })).outputs.html;
+  }
+
+  window.vodeza = { analyze, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready };
 
   // ---- The page ----
   const $ = (id) => document.getElementById(id);
@@ -228,6 +238,7 @@
   for (const tab of document.querySelectorAll('[role=tab]')) {
     tab.addEventListener('click', () => selectTab(tab));
   }
+  $('tab-html').addEventListener('click', showHtmlReport);
 
   function showChart(svgText) {
     const view = $('chart-view');
@@ -283,7 +294,7 @@
       await messageBox('VODEZA', `分析資料檔無法讀取\n\n原因:${error.message}`, [['ok', '確定']]);
       return;
     }
-    current = { name: file.name, bytes, encoding, dateTime, result, exports: null };
+    current = { name: file.name, bytes, encoding, dateTime, result, exports: null, html: null };
     progress.value = 100;
     progress.hidden = true;
     $('drop-zone').hidden = true;
@@ -293,14 +304,17 @@
     view.scrollTop = 0;
     $('print-pages').replaceChildren();
     showChart(result.chartSvg);
-    // The HTML report with its plots, when the core makes one, goes into
-    // #html-report-panel here, and #tab-html shows.
+    // Every run has an HTML report (a failed one says so above what it
+    // reached); it is made when its tab is first opened or it is saved.
+    $('html-report-panel').replaceChildren();
+    $('tab-html').hidden = false;
     selectTab($('tab-report'));
     $('status-line').textContent = result.messages.notice;
     $('save-report').disabled = false;
     $('save-report-utf8').disabled = false;
     $('save-json').disabled = false;
     $('save-csv').disabled = false;
+    $('save-html').disabled = false;
     $('print').disabled = result.messages.lines === 0;
     $('save-gds').disabled = !result.graphData;
 
@@ -348,6 +362,31 @@
     return current.exports;
   }
 
+  // The HTML report of the shown run, made when first shown or saved.
+  async function htmlOfShownRun() {
+    if (!current.html) {
+      await makeShownRunLast();
+      current.html = await htmlOfLastRun();
+    }
+    return current.html;
+  }
+
+  // The HTML report in a frame that may run nothing and reach nothing: it is
+  // text, CSS and SVG only, and the page's policy holds inside the frame too.
+  async function showHtmlReport() {
+    const panel = $('html-report-panel');
+    if (panel.firstChild) return;
+    const shown = current;
+    const html = await htmlOfShownRun();
+    if (current !== shown || panel.firstChild) return;
+    const frame = document.createElement('iframe');
+    frame.id = 'html-report-frame';
+    frame.title = 'HTML 報表';
+    frame.setAttribute('sandbox', '');
+    frame.srcdoc = utf8.decode(html);
+    panel.append(frame);
+  }
+
   $('data-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';
@@ -380,6 +419,10 @@
     download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv',
              '資料已匯出至');
     download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv', '資料已匯出至');
+  });
+  $('save-html').addEventListener('click', async () => {
+    const html = await htmlOfShownRun();
+    download(html, `${baseName(current.name)}.html`, 'text/html;charset=utf-8', '報告已匯出至');
   });
   $('print').addEventListener('click', printReport);
 })();

@@ -1,6 +1,7 @@
 // The core's entry points for the page's worker, as plain C functions over
 // the WebAssembly memory: one run at a time, its outputs kept until the next.
-// The exports and the printed pages of the last run are made when asked for.
+// The exports, the printed pages and the HTML report of the last run are made
+// when asked for.
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "html/html_report.h"
 #include "web/web_run.h"
 
 namespace {
@@ -25,13 +27,15 @@ enum Output {
   kItemsCsv,
   kPrintPages,
   kMessages,
+  kHtml,
   kOutputCount,
 };
 
 std::array<std::string, kOutputCount> outputs;
-// The last run, for its exports and printed pages.
+// The last run, for its exports, printed pages and HTML report.
 vodeza::RunResult last_result;
 vodeza::Lines last_report;
+std::string last_date_time;
 
 // Passes each progress point to the worker's `onProgress`, which posts it to
 // the page.
@@ -72,9 +76,11 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
              "",
              "",
              "",
-             std::move(run.Messages)};
+             std::move(run.Messages),
+             ""};
   last_result = std::move(run.Result);
   last_report = std::move(run.ReportLines);
+  last_date_time = date_time;
   return run.Status;
 }
 
@@ -89,6 +95,12 @@ EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
 // The printed pages of the last run's report, as an output.
 EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
   outputs[kPrintPages] = vodeza::PrintedPages(last_report);
+}
+
+// The HTML report of the last run (UTF-8), as an output: the page
+// `vodeza-cli analyze --html` writes.
+EMSCRIPTEN_KEEPALIVE void vodeza_html() {
+  outputs[kHtml] = vodeza::HtmlReport(last_result, last_date_time);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vodeza_output(int index) {

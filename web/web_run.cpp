@@ -3,11 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "app/report_printing.h"
-#include "app/run_failure_reason.h"
 #include "base/text.h"
 #include "chart/chart_picture.h"
 #include "export/result_json.h"
+#include "report/printed_pages.h"
 
 namespace vodeza {
 namespace {
@@ -159,10 +158,10 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
       message = result.Error->ChineseMessage();
       break;
     case RunOutcome::kFailed:
-      error = RunFailureText(result.Detail);
+      error = RunFailureText(*result.Error);
       break;
     case RunOutcome::kUnreadable:
-      error = ChineseRunFailureReason(result.Detail);
+      error = UnreadableFileText(*result.Error);
       break;
     case RunOutcome::kCompleted:
       if (!offered) message = kCompletionMessage;

@@ -1,12 +1,13 @@
 // The page's worker: runs the core (createVodezaCore, just above) on the data
 // file the page sends, posting each progress point, then the run's outputs;
-// makes the exports and the printed pages of the last run when asked.
+// makes the exports, the printed pages and the HTML report of the last run
+// when asked.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages',
+  'messages', 'html',
 ];
 const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
 const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
@@ -36,15 +37,23 @@ function take(core, names) {
   return outputs;
 }
 
-function analyze(core, { bytes, name, dateTime, encoding, exports }) {
+function analyze(core, { bytes, name, dateTime, encoding, exports, html }) {
   const data = core._malloc(Math.max(bytes.length, 1));
   core.HEAPU8.set(bytes, data);
   const namePointer = cString(core, name);
   const datePointer = cString(core, dateTime);
   try {
     const status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding);
-    if (exports) core._vodeza_exports();
-    return { status, outputs: take(core, exports ? RUN_OUTPUTS.concat(EXPORT_OUTPUTS) : RUN_OUTPUTS) };
+    let names = RUN_OUTPUTS;
+    if (exports) {
+      core._vodeza_exports();
+      names = names.concat(EXPORT_OUTPUTS);
+    }
+    if (html) {
+      core._vodeza_html();
+      names = names.concat(['html']);
+    }
+    return { status, outputs: take(core, names) };
   } finally {
     core._free(data);
     core._free(namePointer);
@@ -52,7 +61,7 @@ function analyze(core, { bytes, name, dateTime, encoding, exports }) {
   }
 }
 
-// Requests: analyze (a data file), exports and pages (of the last run).
+// Requests: analyze (a data file); exports, pages and html (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -70,6 +79,9 @@ onmessage = async (event) => {
     } else if (request.type === 'exports') {
       core._vodeza_exports();
       reply = { outputs: take(core, EXPORT_OUTPUTS) };
+    } else if (request.type === 'html') {
+      core._vodeza_html();
+      reply = { outputs: take(core, ['html']) };
     } else {
       core._vodeza_pages();
       reply = { outputs: take(core, ['pages']) };

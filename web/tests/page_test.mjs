@@ -1,9 +1,10 @@
 // The page in headless Chromium, against the command line: opened from
 // file:// with no network request, every report, graph data file, JSON
-// document and CSV table of the shipped examples and of a generated set
-// equal to what `vodeza-cli analyze` writes (the report's file-name and date
-// lines aside), the same exit status; then a file opened, saved, printed to
-// PDF and the chart shown, clicked through as a user would, with screenshots.
+// document, CSV table and HTML report of the shipped examples and of a
+// generated set equal to what `vodeza-cli analyze` writes (the report's
+// file-name and date lines and the HTML report's date aside), the same exit
+// status; then a file opened, saved, printed to PDF, the chart and the HTML
+// report shown, clicked through as a user would, with screenshots.
 //
 // usage: node page_test.mjs PAGE_HTML VODEZA_CLI OUT_FOLDER [EXAMPLE_DATA...]
 // Needs puppeteer-core (NODE_PATH) and Chromium at /usr/bin/chromium.
@@ -47,6 +48,25 @@ function firstDifference(a, b) {
   return 'none';
 }
 
+// The HTML report (text) with its date aside, and its file name when `asides`
+// names it too.
+function withoutRows(html, asides) {
+  for (const label of asides) {
+    html = html.replace(new RegExp(`<tr><th>${label}</th><td>[^<]*</td></tr>`), '');
+  }
+  return html;
+}
+function compareHtml(label, got, expected, asides = ['日期']) {
+  const a = withoutRows(got.toString('utf8'), asides).split('\n');
+  const b = withoutRows(expected.toString('utf8'), asides).split('\n');
+  const at = a.findIndex((line, i) => line !== b[i]);
+  const differs = at >= 0 || a.length !== b.length;
+  const where = at >= 0 ? at : Math.min(a.length, b.length);
+  check(!differs, `${label}: HTML report differs at line ${where + 1}: ` +
+                  `${JSON.stringify((a[where] ?? '').slice(0, 200))} vs ` +
+                  `${JSON.stringify((b[where] ?? '').slice(0, 200))}`);
+}
+
 // An export compared token by token, so that a failure shows the first value
 // that differs. Figures kept in long double are x87 extended natively and
 // quad precision in WebAssembly, so a number written at full double precision
@@ -77,7 +97,7 @@ function runCli(dataFile, encoding) {
   mkdirSync(folder, { recursive: true });
   const out = (name) => join(folder, name);
   const args = ['analyze', dataFile, '--report', out('report'), '--gds', out('gds'), '--json',
-    out('json'), '--csv', out('csv'), '--input-encoding', encoding];
+    out('json'), '--csv', out('csv'), '--html', out('html'), '--input-encoding', encoding];
   const run = spawnSync(cli, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const read = (name) => (existsSync(out(name)) ? readFileSync(out(name)) : null);
   return {
@@ -87,6 +107,7 @@ function runCli(dataFile, encoding) {
     json: read('json'),
     students: read('csv/students.csv'),
     items: read('csv/items.csv'),
+    html: read('html'),
   };
 }
 
@@ -158,9 +179,10 @@ async function compare(label, dataFile, encoding = 'auto') {
     return {
       report: window.toText(result.report), gds: result.gds && window.toText(result.gds),
       json: result.json, status: result.status, students: window.toText(result.studentsCsv),
-      items: window.toText(result.itemsCsv), analysis: result.timing.analysis,
+      items: window.toText(result.itemsCsv), html: window.toText(result.html),
+      analysis: result.timing.analysis,
     };
-  }, bytes.toString('base64'), { name: dataFile, gds: true, encoding });
+  }, bytes.toString('base64'), { name: dataFile, gds: true, encoding, html: true });
   const wall = Date.now() - started;
   const report = fromPage(got.report);
   check(got.status === expected.status, `${label}: status ${got.status}, the command line's ${expected.status}`);
@@ -183,6 +205,8 @@ async function compare(label, dataFile, encoding = 'auto') {
     compareExport(`${label}: items.csv`, fromPage(got.items).toString('utf8'),
                   expected.items.toString('utf8'));
   }
+  check(expected.html !== null, `${label}: the command line writes an HTML report`);
+  if (expected.html) compareHtml(label, fromPage(got.html), expected.html);
   return { status: got.status, lines: report.toString('latin1').split('\r\n').length - 1,
            analysis: got.analysis, wall };
 }
@@ -242,6 +266,20 @@ for (const exports of [false, true]) {
               `${list('analysis')} ms; messages to the worker ${list('toWorker')} ms, back ` +
               `${list('fromWorker')} ms; the whole call ${list('call')} ms`);
 }
+// The HTML report of the large run, made as its tab makes it.
+const htmlTimes = [];
+let largeHtmlSize = 0;
+for (let round = 0; round < 3; ++round) {
+  const timed = await page.evaluate(async () => {
+    const started = performance.now();
+    const html = await window.vodeza.htmlOfLastRun();
+    return { call: performance.now() - started, size: html.length };
+  });
+  htmlTimes.push(timed.call.toFixed(0));
+  largeHtmlSize = timed.size;
+}
+console.log(`10000 x 250: the HTML report (${(largeHtmlSize / 1e6).toFixed(1)} MB) in ` +
+            `${htmlTimes.join(', ')} ms`);
 const largeResult = await compare('10000 x 250', large);
 console.log(`10000 x 250: ${largeResult.lines} report lines`);
 
@@ -287,6 +325,35 @@ await page.click('#tab-chart');
 await page.waitForSelector('#chart-view svg');
 await page.screenshot({ path: join(shots, '4-chart.png') });
 
+// The HTML report: made when its tab is first opened, shown in a frame that
+// runs nothing, saved as the command line writes it.
+check(!(await page.$eval('#tab-html', (tab) => tab.hidden)), 'the HTML report has its tab');
+await page.click('#tab-html');
+const frameElement = await page.waitForSelector('#html-report-frame');
+check(await frameElement.evaluate((frame) => frame.getAttribute('sandbox') === ''),
+      'the HTML report is shown in a frame that may run nothing');
+const htmlFrame = await frameElement.contentFrame();
+await htmlFrame.waitForSelector('#overview');
+const shownHtml = await htmlFrame.evaluate(() => ({
+  svgs: document.querySelectorAll('svg').length,
+  overview: document.querySelector('#overview').textContent,
+  styled: getComputedStyle(document.body).fontFamily,
+}));
+check(shownHtml.svgs > 0, `the HTML report's plots are shown (${shownHtml.svgs} SVG)`);
+check(shownHtml.overview.includes('KR-20'), 'the HTML report opens with its overview');
+check(!/^"?Times/.test(shownHtml.styled), `the HTML report's own style holds (${shownHtml.styled})`);
+await page.screenshot({ path: join(shots, '5-html-report.png') });
+await htmlFrame.evaluate(() => {
+  const trace = document.querySelector('#item-1');
+  if (trace) trace.scrollIntoView();
+  else window.scrollTo(0, document.body.scrollHeight / 2);
+});
+await page.screenshot({ path: join(shots, '5-html-report-items.png') });
+await page.click('#save-html');
+const savedHtml = await downloaded('sp4.html');
+check(savedHtml.length > 0, '儲存 HTML 報表 saves the HTML report');
+compareHtml('儲存 HTML 報表', savedHtml, cliSp4.html, ['日期', '檔名']);
+
 // Printing: the print button lays out the pages; the PDF has one page for
 // each 48 report lines.
 await page.evaluate(() => { window.print = () => { window.printed = true; }; });
@@ -298,7 +365,7 @@ await page.pdf({ path: pdf, format: 'A4', printBackground: false, preferCSSPageS
 const sp4Lines = cliSp4.report.toString('latin1').split('\r\n').length - 1;
 const pdfPages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())[1]);
 check(pdfPages === Math.ceil(sp4Lines / 48), `the PDF has ${pdfPages} pages for ${sp4Lines} lines`);
-execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '2', pdf, join(shots, '5-print')]);
+execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '2', pdf, join(shots, '6-print')]);
 
 // A run that fails, its file dropped on the page: the error box.
 await page.click('#tab-report');
@@ -308,12 +375,19 @@ await page.evaluate((data) => {
   document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
 }, readFileSync(join(generated, 'set5.txt')).toString('base64'));
 await page.waitForSelector('#message-box[open]');
-await page.screenshot({ path: join(shots, '6-error.png') });
+await page.screenshot({ path: join(shots, '7-error.png') });
 check((await page.$eval('#message-text', (element) => element.textContent)).includes('原因'),
       'the error box says why');
 await page.click('#answer-ok');
 check(await page.$eval('#save-gds', (button) => button.disabled),
       'a failed run has no graph data file to save');
+// Its HTML report says so above what the run reached, made anew for this run.
+await page.click('#tab-html');
+const failedFrame = await (await page.waitForSelector('#html-report-frame')).contentFrame();
+await failedFrame.waitForSelector('#overview');
+check((await failedFrame.$eval('.message', (element) => element.textContent))
+  .startsWith('分析未完成'), 'the HTML report of a failed run says so');
+await page.screenshot({ path: join(shots, '8-error-html-report.png') });
 
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));

@@ -1,6 +1,6 @@
 // Paging of the printed report: which lines land on which page and row, and
 // how each page is headed.
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ struct PagingCase {
   std::vector<ExpectedPage> Pages;
 };
 
-TEST(ReportPrinting, PagesHoldFortyEightLinesUnderHeaderAndRule) {
+TEST(PrintedPages, PagesHoldFortyEightLinesUnderHeaderAndRule) {
   const std::vector<PagingCase> cases = {
       {"100 lines, preset range",
        100,
@@ -108,7 +108,7 @@ TEST(ReportPrinting, PagesHoldFortyEightLinesUnderHeaderAndRule) {
   }
 }
 
-TEST(ReportPrinting, PresetRangeEndsAtLinesDivFortyEightPlusOne) {
+TEST(PrintedPages, PresetRangeEndsAtLinesDivFortyEightPlusOne) {
   const std::vector<std::pair<size_t, int>> cases = {
       {0, 1}, {47, 1}, {48, 2}, {95, 2}, {96, 3}, {100, 3}, {4800, 101},
   };
@@ -119,7 +119,7 @@ TEST(ReportPrinting, PresetRangeEndsAtLinesDivFortyEightPlusOne) {
   }
 }
 
-TEST(ReportPrinting, LinesAreDrawnAsTheyAre) {
+TEST(PrintedPages, LinesAreDrawnAsTheyAre) {
   // hand-made: a Chinese line, a line wider than a page, a line with a tab
   const Lines report = {Big5("學生與試題雙向表"), std::string(200, '='), "a\tb", ""};
   PageRecorder printed;

@@ -1,4 +1,4 @@
-#include "app/report_printing.h"
+#include "report/printed_pages.h"
 
 #include <cstdint>
 #include <string>
