@@ -10,6 +10,9 @@
 namespace vodeza {
 namespace {
 
+// The significant digits of the expansion the rounding reads.
+constexpr size_t kExpansionDigits = 18;
+
 std::string Format(Extended value, int decimals, bool digit_before_point) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
@@ -33,53 +36,62 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
   } else {
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
   }
-  std::string digits;
+  // The 18 digits without the point, and the exponent.
+  char digits[kExpansionDigits];
+  size_t digit_count = 0;
   const char* p = buffer;
   for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.push_back(*p);
+    if (*p != '.' && digit_count < kExpansionDigits) digits[digit_count++] = *p;
   }
   const int exponent = std::atoi(p + 1);
 
-  // Keep the digits down to 10^-decimals; round half away from zero on the next.
+  // Keep the digits down to 10^-decimals; round half away from zero on the
+  // next. `number` holds the rounded value's digits scaled by 10^decimals,
+  // with room in front for a carry and the zeros that pad it to decimals + 1.
   const int integer_digits = exponent + 1;  // digits before the point (may be <= 0)
   const int kept = integer_digits + decimals;
-  std::string number;  // the rounded value's digits, scaled by 10^decimals
-  if (kept < 0) {
-    number = "0";
+  fmt::basic_memory_buffer<char, 64> number;
+  if (kept <= 0) {
+    number.push_back('0');
+    // Nothing kept but a first digit of 5 or more: the value rounds up to one
+    // unit of the last decimal.
+    if (kept == 0 && digits[0] >= '5') number[0] = '1';
   } else {
-    bool round_up = false;
-    if (kept < static_cast<int>(digits.size())) {
-      round_up = digits[kept] >= '5';
-      digits.resize(kept);
-    } else {
-      digits.append(kept - digits.size(), '0');
-    }
-    number = digits.empty() ? "0" : digits;
-    if (round_up) {
-      int i = static_cast<int>(number.size()) - 1;
+    const size_t from_digits = std::min(static_cast<size_t>(kept), digit_count);
+    number.append(digits, digits + from_digits);
+    number.resize(static_cast<size_t>(kept));
+    std::fill(number.begin() + from_digits, number.end(), '0');
+    if (static_cast<size_t>(kept) < digit_count && digits[kept] >= '5') {
+      long i = static_cast<long>(number.size()) - 1;
       while (i >= 0 && number[i] == '9') number[i--] = '0';
       if (i < 0) {
-        number.insert(number.begin(), '1');
+        number.resize(number.size() + 1);
+        std::copy_backward(number.begin(), number.end() - 1, number.end());
+        number[0] = '1';
       } else {
         ++number[i];
       }
     }
   }
-  // Split into integer and fraction parts.
-  if (static_cast<int>(number.size()) < decimals + 1) {
-    number.insert(0, decimals + 1 - number.size(), '0');
-  }
-  std::string integer = number.substr(0, number.size() - decimals);
-  const std::string fraction = number.substr(number.size() - decimals);
+  const auto fraction_digits = static_cast<size_t>(decimals);
+  const std::string_view rounded(number.data(), number.size());
+  // The integer part without leading zeros ("0" when none is left), and the
+  // fraction, padded in front with zeros to its decimals.
+  std::string_view integer =
+      rounded.size() > fraction_digits ? rounded.substr(0, rounded.size() - fraction_digits) : "";
   const size_t first = integer.find_first_not_of('0');
-  integer = first == std::string::npos ? "0" : integer.substr(first);
-  const bool is_zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  integer = first == std::string_view::npos ? std::string_view("0") : integer.substr(first);
+  const size_t fraction_given = std::min(rounded.size(), fraction_digits);
+  const std::string_view fraction_tail = rounded.substr(rounded.size() - fraction_given);
+  const bool is_zero =
+      integer == "0" && fraction_tail.find_first_not_of('0') == std::string_view::npos;
 
   std::string out;
   if (value < 0 && !is_zero) out.push_back('-');
   if (digit_before_point || integer != "0") out += integer;
   out.push_back('.');
-  out += fraction;
+  out.append(fraction_digits - fraction_given, '0');
+  out += fraction_tail;
   return out;
 }
 

@@ -66,6 +66,10 @@ TEST(NumberPatternTest, RoundsHalfAwayFromZeroOnEighteenDigits) {
       {0, 2, "0.00"},
       {-0.0L, 2, "0.00"},
       {1e-30L, 4, "0.0000"},
+      {0.0004L, 3, "0.000"},  // nothing kept, below the half
+      {0.0006L, 3, "0.001"},  // nothing kept, rounds up to the last decimal
+      {1e20L, 2, "100000000000000000000.00"},  // more digits than the expansion has
+      {-999999999999999999.9L, 0, "-1000000000000000000."},
       {100000, 2, "100000.00"},
       {-199998, 2, "-199998.00"},
       {0.6666667f, 2, "0.67"},
