@@ -165,8 +165,14 @@ std::string ShortestText(float value) { return Shortest(value); }
 std::string ShortestText(double value) { return Shortest(value); }
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {
+  const long missing = std::max(0L, static_cast<long>(width) - static_cast<long>(text.size()));
   std::string out;
-  for (long i = static_cast<long>(text.size()); i < width; ++i) out += fill;
+  out.reserve(static_cast<size_t>(missing) * fill.size() + text.size());
+  if (fill.size() == 1) {
+    out.append(static_cast<size_t>(missing), fill[0]);
+  } else {
+    for (long i = 0; i < missing; ++i) out += fill;
+  }
   out += text;
   return out;
 }
