@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace vodeza {
 namespace {
@@ -13,9 +16,73 @@ namespace {
 // The significant digits of the expansion the rounding reads.
 constexpr size_t kExpansionDigits = 18;
 
+// The pattern's text of a rounded value: `rounded` holds its digits scaled
+// by 10^decimals (any number of them, leading zeros allowed).
+std::string Compose(bool negative, std::string_view rounded, int decimals,
+                    bool digit_before_point) {
+  const auto fraction_digits = static_cast<size_t>(decimals);
+  // The integer part without leading zeros ("0" when none is left), and the
+  // fraction, padded in front with zeros to its decimals.
+  std::string_view integer =
+      rounded.size() > fraction_digits ? rounded.substr(0, rounded.size() - fraction_digits) : "";
+  const size_t first = integer.find_first_not_of('0');
+  integer = first == std::string_view::npos ? std::string_view("0") : integer.substr(first);
+  const size_t fraction_given = std::min(rounded.size(), fraction_digits);
+  const std::string_view fraction_tail = rounded.substr(rounded.size() - fraction_given);
+  const bool is_zero =
+      integer == "0" && fraction_tail.find_first_not_of('0') == std::string_view::npos;
+
+  std::string out;
+  if (negative && !is_zero) out.push_back('-');
+  if (digit_before_point || integer != "0") out += integer;
+  out.push_back('.');
+  out.append(fraction_digits - fraction_given, '0');
+  out += fraction_tail;
+  return out;
+}
+
+// The decimals up to which a single value's pattern is rounded exactly in
+// whole numbers (see FormatSingle).
+constexpr int kSingleExactDecimals = 9;
+
+// The pattern of a single-precision value m x 2^-s (m < 2^24, 0 <= s <= 63),
+// rounded half away from zero on its exact value in whole numbers. The
+// pattern is defined on the expansion to 18 significant digits, but for up
+// to 9 decimals that never decides: a half-way point h of the pattern and a
+// value v that is not h lie at least 2^-(s+1) x 10^-decimals apart, which is
+// more than the 18-digit rounding moves v (half a unit of its 18th digit,
+// below v x 10^-17 < 2^(24-s) x 10^-17); so rounding the expansion or the
+// exact value gives the same digits.
+std::optional<std::string> FormatSingle(bool negative, float magnitude, int decimals,
+                                        bool digit_before_point) {
+  if (decimals < 0 || decimals > kSingleExactDecimals || magnitude == 0) return std::nullopt;
+  int exponent = 0;
+  const float fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
+  const int shift = std::numeric_limits<float>::digits - exponent;
+  if (shift < 0 || shift > 63 - 1) return std::nullopt;
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<float>::digits));
+  uint64_t scale = 1;
+  for (int d = 0; d < decimals; ++d) scale *= 10;
+  const uint64_t scaled = mantissa * scale;  // below 2^24 x 10^9 < 2^64
+  uint64_t whole = scaled >> shift;
+  const uint64_t rest = scaled - (whole << shift);
+  if (shift > 0 && rest >= uint64_t{1} << (shift - 1)) ++whole;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  return Compose(negative, std::string_view(digits, static_cast<size_t>(end - digits)), decimals,
+                 digit_before_point);
+}
+
 std::string Format(Extended value, int decimals, bool digit_before_point) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  // Most statistics are single values: those are rounded in whole numbers.
+  if (const auto single = static_cast<float>(std::fabs(value));
+      static_cast<Extended>(single) == std::fabs(value)) {
+    if (auto text = FormatSingle(value < 0, single, decimals, digit_before_point)) {
+      return std::move(*text);
+    }
+  }
 
   // The value's decimal expansion to 18 significant digits: d.ddd…e±x.
   // Both conversions round the exact binary value correctly; the double one
@@ -73,26 +140,8 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
       }
     }
   }
-  const auto fraction_digits = static_cast<size_t>(decimals);
-  const std::string_view rounded(number.data(), number.size());
-  // The integer part without leading zeros ("0" when none is left), and the
-  // fraction, padded in front with zeros to its decimals.
-  std::string_view integer =
-      rounded.size() > fraction_digits ? rounded.substr(0, rounded.size() - fraction_digits) : "";
-  const size_t first = integer.find_first_not_of('0');
-  integer = first == std::string_view::npos ? std::string_view("0") : integer.substr(first);
-  const size_t fraction_given = std::min(rounded.size(), fraction_digits);
-  const std::string_view fraction_tail = rounded.substr(rounded.size() - fraction_given);
-  const bool is_zero =
-      integer == "0" && fraction_tail.find_first_not_of('0') == std::string_view::npos;
-
-  std::string out;
-  if (value < 0 && !is_zero) out.push_back('-');
-  if (digit_before_point || integer != "0") out += integer;
-  out.push_back('.');
-  out.append(fraction_digits - fraction_given, '0');
-  out += fraction_tail;
-  return out;
+  return Compose(value < 0, std::string_view(number.data(), number.size()), decimals,
+                 digit_before_point);
 }
 
 }  // namespace

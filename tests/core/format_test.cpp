@@ -73,6 +73,11 @@ TEST(NumberPatternTest, RoundsHalfAwayFromZeroOnEighteenDigits) {
       {100000, 2, "100000.00"},
       {-199998, 2, "-199998.00"},
       {0.6666667f, 2, "0.67"},
+      {2.675f, 2, "2.67"},       // the single value 2.67499995… is below the half
+      {-0.005f, 2, "0.00"},      // so is the single 0.00499999…
+      {0.00015f, 4, "0.0002"},   // the single 0.000150000007… is above it
+      {-0.625f, 2, "-0.63"},     // a single value exactly half-way
+      {16777215.0f, 2, "16777215.00"},
       {1.0f / 3.0f, 4, "0.3333"},
       {kNaN, 2, "NAN"},
       {kNaN, 4, "NAN"},
