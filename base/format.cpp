@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -60,7 +60,8 @@ std::optional<std::string> FormatSingle(bool negative, float magnitude, int deci
   const float fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
   const int shift = std::numeric_limits<float>::digits - exponent;
   if (shift < 0 || shift > 63 - 1) return std::nullopt;
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<float>::digits));
+  const auto mantissa =
+      static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<float>::digits));
   uint64_t scale = 1;
   for (int d = 0; d < decimals; ++d) scale *= 10;
   const uint64_t scaled = mantissa * scale;  // below 2^24 x 10^9 < 2^64

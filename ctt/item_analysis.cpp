@@ -93,8 +93,7 @@ OptionTally::OptionTally(const RunContext& run)
       const size_t group = group_of(student);
       const std::string& answers = student.Responses;
       const size_t given = std::min(answers.size(), k);
-      CountAnswerDigits(answers.data(), given, k, bytes.data() + group * 10 * k,
-                        not_digit.data());
+      CountAnswerDigits(answers.data(), given, k, bytes.data() + group * 10 * k, not_digit.data());
       for (size_t item = given; item < k; ++item) not_digit[item] = 1;
       if (++pending[group] == kByteCounterLimit) empty_into_tally(group);
     }

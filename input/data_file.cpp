@@ -62,9 +62,9 @@ long double ReadDecimal(std::string text) {
 
 // Powers of ten that every binary format of 53 or more significand bits holds
 // exactly (5^22 < 2^53).
-constexpr long double kExactPowersOfTen[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L,
-    1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+constexpr long double kExactPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                             1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                             1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
 // Whole numbers below this are exact in every such format.
 constexpr uint64_t kExactDigitsLimit = uint64_t{1} << 53;
 
@@ -88,8 +88,7 @@ long double ReadShortDecimal(std::string_view text) {
     if (after_point) ++decimals;
   }
   if (decimals >= std::size(kExactPowersOfTen)) return ReadDecimal(std::string(text));
-  const long double magnitude =
-      static_cast<long double>(digits) / kExactPowersOfTen[decimals];
+  const long double magnitude = static_cast<long double>(digits) / kExactPowersOfTen[decimals];
   return text[0] == '-' ? -magnitude : magnitude;
 }
 

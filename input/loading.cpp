@@ -22,8 +22,8 @@ float SingleSum(float a, float b) {
 // '1' where the response equals the key character, else '0'; returns the
 // number of '1'. The three buffers never overlap: saying so lets the loop
 // work on many characters at once.
-int ScoreLine(const char* __restrict key, const char* __restrict responses,
-              char* __restrict scored, size_t count) {
+int ScoreLine(const char* __restrict key, const char* __restrict responses, char* __restrict scored,
+              size_t count) {
   int right = 0;
   for (size_t p = 0; p < count; ++p) {
     const bool match = responses[p] == key[p];

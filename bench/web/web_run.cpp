@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   }
   std::sort(milliseconds.begin(), milliseconds.end());
   std::printf("runs %d median %.1f ms min %.1f ms report lines %zu outcome %d\n", repeat,
-              milliseconds[milliseconds.size() / 2], milliseconds.front(),
-              output.Report.size(), static_cast<int>(output.Result.Outcome));
+              milliseconds[milliseconds.size() / 2], milliseconds.front(), output.Report.size(),
+              static_cast<int>(output.Result.Outcome));
   if (argc >= 4) {
     std::ofstream(argv[2], std::ios::binary) << vodeza::JoinCrLf(output.Report);
     std::ofstream(argv[3], std::ios::binary) << vodeza::JoinCrLf(output.GraphData);

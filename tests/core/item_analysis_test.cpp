@@ -144,9 +144,9 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
       if (student.ScoreGroup == Group::kLow) ++low[digit];
     }
     auto columns = [](const std::array<int, 10>& digits) {
-      return std::array<int, 5>{digits[1], digits[2], digits[3], digits[4],
-                                digits[0] + digits[5] + digits[6] + digits[7] + digits[8] +
-                                    digits[9]};
+      return std::array<int, 5>{
+          digits[1], digits[2], digits[3], digits[4],
+          digits[0] + digits[5] + digits[6] + digits[7] + digits[8] + digits[9]};
     };
     const ItemOptionCounts counts = tally.Of(item);
     EXPECT_EQ(counts.Whole, columns(whole)) << item.ItemNo;
