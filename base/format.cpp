@@ -4,15 +4,86 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace vodeza {
 namespace {
 
+// The significant digits of the expansion the rounding reads.
+constexpr size_t kExpansionDigits = 18;
+
+// The pattern's text of a rounded value: `rounded` holds its digits scaled
+// by 10^decimals (any number of them, leading zeros allowed).
+std::string Compose(bool negative, std::string_view rounded, int decimals,
+                    bool digit_before_point) {
+  const auto fraction_digits = static_cast<size_t>(decimals);
+  // The integer part without leading zeros ("0" when none is left), and the
+  // fraction, padded in front with zeros to its decimals.
+  std::string_view integer =
+      rounded.size() > fraction_digits ? rounded.substr(0, rounded.size() - fraction_digits) : "";
+  const size_t first = integer.find_first_not_of('0');
+  integer = first == std::string_view::npos ? std::string_view("0") : integer.substr(first);
+  const size_t fraction_given = std::min(rounded.size(), fraction_digits);
+  const std::string_view fraction_tail = rounded.substr(rounded.size() - fraction_given);
+  const bool is_zero =
+      integer == "0" && fraction_tail.find_first_not_of('0') == std::string_view::npos;
+
+  std::string out;
+  if (negative && !is_zero) out.push_back('-');
+  if (digit_before_point || integer != "0") out += integer;
+  out.push_back('.');
+  out.append(fraction_digits - fraction_given, '0');
+  out += fraction_tail;
+  return out;
+}
+
+// The decimals up to which a single value's pattern is rounded exactly in
+// whole numbers (see FormatSingle).
+constexpr int kSingleExactDecimals = 9;
+
+// The pattern of a single-precision value m x 2^-s (m < 2^24, 0 <= s <= 63),
+// rounded half away from zero on its exact value in whole numbers. The
+// pattern is defined on the expansion to 18 significant digits, but for up
+// to 9 decimals that never decides: a half-way point h of the pattern and a
+// value v that is not h lie at least 2^-(s+1) x 10^-decimals apart, which is
+// more than the 18-digit rounding moves v (half a unit of its 18th digit,
+// below v x 10^-17 < 2^(24-s) x 10^-17); so rounding the expansion or the
+// exact value gives the same digits.
+std::optional<std::string> FormatSingle(bool negative, float magnitude, int decimals,
+                                        bool digit_before_point) {
+  if (decimals < 0 || decimals > kSingleExactDecimals || magnitude == 0) return std::nullopt;
+  int exponent = 0;
+  const float fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
+  const int shift = std::numeric_limits<float>::digits - exponent;
+  if (shift < 0 || shift > 63 - 1) return std::nullopt;
+  const auto mantissa =
+      static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<float>::digits));
+  uint64_t scale = 1;
+  for (int d = 0; d < decimals; ++d) scale *= 10;
+  const uint64_t scaled = mantissa * scale;  // below 2^24 x 10^9 < 2^64
+  uint64_t whole = scaled >> shift;
+  const uint64_t rest = scaled - (whole << shift);
+  if (shift > 0 && rest >= uint64_t{1} << (shift - 1)) ++whole;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  return Compose(negative, std::string_view(digits, static_cast<size_t>(end - digits)), decimals,
+                 digit_before_point);
+}
+
 std::string Format(Extended value, int decimals, bool digit_before_point) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  // Most statistics are single values: those are rounded in whole numbers.
+  if (const auto single = static_cast<float>(std::fabs(value));
+      static_cast<Extended>(single) == std::fabs(value)) {
+    if (auto text = FormatSingle(value < 0, single, decimals, digit_before_point)) {
+      return std::move(*text);
+    }
+  }
 
   // The value's decimal expansion to 18 significant digits: d.ddd…e±x.
   // Both conversions round the exact binary value correctly; the double one
@@ -33,54 +104,45 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
   } else {
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
   }
-  std::string digits;
+  // The 18 digits without the point, and the exponent.
+  char digits[kExpansionDigits];
+  size_t digit_count = 0;
   const char* p = buffer;
   for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.push_back(*p);
+    if (*p != '.' && digit_count < kExpansionDigits) digits[digit_count++] = *p;
   }
   const int exponent = std::atoi(p + 1);
 
-  // Keep the digits down to 10^-decimals; round half away from zero on the next.
+  // Keep the digits down to 10^-decimals; round half away from zero on the
+  // next. `number` holds the rounded value's digits scaled by 10^decimals,
+  // with room in front for a carry and the zeros that pad it to decimals + 1.
   const int integer_digits = exponent + 1;  // digits before the point (may be <= 0)
   const int kept = integer_digits + decimals;
-  std::string number;  // the rounded value's digits, scaled by 10^decimals
-  if (kept < 0) {
-    number = "0";
+  fmt::basic_memory_buffer<char, 64> number;
+  if (kept <= 0) {
+    number.push_back('0');
+    // Nothing kept but a first digit of 5 or more: the value rounds up to one
+    // unit of the last decimal.
+    if (kept == 0 && digits[0] >= '5') number[0] = '1';
   } else {
-    bool round_up = false;
-    if (kept < static_cast<int>(digits.size())) {
-      round_up = digits[kept] >= '5';
-      digits.resize(kept);
-    } else {
-      digits.append(kept - digits.size(), '0');
-    }
-    number = digits.empty() ? "0" : digits;
-    if (round_up) {
-      int i = static_cast<int>(number.size()) - 1;
+    const size_t from_digits = std::min(static_cast<size_t>(kept), digit_count);
+    number.append(digits, digits + from_digits);
+    number.resize(static_cast<size_t>(kept));
+    std::fill(number.begin() + from_digits, number.end(), '0');
+    if (static_cast<size_t>(kept) < digit_count && digits[kept] >= '5') {
+      long i = static_cast<long>(number.size()) - 1;
       while (i >= 0 && number[i] == '9') number[i--] = '0';
       if (i < 0) {
-        number.insert(number.begin(), '1');
+        number.resize(number.size() + 1);
+        std::copy_backward(number.begin(), number.end() - 1, number.end());
+        number[0] = '1';
       } else {
         ++number[i];
       }
     }
   }
-  // Split into integer and fraction parts.
-  if (static_cast<int>(number.size()) < decimals + 1) {
-    number.insert(0, decimals + 1 - number.size(), '0');
-  }
-  std::string integer = number.substr(0, number.size() - decimals);
-  const std::string fraction = number.substr(number.size() - decimals);
-  const size_t first = integer.find_first_not_of('0');
-  integer = first == std::string::npos ? "0" : integer.substr(first);
-  const bool is_zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
-
-  std::string out;
-  if (value < 0 && !is_zero) out.push_back('-');
-  if (digit_before_point || integer != "0") out += integer;
-  out.push_back('.');
-  out += fraction;
-  return out;
+  return Compose(value < 0, std::string_view(number.data(), number.size()), decimals,
+                 digit_before_point);
 }
 
 }  // namespace
@@ -153,8 +215,14 @@ std::string ShortestText(float value) { return Shortest(value); }
 std::string ShortestText(double value) { return Shortest(value); }
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {
+  const long missing = std::max(0L, static_cast<long>(width) - static_cast<long>(text.size()));
   std::string out;
-  for (long i = static_cast<long>(text.size()); i < width; ++i) out += fill;
+  out.reserve(static_cast<size_t>(missing) * fill.size() + text.size());
+  if (fill.size() == 1) {
+    out.append(static_cast<size_t>(missing), fill[0]);
+  } else {
+    for (long i = 0; i < missing; ++i) out += fill;
+  }
   out += text;
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "base/numeric.h"
 #include "input/data_file.h"
@@ -31,6 +32,36 @@ constexpr size_t kLow = 0, kMiddle = 1, kHigh = 2;
 
 }  // namespace
 
+namespace {
+
+// Where the processor compares many bytes at once, the tally counts in bytes
+// digit by digit; elsewhere it adds each answer to its count.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+constexpr bool kByteVectors = true;
+#else
+constexpr bool kByteVectors = false;
+#endif
+
+// Students a byte counter takes before it is emptied into the tally.
+constexpr int kByteCounterLimit = 255;
+
+// Adds one line of answers to byte counters [digit][item] and marks the
+// items whose answer is no digit. One pass per digit over the line compares
+// many answers at once where the processor has vector instructions.
+void CountAnswerDigits(const char* __restrict answers, size_t given, size_t k,
+                       uint8_t* __restrict counts, uint8_t* __restrict not_digit) {
+  for (int digit = 0; digit <= 9; ++digit) {
+    uint8_t* column = counts + static_cast<size_t>(digit) * k;
+    const char c = static_cast<char>('0' + digit);
+    for (size_t item = 0; item < given; ++item) column[item] += answers[item] == c;
+  }
+  for (size_t item = 0; item < given; ++item) {
+    not_digit[item] |= static_cast<uint8_t>(static_cast<unsigned char>(answers[item] - '0') > 9);
+  }
+}
+
+}  // namespace
+
 OptionTally::OptionTally(const RunContext& run)
     : students_(&run.Students),
       id_length_(run.IdLength),
@@ -38,22 +69,51 @@ OptionTally::OptionTally(const RunContext& run)
   const size_t k = run.Items.size();
   counts_.assign(k * 30, 0);
   std::vector<unsigned char> not_digit(k, 0);
-  for (const TStudent& student : run.Students) {
-    const size_t group = student.ScoreGroup == Group::kHigh  ? kHigh
-                         : student.ScoreGroup == Group::kLow ? kLow
-                                                             : kMiddle;
-    const std::string& answers = student.Responses;
-    const size_t given = std::min(answers.size(), k);
-    int* tallies = counts_.data() + group * 10;
-    for (size_t item = 0; item < given; ++item) {
-      const auto digit = static_cast<unsigned char>(answers[item] - '0');
-      if (digit > 9) {
-        not_digit[item] = 1;
-      } else {
-        ++tallies[item * 30 + digit];
+  auto group_of = [](const TStudent& student) {
+    return student.ScoreGroup == Group::kHigh  ? kHigh
+           : student.ScoreGroup == Group::kLow ? kLow
+                                               : kMiddle;
+  };
+  if constexpr (kByteVectors) {
+    // Per group, byte counters [digit][item], emptied into the tally before
+    // they can wrap.
+    std::vector<uint8_t> bytes(3 * 10 * k, 0);
+    std::array<int, 3> pending{};
+    auto empty_into_tally = [&](size_t group) {
+      const uint8_t* from = bytes.data() + group * 10 * k;
+      for (size_t digit = 0; digit < 10; ++digit) {
+        for (size_t item = 0; item < k; ++item) {
+          counts_[item * 30 + group * 10 + digit] += from[digit * k + item];
+        }
       }
+      std::fill_n(bytes.data() + group * 10 * k, 10 * k, 0);
+      pending[group] = 0;
+    };
+    for (const TStudent& student : run.Students) {
+      const size_t group = group_of(student);
+      const std::string& answers = student.Responses;
+      const size_t given = std::min(answers.size(), k);
+      CountAnswerDigits(answers.data(), given, k, bytes.data() + group * 10 * k, not_digit.data());
+      for (size_t item = given; item < k; ++item) not_digit[item] = 1;
+      if (++pending[group] == kByteCounterLimit) empty_into_tally(group);
     }
-    for (size_t item = given; item < k; ++item) not_digit[item] = 1;
+    for (size_t group = 0; group < 3; ++group) empty_into_tally(group);
+  } else {
+    for (const TStudent& student : run.Students) {
+      const size_t group = group_of(student);
+      const std::string& answers = student.Responses;
+      const size_t given = std::min(answers.size(), k);
+      int* tallies = counts_.data() + group * 10;
+      for (size_t item = 0; item < given; ++item) {
+        const auto digit = static_cast<unsigned char>(answers[item] - '0');
+        if (digit > 9) {
+          not_digit[item] = 1;
+        } else {
+          ++tallies[item * 30 + digit];
+        }
+      }
+      for (size_t item = given; item < k; ++item) not_digit[item] = 1;
+    }
   }
   not_digit_.assign(not_digit.begin(), not_digit.end());
 }

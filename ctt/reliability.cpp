@@ -1,9 +1,28 @@
 #include "ctt/reliability.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vodeza {
+namespace {
+
+// Adds one student's rest score (the score less the item's 0/1) and its
+// square to every item's sums. With u in {0, 1}, (S - u)^2 = S^2 - u(2S - 1).
+// The buffers never overlap: saying so lets the loop work on several items
+// at once.
+void AddRestScores(const char* __restrict scored, int32_t score, float* __restrict squares,
+                   int32_t* __restrict sums, size_t k) {
+  const int32_t square = score * score;
+  const int32_t step = 2 * score - 1;
+  for (size_t i = 0; i < k; ++i) {
+    const int32_t u = scored[i] - '0';
+    squares[i] += static_cast<float>(square - (-u & step));
+    sums[i] += score - u;
+  }
+}
+
+}  // namespace
 
 void ComputeItemDeletionInputs(RunContext& run) {
   const size_t k = run.Items.size();
@@ -15,18 +34,19 @@ void ComputeItemDeletionInputs(RunContext& run) {
   // Every addition adds a whole number to a single value; one operation on
   // single operands rounds the same in single arithmetic as through extended
   // (64 >= 2 x 24 + 2 bits), so the sums are those of the extended evaluation.
-  std::vector<float> s(k, 0), ss(k, 0);
+  // The sums of the rest scores never pass N x K, whole numbers that single
+  // precision holds exactly: every single addition of them is exact, and a
+  // whole-number sum converted once is the same value.
+  static_assert(static_cast<long long>(kMaxExaminees) * kMaxItems < (1LL << 24));
+  std::vector<float> ss(k, 0);
+  std::vector<int32_t> s(k, 0);
   for (const TStudent& student : run.Students) {
-    const char* scored = student.Scored.data();
-    for (size_t i = 0; i < k; ++i) {
-      const int rest = student.Score - (scored[i] - '0');
-      ss[i] += static_cast<float>(rest * rest);
-      s[i] += static_cast<float>(rest);
-    }
+    AddRestScores(student.Scored.data(), student.Score, ss.data(), s.data(), k);
   }
   for (size_t i = 0; i < k; ++i) {
     TItem& item = run.Items[i];
-    item.RestVar = Single(Divide(ss[i] - Divide(Power(s[i], 2), run.N()), run.N()));
+    const auto sum = static_cast<float>(s[i]);
+    item.RestVar = Single(Divide(ss[i] - Divide(Power(sum, 2), run.N()), run.N()));
     item.ReliabilityIfDeleted = Checked<Extended>::Of([&] {
       try {
         return ReliabilityIfDeleted(run, item);

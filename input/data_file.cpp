@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/numeric.h"
 
@@ -58,6 +60,38 @@ long double ReadDecimal(std::string text) {
 #endif
 }
 
+// Powers of ten that every binary format of 53 or more significand bits holds
+// exactly (5^22 < 2^53).
+constexpr long double kExactPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                             1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                             1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+// Whole numbers below this are exact in every such format.
+constexpr uint64_t kExactDigitsLimit = uint64_t{1} << 53;
+
+// A number of the checked grammar without an exponent ([+-]digits[.digits]).
+// When its digits, read as a whole number, and the power of ten of its
+// fraction are both exact, one division rounds the exact quotient once: the
+// correctly rounded value that the full conversion gives too, at a fraction
+// of its cost. Other numbers take the full conversion.
+long double ReadShortDecimal(std::string_view text) {
+  uint64_t digits = 0;
+  size_t decimals = 0;
+  bool after_point = false;
+  size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      after_point = true;
+      continue;
+    }
+    digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (digits >= kExactDigitsLimit) return ReadDecimal(std::string(text));
+    if (after_point) ++decimals;
+  }
+  if (decimals >= std::size(kExactPowersOfTen)) return ReadDecimal(std::string(text));
+  const long double magnitude = static_cast<long double>(digits) / kExactPowersOfTen[decimals];
+  return text[0] == '-' ? -magnitude : magnitude;
+}
+
 // The message quotes the field's start only: a criterion field runs to the end
 // of its line, which may be very long.
 [[noreturn]] void BadField(const char* kind, std::string_view field) {
@@ -101,17 +135,20 @@ long double ReadDecimalField(std::string_view field) {
     while (i < text.size() && IsDigit(text[i])) ++i, ++mantissa_digits;
   }
   if (mantissa_digits == 0) BadField("a number", field);
+  bool exponent_digits_seen = false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t exponent_digits = 0;
     while (i < text.size() && IsDigit(text[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) BadField("a number", field);
+    exponent_digits_seen = true;
   }
   if (i != text.size()) BadField("a number", field);
 
   // The grammar is checked; the conversion reads with '.' whatever the locale.
-  const long double value = ReadDecimal(std::string(text));
+  const long double value =
+      exponent_digits_seen ? ReadDecimal(std::string(text)) : ReadShortDecimal(text);
   if (!std::isfinite(value)) RaiseArithmeticError("overflow", kOverflowText);
   return value;
 }

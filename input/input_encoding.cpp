@@ -12,17 +12,27 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool HasHighByte(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+// True when a byte of `bytes` is `least` or more. The bytes are read in
+// blocks, each reduced to its largest byte without a branch per byte (which
+// lets the compiler compare many at once), so a plain text file of any size
+// is passed over quickly.
+bool HasByteFrom(std::string_view bytes, unsigned char least) {
+  constexpr size_t kBlock = 4096;
+  for (size_t start = 0; start < bytes.size(); start += kBlock) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start;
+    const size_t count = std::min(kBlock, bytes.size() - start);
+    unsigned char largest = 0;
+    for (size_t i = 0; i < count; ++i) largest = std::max(largest, p[i]);
+    if (largest >= least) return true;
+  }
+  return false;
 }
+
+bool HasHighByte(std::string_view bytes) { return HasByteFrom(bytes, 0x80); }
 
 // In well-formed UTF-8, a lead byte from E0 on starts a character from U+0800
 // on: three bytes (every Chinese character) or four.
-bool HasWideCharacter(std::string_view utf8) {
-  return std::any_of(utf8.begin(), utf8.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
-}
+bool HasWideCharacter(std::string_view utf8) { return HasByteFrom(utf8, 0xE0); }
 
 // True when every byte above 0x7F is a code page 950 lead byte with its trail.
 bool IsBig5Shaped(std::string_view bytes) {

@@ -1,8 +1,39 @@
 #include "input/loading.h"
 
+#include <cmath>
+#include <vector>
+
 #include "base/numeric.h"
 
 namespace vodeza {
+namespace {
+
+// Scores up to this size have squares that single precision holds exactly.
+constexpr int32_t kExactSquareScore = 4096;
+
+// a + b of two single values, stored single; an overflow raises the run's
+// error as a store into single precision does.
+float SingleSum(float a, float b) {
+  const float sum = a + b;
+  if (std::isinf(sum) && std::isfinite(a) && std::isfinite(b)) RaiseArithmeticError("overflow");
+  return sum;
+}
+
+// '1' where the response equals the key character, else '0'; returns the
+// number of '1'. The three buffers never overlap: saying so lets the loop
+// work on many characters at once.
+int ScoreLine(const char* __restrict key, const char* __restrict responses, char* __restrict scored,
+              size_t count) {
+  int right = 0;
+  for (size_t p = 0; p < count; ++p) {
+    const bool match = responses[p] == key[p];
+    scored[p] = static_cast<char>('0' + match);
+    right += match;
+  }
+  return right;
+}
+
+}  // namespace
 
 std::string ScoreResponses(std::string_view key_line, std::string_view responses) {
   std::string scored(key_line.size(), '0');
@@ -18,16 +49,28 @@ std::string ScoreResponses(std::string_view key_line, std::string_view responses
 
 void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion) {
   const auto x = static_cast<float>(student.Score);
-  totals.SumScoreSq = Single(static_cast<Extended>(x) * x + totals.SumScoreSq);
-  totals.SumScore = Single(static_cast<Extended>(totals.SumScore) + x);
+  if (student.Score >= -kExactSquareScore && student.Score <= kExactSquareScore) {
+    // The score and its square are single values exactly, so each sum is one
+    // operation on two single operands: single arithmetic rounds it as the
+    // extended evaluation stored single does (64 >= 2 x 24 + 2 bits), and it
+    // is far cheaper where extended arithmetic is done in software.
+    totals.SumScoreSq = SingleSum(x * x, totals.SumScoreSq);
+    totals.SumScore = SingleSum(totals.SumScore, x);
+  } else {
+    totals.SumScoreSq = Single(static_cast<Extended>(x) * x + totals.SumScoreSq);
+    totals.SumScore = Single(static_cast<Extended>(totals.SumScore) + x);
+  }
   if (totals.MinScore > x) totals.MinScore = student.Score;
   if (totals.MaxScore < x) totals.MaxScore = student.Score;
   if (with_criterion) {
-    const Extended c = student.Criterion;
-    totals.SumCriterion = Single(static_cast<Extended>(totals.SumCriterion) + c);
-    totals.SumCriterionSq = Single(c * c + totals.SumCriterionSq);
+    const float c = student.Criterion;
+    totals.SumCriterion = SingleSum(totals.SumCriterion, c);
+    // A product of two single values needs up to 48 bits: these sums stay
+    // extended.
+    const Extended e = c;
+    totals.SumCriterionSq = Single(e * e + totals.SumCriterionSq);
     totals.SumScoreCriterion =
-        Single(static_cast<Extended>(student.Score) * c + totals.SumScoreCriterion);
+        Single(static_cast<Extended>(student.Score) * e + totals.SumScoreCriterion);
   }
 }
 
@@ -70,6 +113,9 @@ void LoadExaminees(RunContext& run) {
   const bool with_criterion = run.HasCriterion();
   const std::string_view key(run.KeyLine().data(), static_cast<size_t>(k));
   run.Students.assign(static_cast<size_t>(n), TStudent{});
+  // The percent right of every score 0..K, each divided once.
+  std::vector<Extended> percent(static_cast<size_t>(k) + 1);
+  for (int right = 0; right <= k; ++right) percent[right] = Divide(right, k) * 100;
   for (int i = 0; i < n; ++i) {
     const std::string& line = run.DataLines[static_cast<size_t>(i) + 4];
     TStudent& student = run.Students[i];
@@ -79,16 +125,10 @@ void LoadExaminees(RunContext& run) {
     // The scoring string of the whole key line past K holds only zeros, so
     // scoring the first K characters gives the same digits and count.
     student.Scored.assign(static_cast<size_t>(k), '0');
-    const char* responses = student.Responses.data();
-    char* scored = student.Scored.data();
-    int right = 0;
-    for (size_t p = 0; p < student.Responses.size(); ++p) {
-      const bool match = responses[p] == key[p];
-      scored[p] = static_cast<char>('0' + match);
-      right += match;
-    }
+    const int right = ScoreLine(key.data(), student.Responses.data(), student.Scored.data(),
+                                student.Responses.size());
     student.Score = right;
-    student.Percent = Divide(right, k) * 100;
+    student.Percent = percent[static_cast<size_t>(right)];
     if (with_criterion) {
       const long column = static_cast<long>(run.IdLength) + k + 1;
       try {

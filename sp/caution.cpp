@@ -18,6 +18,20 @@ float CautionIndex(long long w, long long r, long long t, long long count, float
 // `value` when `keep`, else 0, without a branch or a multiplication.
 inline int32_t Masked(bool keep, int32_t value) { return -static_cast<int32_t>(keep) & value; }
 
+// Adds a row's score to the columns it answers right: to every such column
+// in `all`, and in `expected` to those of the first `expected_columns`. The
+// buffers never overlap: saying so lets the loops work on several columns at
+// once.
+void AddRowScore(const char* __restrict scored, int32_t score, size_t expected_columns, size_t k,
+                 int32_t* __restrict expected, int32_t* __restrict all) {
+  for (size_t j = 0; j < expected_columns; ++j) {
+    const int32_t v = Masked(scored[j] == '1', score);
+    expected[j] += v;
+    all[j] += v;
+  }
+  for (size_t j = expected_columns; j < k; ++j) all[j] += Masked(scored[j] == '1', score);
+}
+
 // The class of a proportion's letter, primed from 0.5 on.
 CautionClass Primed(CautionClass letter, float caution) {
   return static_cast<CautionClass>(static_cast<int>(letter) + (caution >= 0.5f ? 1 : 0));
@@ -94,12 +108,8 @@ void ComputeProblemCaution(RunContext& run) {
   size_t expected_columns = k;
   for (size_t i = 0; i < n; ++i) {
     while (expected_columns > 0 && right_count[expected_columns - 1] <= i) --expected_columns;
-    const int32_t score = run.Students[run.SpStudents[i]].Score;
-    const char* scored = run.SpRow(i).data();
-    int32_t* expected = right_expected.data();
-    int32_t* all = right_all.data();
-    for (size_t j = 0; j < expected_columns; ++j) expected[j] += Masked(scored[j] == '1', score);
-    for (size_t j = 0; j < k; ++j) all[j] += Masked(scored[j] == '1', score);
+    AddRowScore(run.SpRow(i).data(), run.Students[run.SpStudents[i]].Score, expected_columns, k,
+                right_expected.data(), right_all.data());
   }
   for (size_t j = 0; j < k; ++j) {
     TItem& item = run.Items[run.SpItems[j]];

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "base/numeric.h"
 
 namespace vodeza {
@@ -72,6 +78,44 @@ TEST(DecimalFieldTest, ReadsNumbersWithBlanksAround) {
   const std::string bad[] = {"", "  ", "85 x", ".", "1e", "1,5", "--1", "NAN", "INF", "1 2"};
   for (const auto& text : bad) EXPECT_THROW(ReadDecimalField(text), InputError) << text;
   EXPECT_THROW(ReadDecimalField("1e99999"), ArithmeticError);
+}
+
+// Every decimal text reads as the C library's correctly rounded conversion,
+// bit for bit: short ones with few digits, ones at the edge of the exact
+// digits and powers, and long ones.
+TEST(DecimalFieldTest, ReadsAsTheCorrectlyRoundedConversion) {
+  std::vector<std::string> texts = {"0.1",
+                                    "-0",
+                                    "-0.0",
+                                    "0.3",
+                                    "1234567.891",
+                                    "9007199254740991",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "900719925474099.25",
+                                    "0.0000000000000000000001",
+                                    "0.00000000000000000000001",
+                                    "0.12345678901234567890123",
+                                    "123456789012345678901234567890",
+                                    "-71.60000000000000142"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int whole = static_cast<int>(random() % 18);
+    const int fraction = static_cast<int>(random() % 26);
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = 0; d < whole; ++d) text.push_back(static_cast<char>('0' + random() % 10));
+    if (fraction > 0 || whole == 0) text.push_back('.');
+    for (int d = 0; d < fraction || (whole == 0 && d == 0); ++d) {
+      text.push_back(static_cast<char>('0' + random() % 10));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    const long double value = ReadDecimalField(text);
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+  }
 }
 
 }  // namespace

@@ -66,9 +66,18 @@ TEST(NumberPatternTest, RoundsHalfAwayFromZeroOnEighteenDigits) {
       {0, 2, "0.00"},
       {-0.0L, 2, "0.00"},
       {1e-30L, 4, "0.0000"},
+      {0.0004L, 3, "0.000"},                   // nothing kept, below the half
+      {0.0006L, 3, "0.001"},                   // nothing kept, rounds up to the last decimal
+      {1e20L, 2, "100000000000000000000.00"},  // more digits than the expansion has
+      {-999999999999999999.9L, 0, "-1000000000000000000."},
       {100000, 2, "100000.00"},
       {-199998, 2, "-199998.00"},
       {0.6666667f, 2, "0.67"},
+      {2.675f, 2, "2.67"},      // the single value 2.67499995… is below the half
+      {-0.005f, 2, "0.00"},     // so is the single 0.00499999…
+      {0.00015f, 4, "0.0002"},  // the single 0.000150000007… is above it
+      {-0.625f, 2, "-0.63"},    // a single value exactly half-way
+      {16777215.0f, 2, "16777215.00"},
       {1.0f / 3.0f, 4, "0.3333"},
       {kNaN, 2, "NAN"},
       {kNaN, 4, "NAN"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "base/format.h"
@@ -104,6 +105,58 @@ TEST(ItemAnalysisTest, ALetterAmongTheAnswersEndsTheRunInItsBlock) {
   const auto letter_key =
       RunOn(DataFile({"003 0 9 01 N", "12A", "444", "x", "a12A", "b21A", "c113"}));
   EXPECT_EQ(letter_key.Report.size(), letter_key.Find("試題分析") + 3 + 9 + 9 + 2);
+}
+
+// Groups of far more than 255 students and every digit as answer and key:
+// the tally's counts are those of counting every answer one by one.
+TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
+  std::mt19937 random(11);
+  RunContext run;
+  const int n = 2000, k = 37;
+  run.ExamineeCount = n;
+  run.ItemCount = k;
+  for (int j = 0; j < k; ++j) {
+    TItem item;
+    item.ItemNo = j + 1;
+    item.Key = std::string(1, static_cast<char>('0' + j % 10));
+    run.Items.push_back(item);
+  }
+  for (int i = 0; i < n; ++i) {
+    TStudent student;
+    student.SeqNo = i + 1;
+    // Most students high or low, so that each outer group passes 255 many times.
+    const int g = static_cast<int>(random() % 8);
+    student.ScoreGroup = g < 3 ? Group::kHigh : g < 6 ? Group::kLow : Group::kMiddle;
+    // Even items take mostly one answer, so its counts pass 255 in every group.
+    for (int j = 0; j < k; ++j) {
+      const bool usual = j % 2 == 0 && random() % 20 != 0;
+      student.Responses += static_cast<char>('0' + (usual ? j % 10 : random() % 10));
+    }
+    run.Students.push_back(student);
+  }
+  const OptionTally tally(run);
+  for (const TItem& item : run.Items) {
+    std::array<int, 10> whole{}, high{}, low{};
+    for (const TStudent& student : run.Students) {
+      const int digit = student.Responses[item.ItemNo - 1] - '0';
+      ++whole[digit];
+      if (student.ScoreGroup == Group::kHigh) ++high[digit];
+      if (student.ScoreGroup == Group::kLow) ++low[digit];
+    }
+    auto columns = [](const std::array<int, 10>& digits) {
+      return std::array<int, 5>{
+          digits[1], digits[2], digits[3], digits[4],
+          digits[0] + digits[5] + digits[6] + digits[7] + digits[8] + digits[9]};
+    };
+    const ItemOptionCounts counts = tally.Of(item);
+    EXPECT_EQ(counts.Whole, columns(whole)) << item.ItemNo;
+    EXPECT_EQ(counts.High, columns(high)) << item.ItemNo;
+    EXPECT_EQ(counts.Low, columns(low)) << item.ItemNo;
+    const int key = item.Key[0] - '0';
+    const float g = static_cast<float>(GroupSizeOf(n));
+    const int high_right = key >= 1 && key <= 5 ? columns(high)[key - 1] : high[key];
+    EXPECT_EQ(counts.HighP, Single(Divide(high_right, g))) << item.ItemNo;
+  }
 }
 
 // On a generated class: the rates of each row add up to 1, NumRight matches
