@@ -28,8 +28,6 @@ constexpr std::array<const char*, 5> kOptionColours = {"#0072b2", "#e69f00", "#0
 // Dash patterns, so that the options stay apart in grey.
 constexpr std::array<const char*, 5> kOptionDashes = {"", "8 4", "2 3", "10 3 2 3", "1 3"};
 
-void Append(std::string& out, std::string_view text) { out.append(text); }
-
 template <typename... Args>
 void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
   fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
