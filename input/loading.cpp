@@ -15,7 +15,8 @@ constexpr int32_t kExactSquareScore = 4096;
 // error as a store into single precision does.
 float SingleSum(float a, float b) {
   const float sum = a + b;
-  if (std::isinf(sum) && std::isfinite(a) && std::isfinite(b)) RaiseArithmeticError("overflow", kOverflowText);
+  if (std::isinf(sum) && std::isfinite(a) && std::isfinite(b))
+    RaiseArithmeticError("overflow", kOverflowText);
   return sum;
 }
 
