@@ -15,7 +15,7 @@
 
 #include "base/files.h"
 #include "cli/commands.h"
-#include "engine/school.h"
+#include "ctt/school.h"
 #include "export/school_tables.h"
 
 namespace vodeza::cli {
