@@ -8,6 +8,7 @@
 namespace {
 
 int Run(int argc, char** argv) {
+  using namespace vodeza;
   using namespace vodeza::cli;
   CLI::App app{
       "VODEZA: S-P chart and item analysis of a multiple-choice test.\n"
@@ -146,7 +147,8 @@ int Run(int argc, char** argv) {
       "Analyse the data files of many classes that took one test (a class is named by its\n"
       "file's name without the extension) into the folder DIR: for each class NAME.out (the\n"
       "report, as analyze --report writes it), NAME.gds when the run offers the two-way table,\n"
-      "with --json NAME.json and with --html NAME.html; for the school classes.csv, items.csv and school.html over\n"
+      "with --json NAME.json and with --html NAME.html; for the school classes.csv, items.csv and "
+      "school.html over\n"
       "the classes that completed with the item count and key of most classes.\n"
       "Exit status: 0 every class is in the school, 1 a class was left out (its run ended in\n"
       "its error message or a limit, or it has another item count or key; standard error\n"
