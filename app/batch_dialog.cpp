@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/dialogs.h"
-#include "cli/commands.h"
+#include "outputs/batch.h"
 
 namespace vodeza {
 
@@ -39,7 +39,7 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   progress.setMinimumDuration(0);
   progress.setValue(0);
 
-  cli::BatchOptions options;
+  BatchOptions options;
   options.DataFiles = choice.DataFiles;
   options.OutputFolder = choice.OutputFolder;
   std::ostringstream messages;
@@ -60,7 +60,7 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   ClassBatchOutcome outcome;
   QEventLoop loop;
   std::thread worker([&] {
-    outcome.Status = cli::Batch(options);
+    outcome.Status = Batch(options);
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
@@ -68,7 +68,7 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   progress.setValue(total);
   outcome.Messages = QString::fromStdString(messages.str());
 
-  if (outcome.Status != cli::kExitUsage) {
+  if (outcome.Status != kExitUsage) {
     outcome.SchoolPage = choice.OutputFolder / "school.html";
     const QUrl page = QUrl::fromLocalFile(ToQString(*outcome.SchoolPage));
     if (open_page) {
@@ -84,10 +84,9 @@ void ClassBatchCommand(QWidget* parent) {
   const auto choice = ChooseClassBatch(parent);
   if (!choice) return;
   const ClassBatchOutcome outcome = RunClassBatch(parent, *choice);
-  if (outcome.Status == cli::kExitOk) return;
-  const QString text = outcome.Status == cli::kExitUsage
-                           ? QStringLiteral("批次分析未執行\n")
-                           : QStringLiteral("部分班級未列入全校統計\n");
+  if (outcome.Status == kExitOk) return;
+  const QString text = outcome.Status == kExitUsage ? QStringLiteral("批次分析未執行\n")
+                                                    : QStringLiteral("部分班級未列入全校統計\n");
   QMessageBox::warning(parent, QStringLiteral("批次分析"), text + outcome.Messages);
 }
 

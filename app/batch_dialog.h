@@ -1,8 +1,8 @@
 // 執行 > 批次分析: the data files of many classes that took one test analysed
-// into one folder, exactly as `vodeza-cli batch` does (`cli::Batch`), with a
+// into one folder, exactly as `vodeza-cli batch` does (`Batch`), with a
 // progress bar across the classes; at the end the school's page opens in the
 // system's browser. The window only chooses, shows and opens: the run and
-// every file are the command line's.
+// every file are outputs/, as the command line's are.
 #pragma once
 
 #include <QString>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/generate.h"
-#include "cli/commands.h"
+#include "outputs/batch.h"
 
 namespace vodeza {
 namespace {
@@ -40,13 +40,13 @@ const std::vector<fs::path>& ClassFiles() {
 }
 
 void BM_Batch(benchmark::State& state) {
-  cli::BatchOptions options;
+  BatchOptions options;
   options.DataFiles = ClassFiles();
   options.OutputFolder = fs::temp_directory_path() / "vodeza-batch-bench" / "out";
   options.Json = true;
   options.Jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
-    if (cli::Batch(options) != cli::kExitOk) state.SkipWithError("a class was left out");
+    if (Batch(options) != kExitOk) state.SkipWithError("a class was left out");
   }
 }
 BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 namespace {
 
 int Run(int argc, char** argv) {
+  using namespace vodeza;
   using namespace vodeza::cli;
   CLI::App app{
       "VODEZA: S-P chart and item analysis of a multiple-choice test.\n"

@@ -25,8 +25,6 @@ namespace vodeza {
 namespace {
 
 constexpr int kHeaderLines = 4;  // control, key, options, label
-constexpr int kMaxTwoWaySaveItems = 50;
-constexpr int kMaxTwoWaySaveExaminees = 50;
 
 // A header line of the data file; a file that lacks it is an input error.
 const std::string& HeaderLine(const RunContext& run, size_t index) {
@@ -210,10 +208,6 @@ std::string UnreadableFileText(const RunError& error) {
   // code page 950 form says where it lies.
   if (error.Kind() == ErrorKind::kEncoding) return error.ChineseMessage();
   return error.what();
-}
-
-bool OffersGraphData(const RunContext& run) {
-  return run.K() <= kMaxTwoWaySaveItems && run.N() <= kMaxTwoWaySaveExaminees;
 }
 
 RunOutput AnalyseData(RunRequest request, RunObserver* observer) {

@@ -17,16 +17,9 @@
 #include "base/numeric.h"
 #include "input/input_encoding.h"
 #include "input/records.h"
+#include "input/run_result.h"
 
 namespace vodeza {
-
-enum class RunOutcome {
-  kCancelled,       // no data file was chosen: the report is empty
-  kUnreadable,      // the data file could not be read, or not as code page 950
-  kStoppedAtLimit,  // too many examinees or items
-  kFailed,          // the error path: the report is partial
-  kCompleted,
-};
 
 // What one run is asked to analyse.
 struct RunRequest {
@@ -42,24 +35,6 @@ class RunObserver {
   virtual ~RunObserver() = default;
   // After each progress point (10 to 100): the records and the report so far.
   virtual void OnProgress(int /*progress*/, const RunContext& /*run*/, const Lines& /*report*/) {}
-};
-
-struct RunResult {
-  RunOutcome Outcome = RunOutcome::kCancelled;
-  std::string Detail;  // what failed or why the file is unreadable (UTF-8)
-  // The failure, the limit or the reason the file is unreadable, with its
-  // kind and place; the limit's message is its Chinese text.
-  std::optional<RunError> Error;
-  // Where a face saved the graph data file, when it did.
-  std::optional<std::filesystem::path> GraphDataFile;
-  // The records as the run left them: they hold what the steps up to
-  // `Progress` computed. Nothing when no data file was read. Its report and
-  // graph data pointers are cleared.
-  std::shared_ptr<const RunContext> Context;
-  int Progress = 0;  // the last progress point the run passed
-  // How the data file's bytes were read; faces tell the user when it matters
-  // (EncodingNotice).
-  EncodingChoice Encoding;
 };
 
 // The run's result, the report (complete or partial) and the graph data
@@ -89,10 +64,6 @@ std::string FormatDateTime(int year, int month, int day, int hour, int minute, i
 
 // The 25 banner lines, 56 bytes each.
 Lines BannerLines();
-
-// Whether a completed run offers to save the two-way table (at most 50 items
-// and 50 examinees); larger runs end with the completion message.
-bool OffersGraphData(const RunContext& run);
 
 // The four-line text of the run's error message.
 std::string RunErrorMessage();

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine.h"
+#include "input/run_result.h"
 
 namespace vodeza {
 

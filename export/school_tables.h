@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "engine/school.h"
+#include "ctt/school.h"
 
 namespace vodeza {
 

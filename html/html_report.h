@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "input/run_result.h"
 
 namespace vodeza {
 

@@ -18,7 +18,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/text.h"
-#include "engine/school.h"
+#include "ctt/school.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/school.h"
+#include "ctt/school.h"
 
 #include <algorithm>
 #include <numeric>

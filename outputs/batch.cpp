@@ -1,3 +1,5 @@
+#include "outputs/batch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -14,11 +16,11 @@
 #include <vector>
 
 #include "base/files.h"
-#include "cli/commands.h"
-#include "engine/school.h"
+#include "ctt/school.h"
+#include "engine/engine.h"
 #include "export/school_tables.h"
 
-namespace vodeza::cli {
+namespace vodeza {
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,4 +230,4 @@ int Batch(const BatchOptions& options) {
   return left_out ? kExitRunError : kExitOk;
 }
 
-}  // namespace vodeza::cli
+}  // namespace vodeza

@@ -1,0 +1,52 @@
+// One data file analysed into its files, as `vodeza-cli analyze` writes them:
+// the report, the graph data file, the JSON document, the CSV tables and the
+// HTML report, where the options name them.
+//
+// The command line and the window's batch of classes both run it, so it sits
+// below both faces. What standard error would show goes to a stream the
+// caller gives; the status is the exit status `analyze` ends with.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "input/input_encoding.h"
+#include "input/run_result.h"
+
+namespace vodeza {
+
+// The exit statuses of a run's files, as vodeza-cli ends with them.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRunError = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitLimit = 3;
+
+struct AnalyzeOptions {
+  std::filesystem::path DataFile;
+  std::optional<std::filesystem::path> ReportFile;
+  std::optional<std::filesystem::path> GraphDataFile;
+  std::string Encoding = "big5";  // of the report file
+  InputEncoding DataEncoding = InputEncoding::kAuto;
+  std::optional<std::filesystem::path> JsonFile;   // every figure as one JSON document
+  std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
+  std::optional<std::filesystem::path> HtmlFile;   // the HTML report with plots
+  // Leaves out the messages of a complete run that says no more than that it
+  // is complete: the completion message, and that no graph data file was
+  // written because the run made no offer (for a batch of classes).
+  bool Quiet = false;
+};
+
+// One analysis run as `analyze` does it: the data file read and analysed,
+// the report, the graph data file and the exports written where the options
+// say, and what standard error would show written to `errors`. Its status is
+// the exit status of `analyze`; the result is the run's.
+struct AnalyzeRun {
+  int Status = kExitOk;
+  RunResult Result;
+};
+AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_time_text,
+                       std::ostream& errors);
+
+}  // namespace vodeza
