@@ -40,12 +40,14 @@ const std::string& HeaderLine(const RunContext& run, size_t index) {
 // An integer field of the control line; a malformed one is an input error at
 // its columns.
 int32_t ControlField(std::string_view field, int first, int last, const char* name) {
+  int32_t value = 0;
   try {
-    return ReadIntegerField(field);
+    value = ReadIntegerField(field);
   } catch (const RunError& e) {
     e.RaiseAt({.Line = 1, .Column = first}, "第 1 行第 " + std::to_string(first) + " 至 " +
                                                 std::to_string(last) + " 欄的" + name + "不是整數");
   }
+  return value;
 }
 
 // Echoes the control line and the three header lines, reading K, the ID

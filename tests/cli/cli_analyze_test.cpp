@@ -110,7 +110,9 @@ TEST(CliAnalyze, EveryEndingHasItsStatusMessagesAndOutput) {
       EXPECT_NE(at, std::string::npos) << c.name << ": " << message << " in\n" << ended.Errors;
       if (at != std::string::npos) from = at + message.size();
     }
-    if (c.messages.empty()) EXPECT_EQ(ended.Errors, "") << c.name;
+    if (c.messages.empty()) {
+      EXPECT_EQ(ended.Errors, "") << c.name;
+    }
 
     // The report: UTF-8 on standard output, Big5 or UTF-8 in its file.
     std::string report;
@@ -132,7 +134,9 @@ TEST(CliAnalyze, EveryEndingHasItsStatusMessagesAndOutput) {
       // The partial report stops inside item 2, before item 3.
       EXPECT_EQ(report.find("題號:3"), std::string::npos) << c.name;
     }
-    if (c.status == 3) EXPECT_EQ(report.find(last_table), std::string::npos) << c.name;
+    if (c.status == 3) {
+      EXPECT_EQ(report.find(last_table), std::string::npos) << c.name;
+    }
     if (c.options.find("--gds g.gds") != std::string::npos) {
       EXPECT_TRUE(fs::exists(dir.path() / "g.gds")) << c.name;
     }

@@ -105,7 +105,9 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
       // S1 answered items 1 and 2: "1100" by number, "1010" in S-P order,
       // the third row of the chart.
       EXPECT_EQ(run.Students[0].Scored, "1100") << "at " << p;
-      if (p >= 80) EXPECT_EQ(run.SpRow(2), "1010") << "at " << p;
+      if (p >= 80) {
+        EXPECT_EQ(run.SpRow(2), "1010") << "at " << p;
+      }
       if (p >= 65) {
         for (const TItem& item : run.Items) {
           const auto at = std::find(sp_items.begin(), sp_items.end(), item.ItemNo);
