@@ -1,4 +1,5 @@
-// The page: chooses or takes a dropped data file, runs the core in a worker
+// The page: chooses or takes a dropped data file (or makes one from a table of
+// answers), runs the core in a worker
 // with the progress shown, shows the report, the S-P chart and the HTML
 // report with its plots, asks what the window asks, and saves by downloads. `window.vodeza.analyze` is the same
 // run for scripts and tests.
@@ -150,7 +151,25 @@
     return (await request({ type: 'html' })).outputs.html;
   }
 
-  window.vodeza = { analyze, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready };
+  // Imports a table of answers (CSV or TSV bytes) as the window's import
+  // dialog does. fields: idColumns, responseColumns, criterionColumn, key,
+  // options, label, as its fields hold them (empty: detected or none); name:
+  // the table's file name (an empty label takes it). With make, resolves to
+  // the data file `vodeza-cli import` writes (data, bytes) beside messages
+  // (ok, status: the dialog's line, or the problem when not ok); without,
+  // only to the detected layout's messages (data null).
+  async function importTable(bytes, { name = '', fields = {}, make = true } = {}) {
+    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
+    const copy = bytes.slice();
+    const reply = await request({ type: 'import', bytes: copy, name: String(name), fields, make },
+                                [copy.buffer]);
+    const messages = JSON.parse(utf8.decode(reply.outputs.importMessages));
+    return { data: make && messages.ok ? reply.outputs.importData : null, messages };
+  }
+
+  window.vodeza = {
+    analyze, importTable, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready,
+  };
 
   // ---- The page ----
   const $ = (id) => document.getElementById(id);
@@ -264,12 +283,68 @@
     }
   }
 
+  // The import dialog: a table chosen, its layout detected and shown as the
+  // window shows it, the fields checked again as they change; the data file
+  // made is analysed at once, as if opened, and can be saved.
+  let importing = null;  // { name, bytes }
+  const IMPORT_FIELDS = {
+    idColumns: 'import-id-columns', responseColumns: 'import-response-columns',
+    criterionColumn: 'import-criterion-column', key: 'import-key', options: 'import-options',
+    label: 'import-label',
+  };
+  function importFields() {
+    const fields = {};
+    for (const [name, id] of Object.entries(IMPORT_FIELDS)) fields[name] = $(id).value.trim();
+    return fields;
+  }
+  function showImportStatus(messages) {
+    $('import-status').textContent = messages.status;
+    $('import-status').classList.toggle('problem', !messages.ok);
+  }
+  let detecting = 0;
+  async function detectLayout() {
+    const asked = ++detecting;
+    const { messages } = await importTable(importing.bytes, {
+      name: importing.name, fields: importFields(), make: false,
+    });
+    if (asked === detecting) showImportStatus(messages);
+  }
+  async function openTable(file) {
+    if (running) return;
+    if (file.size > MAX_FILE_BYTES) {
+      await messageBox('VODEZA', '無法讀取表格\n\n原因:檔案太大', [['ok', '確定']]);
+      return;
+    }
+    importing = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    $('import-table-name').textContent = file.name;
+    for (const id of Object.values(IMPORT_FIELDS)) $(id).value = '';
+    $('import-status').textContent = '';
+    await detectLayout();
+    $('import-box').showModal();
+  }
+  async function makeDataFile(event) {
+    event.preventDefault();
+    const { data, messages } = await importTable(importing.bytes, {
+      name: importing.name, fields: importFields(), make: true,
+    });
+    if (!messages.ok) {
+      showImportStatus(messages);
+      return;
+    }
+    $('import-box').close();
+    const name = `${baseName(importing.name)}.txt`;
+    await openFile(new File([data], name));
+    if (current && current.name === name) current.importedData = data;
+    $('save-data').disabled = !(current && current.importedData);
+  }
+
   async function runFile(file) {
     if (file.size > MAX_FILE_BYTES) {
       await messageBox('VODEZA', '分析資料檔無法讀取\n\n原因:檔案太大', [['ok', '確定']]);
       return;
     }
     const buttons = document.querySelectorAll('.toolbar button');
+    $('save-data').disabled = true;
     for (const button of buttons) button.disabled = true;
     const progress = $('progress');
     progress.hidden = false;
@@ -403,6 +478,19 @@
     const file = event.dataTransfer.files[0];
     if (file) openFile(file);
   });
+  $('table-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) openTable(file);
+  });
+  for (const id of Object.values(IMPORT_FIELDS)) $(id).addEventListener('input', detectLayout);
+  $('import-ok').addEventListener('click', makeDataFile);
+  $('import-cancel').addEventListener('click', (event) => {
+    event.preventDefault();
+    $('import-box').close();
+  });
+  $('save-data').addEventListener('click', () =>
+    download(current.importedData, current.name, 'text/plain', '資料檔已儲存至'));
   $('save-report').addEventListener('click', () =>
     download(current.result.view, `${baseName(current.name)}.out`, 'text/plain;charset=big5'));
   $('save-report-utf8').addEventListener('click', () =>

@@ -28,6 +28,8 @@ enum Output {
   kPrintPages,
   kMessages,
   kHtml,
+  kImportData,
+  kImportMessages,
   kOutputCount,
 };
 
@@ -77,11 +79,37 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
              "",
              "",
              std::move(run.Messages),
+             "",
+             "",
              ""};
   last_result = std::move(run.Result);
   last_report = std::move(run.ReportLines);
   last_date_time = date_time;
   return run.Status;
+}
+
+// Imports a table of answers (`size` bytes at `data`) as the window's import
+// dialog does; the texts are UTF-8 C strings, the options as the dialog's
+// fields hold them (empty: detected or none). `make` 0 only detects the
+// layout; 1 also makes the data file. The data file and the messages are
+// outputs; the last run is left as it was.
+EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const char* name,
+                                        const char* id_columns, const char* response_columns,
+                                        const char* criterion_column, const char* key,
+                                        const char* options, const char* label, int make) {
+  vodeza::WebImportRequest request;
+  request.TableBytes.assign(data, size);
+  request.FileName = name;
+  request.Options.IdColumns = id_columns;
+  request.Options.ResponseColumns = response_columns;
+  request.Options.CriterionColumn = criterion_column;
+  request.Options.Key = key;
+  request.Options.Options = options;
+  request.Options.Label = label;
+  request.Make = make != 0;
+  vodeza::WebImport imported = vodeza::ImportInPage(request);
+  outputs[kImportData] = std::move(imported.DataBytes);
+  outputs[kImportMessages] = std::move(imported.Messages);
 }
 
 // The JSON document and the CSV tables of the last run, as outputs.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "input/table_import.h"
 
 namespace vodeza {
 
@@ -56,5 +57,27 @@ WebExports ExportsOf(const RunResult& result);
 // The report as the window prints it, every page (UTF-8): rows separated by
 // LF, pages by a form feed; a row nothing is printed on is empty.
 std::string PrintedPages(const Lines& report);
+
+// A table of answers (CSV or TSV) imported as the window's import dialog does
+// it: `Make` false only detects the layout the dialog shows; true also makes
+// the data file, the bytes `vodeza-cli import` writes with the same options.
+// An empty label takes the table's file name when it has a Big5 form.
+struct WebImportRequest {
+  std::string TableBytes;
+  std::string FileName;  // UTF-8
+  ImportOptions Options;
+  bool Make = false;
+};
+
+struct WebImport {
+  std::string DataBytes;  // empty unless made
+  // One JSON object: ok, status (the dialog's line telling the detected
+  // columns, or the problem when not ok), and the detected layout as the
+  // fields show it: idColumns, responseColumns, criterionColumn, keyRow,
+  // headerRow.
+  std::string Messages;
+};
+
+WebImport ImportInPage(const WebImportRequest& request);
 
 }  // namespace vodeza

@@ -7,7 +7,7 @@
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages', 'html',
+  'messages', 'html', 'importData', 'importMessages',
 ];
 const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
 const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
@@ -61,7 +61,24 @@ function analyze(core, { bytes, name, dateTime, encoding, exports, html }) {
   }
 }
 
-// Requests: analyze (a data file); exports, pages and html (of the last run).
+// Imports a table of answers: detects its layout, or (make) makes the data
+// file too.
+function importTable(core, { bytes, name, fields, make }) {
+  const data = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, data);
+  const texts = [name, fields.idColumns, fields.responseColumns, fields.criterionColumn,
+    fields.key, fields.options, fields.label].map((text) => cString(core, String(text ?? '')));
+  try {
+    core._vodeza_import(data, bytes.length, ...texts, make ? 1 : 0);
+    return { outputs: take(core, ['importData', 'importMessages']) };
+  } finally {
+    core._free(data);
+    for (const pointer of texts) core._free(pointer);
+  }
+}
+
+// Requests: analyze (a data file); import (a table); exports, pages and html
+// (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -76,6 +93,8 @@ onmessage = async (event) => {
     let reply;
     if (request.type === 'analyze') {
       reply = analyze(core, request);
+    } else if (request.type === 'import') {
+      reply = importTable(core, request);
     } else if (request.type === 'exports') {
       core._vodeza_exports();
       reply = { outputs: take(core, EXPORT_OUTPUTS) };

@@ -10,7 +10,7 @@
 // Needs puppeteer-core (NODE_PATH) and Chromium at /usr/bin/chromium.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, join, resolve } from 'node:path';
+import { basename, dirname, extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
 import { generateDataFile } from './generate.mjs';
@@ -388,6 +388,92 @@ await failedFrame.waitForSelector('#overview');
 check((await failedFrame.$eval('.message', (element) => element.textContent))
   .startsWith('分析未完成'), 'the HTML report of a failed run says so');
 await page.screenshot({ path: join(shots, '8-error-html-report.png') });
+
+// Importing a table of answers: the data file `vodeza-cli import` writes,
+// analysed at once; a table that cannot become a data file gives the command
+// line's error text in the dialog.
+function runImport(table, args) {
+  const folder = join(outFolder, 'cli-import', basename(table));
+  mkdirSync(folder, { recursive: true });
+  const data = join(folder, `${basename(table, extname(table))}.txt`);
+  const run = spawnSync(cli, ['import', table, '--out', data, ...args],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+  return { status: run.status, data, bytes: existsSync(data) ? readFileSync(data) : null,
+           error: run.stderr.toString('utf8').trim() };
+}
+async function importInPage(table, fields) {
+  return page.evaluate(async (data, name, fieldsGiven) => {
+    const { data: made, messages } =
+      await window.vodeza.importTable(window.toBytes(data), { name, fields: fieldsGiven });
+    return { data: made && window.toText(made), messages };
+  }, readFileSync(table).toString('base64'), basename(table), fields);
+}
+async function closeMessageBoxes() {
+  while (await page.$('#message-box[open]')) {
+    await page.click('#message-buttons button:last-child');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+const form = join(dirname(sp4), 'form.csv');
+const formCli = runImport(form, ['--key', 'ACBDA', '--options', '4', '--criterion', 'C']);
+check(formCli.status === 0, `vodeza-cli import form.csv: ${formCli.error}`);
+const formFields = { key: 'ACBDA', options: '4', criterionColumn: 'C' };
+const formPage = await importInPage(form, formFields);
+check(formPage.messages.ok && fromPage(formPage.data).equals(formCli.bytes),
+      `importing form.csv gives the command line's data file (${formPage.messages.status})`);
+await compare('form.csv imported', formCli.data);
+
+const badTable = join(generated, 'bad-row.csv');
+writeFileSync(badTable, 'ID,Q1,Q2,Q3\r\ns1,A,B,C\r\ns2,A,Z,C\r\n');
+const badCli = runImport(badTable, ['--key', 'ABC']);
+const badPage = await importInPage(badTable, { key: 'ABC' });
+const badText = badCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, '');
+check(badCli.status !== 0 && !badPage.messages.ok && badPage.data === null &&
+      badPage.messages.status === badText,
+      `a bad row's error: "${badPage.messages.status}", the command line's "${badText}"`);
+const wrongKey = await importInPage(form, { key: 'ACB' });
+const wrongKeyCli = runImport(form, ['--key', 'ACB']);
+check(!wrongKey.messages.ok && wrongKey.messages.status ===
+      wrongKeyCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, ''),
+      `a key that does not fit: "${wrongKey.messages.status}"`);
+
+// The same clicked through: the table chosen, the dialog with the detected
+// columns, the options typed, the report shown and the data file saved.
+await page.click('#tab-report');
+await (await page.$('#table-file')).uploadFile(form);
+await page.waitForSelector('#import-box[open]');
+await page.waitForFunction(() => document.getElementById('import-status').textContent !== '');
+const detected = await page.$eval('#import-status', (element) => element.textContent);
+check(detected.startsWith('學號欄 '), `the dialog shows the detected layout: ${detected}`);
+await page.type('#import-key', 'ACBDA');
+await page.type('#import-options', '4');
+await page.type('#import-criterion-column', 'C');
+await page.screenshot({ path: join(shots, '9-import-dialog.png') });
+await page.click('#import-ok');
+await page.waitForSelector('#import-box:not([open])');
+await page.waitForSelector('#report-view:not([hidden])');
+await page.waitForSelector('#message-box[open]');
+await page.screenshot({ path: join(shots, '10-imported-report.png') });
+await closeMessageBoxes();
+await page.waitForFunction(() => !document.getElementById('save-data').disabled);
+const shownImport = await page.$$eval('#report-view .line',
+                                       (lines) => lines.map((line) => line.textContent));
+const cliFormReport = runCli(formCli.data, 'auto').report;
+const expectedShown = execFileSync('iconv', ['-f', 'CP950', '-t', 'UTF-8'],
+                                   { input: withoutHeader(cliFormReport) }).toString('utf8');
+check(shownImport.slice(2).join('\r\n') + '\r\n' === expectedShown,
+      'the imported data file is analysed at once and its report shown');
+await page.click('#save-data');
+check((await downloaded('form.txt')).equals(formCli.bytes), '儲存資料檔 saves the data file');
+await (await page.$('#table-file')).uploadFile(badTable);
+await page.waitForSelector('#import-box[open]');
+await page.type('#import-key', 'ABC');
+await page.click('#import-ok');
+await page.waitForSelector('#import-status.problem');
+check(await page.$eval('#import-status', (element) => element.textContent) === badText,
+      'the dialog shows why a table cannot be imported');
+await page.screenshot({ path: join(shots, '11-import-error.png') });
+await page.click('#import-cancel');
 
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
