@@ -425,10 +425,10 @@ await compare('form.csv imported', formCli.data);
 
 const badTable = join(generated, 'bad-row.csv');
 writeFileSync(badTable, 'ID,Q1,Q2,Q3\r\ns1,A,B,C\r\ns2,A,Z,C\r\n');
-const badCli = runImport(badTable, ['--key', 'ABC']);
-const badPage = await importInPage(badTable, { key: 'ABC' });
+const badCli = runImport(badTable, ['--key', 'ABC', '--responses', 'B-D']);
+const badPage = await importInPage(badTable, { key: 'ABC', responseColumns: 'B-D' });
 const badText = badCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, '');
-check(badCli.status !== 0 && !badPage.messages.ok && badPage.data === null &&
+check(badCli.status === 1 && badText.includes('"Z" is not an answer') && !badPage.messages.ok && badPage.data === null &&
       badPage.messages.status === badText,
       `a bad row's error: "${badPage.messages.status}", the command line's "${badText}"`);
 const wrongKey = await importInPage(form, { key: 'ACB' });
@@ -468,6 +468,7 @@ check((await downloaded('form.txt')).equals(formCli.bytes), '儲存資料檔 sav
 await (await page.$('#table-file')).uploadFile(badTable);
 await page.waitForSelector('#import-box[open]');
 await page.type('#import-key', 'ABC');
+await page.type('#import-response-columns', 'B-D');
 await page.click('#import-ok');
 await page.waitForSelector('#import-status.problem');
 check(await page.$eval('#import-status', (element) => element.textContent) === badText,
