@@ -485,6 +485,12 @@ std::string CsvTable(const std::vector<std::string_view>& names,
 
 }  // namespace
 
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
+}
+
 ResultData ResultDocument(const RunResult& result) {
   ResultData document;
   document.outcome = OutcomeName(result.Outcome);

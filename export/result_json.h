@@ -66,6 +66,10 @@ extern const std::vector<std::string_view> kItemFields;
 // The document of a run's result.
 ResultData ResultDocument(const RunResult& result);
 
+// `text` as a JSON string, quotes included: quotes, backslashes and control
+// characters escaped; broken UTF-8 sequences become U+FFFD.
+std::string JsonString(std::string_view text);
+
 // The document as UTF-8 text: one top-level field per line, and one student
 // or item per line; a final line break.
 std::string ResultJsonText(const ResultData& document);

@@ -50,40 +50,6 @@ std::string_view OutcomeName(RunOutcome outcome) {
   return "cancelled";
 }
 
-// A JSON string of UTF-8 text.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 // Collects printed pages as text: each page its rows, LF-separated (a row
 // no text was drawn on is empty), pages separated by a form feed.
 class TextPages : public PageOutput {

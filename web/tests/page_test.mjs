@@ -216,7 +216,7 @@ for (const example of examples) {
   console.log(`${basename(example)}: status ${result.status}, ${result.lines} lines`);
 }
 
-// The generated set: seeds 1 to 24, shapes drawn from the seed.
+// Generated data files: seeds 1 to 24, each file's shape drawn from its seed.
 const generated = join(outFolder, 'generated');
 mkdirSync(generated, { recursive: true });
 const faults = { 5: 'letter', 9: 'items', 13: 'empty', 21: 'letter' };
