@@ -58,6 +58,13 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   };
 
   ClassBatchOutcome outcome;
+  // Called on the batch's thread, which this one joins before reading them.
+  options.OnClassLeftOut = [&outcome](const ClassLeftOut& left_out) {
+    outcome.LeftOut << QStringLiteral("%1（%2）：%3")
+                           .arg(QString::fromStdString(left_out.Name),
+                                ToQString(left_out.DataFile.filename()),
+                                QString::fromStdString(left_out.Reason));
+  };
   QEventLoop loop;
   std::thread worker([&] {
     outcome.Status = Batch(options);
@@ -85,9 +92,15 @@ void ClassBatchCommand(QWidget* parent) {
   if (!choice) return;
   const ClassBatchOutcome outcome = RunClassBatch(parent, *choice);
   if (outcome.Status == kExitOk) return;
-  const QString text = outcome.Status == kExitUsage ? QStringLiteral("批次分析未執行\n")
-                                                    : QStringLiteral("部分班級未列入全校統計\n");
-  QMessageBox::warning(parent, QStringLiteral("批次分析"), text + outcome.Messages);
+  // Usage faults (two classes of one name, a folder that cannot be made) are
+  // told as the command line tells them; a class left out by its own reason.
+  const QString text =
+      outcome.Status == kExitUsage || outcome.LeftOut.isEmpty()
+          ? (outcome.Status == kExitUsage ? QStringLiteral("批次分析未執行\n")
+                                          : QStringLiteral("部分班級未列入全校統計\n")) +
+                outcome.Messages
+          : QStringLiteral("部分班級未列入全校統計：\n") + outcome.LeftOut.join(u'\n');
+  QMessageBox::warning(parent, QStringLiteral("批次分析"), text);
 }
 
 }  // namespace vodeza

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,9 @@ std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent);
 struct ClassBatchOutcome {
   int Status = 0;    // as vodeza-cli batch exits
   QString Messages;  // what the command line writes on standard error
+  // One line for each class left out of the school: its name, its data
+  // file's name and the reason, in Chinese.
+  QStringList LeftOut;
   std::optional<std::filesystem::path> SchoolPage;  // when it was written
 };
 

@@ -38,6 +38,7 @@ struct Class {
   // the figures of a completed run.
   int Status = kExitOk;
   std::string Messages;
+  std::string ChineseReason;  // why the run did not complete, when it did not
   std::optional<ClassFigures> Figures;
 };
 
@@ -117,6 +118,8 @@ void RunClass(Class& c, const BatchOptions& options, const std::string& date_tim
   c.Messages = messages.str();
   if (run.Status == kExitOk && run.Result.Outcome == RunOutcome::kCompleted) {
     c.Figures = FiguresOfClass(c.Name, *run.Result.Context);
+  } else {
+    c.ChineseReason = run.Result.Error ? run.Result.Error->ChineseMessage() : "分析未完成";
   }
 }
 
@@ -204,15 +207,19 @@ int Batch(const BatchOptions& options) {
   bool left_out = false;
   for (const Class& c : classes) {
     if (!c.Messages.empty()) errors << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
+    const auto leave_out = [&](std::string reason) {
+      left_out = true;
+      if (options.OnClassLeftOut) options.OnClassLeftOut({c.Name, c.DataFile, std::move(reason)});
+    };
     if (!c.Figures) {
       errors << "vodeza-cli: the class " << Shown(c)
              << " is left out of the school: its run did not complete\n";
-      left_out = true;
+      leave_out(c.ChineseReason);
     } else if (!SameTest(*c.Figures, *classes[*common].Figures)) {
       errors << "vodeza-cli: the class " << Shown(c)
              << " is left out of the school: its item count or key differs from that of "
              << Shown(classes[*common]) << '\n';
-      left_out = true;
+      leave_out("題數或答案與 " + classes[*common].Name + " 班不同");
     } else {
       school_classes.push_back(*c.Figures);
     }

@@ -10,11 +10,20 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "outputs/analyze_file.h"
 
 namespace vodeza {
+
+// A class the school leaves out, and why, in Chinese (UTF-8), as the window
+// tells it.
+struct ClassLeftOut {
+  std::string Name;
+  std::filesystem::path DataFile;
+  std::string Reason;
+};
 
 struct BatchOptions {
   std::vector<std::filesystem::path> DataFiles;  // one class each
@@ -28,6 +37,9 @@ struct BatchOptions {
   // Where the classes' messages and the reasons a class was left out go;
   // standard error when null.
   std::ostream* Messages = nullptr;
+  // Called for each class left out of the school, in the order given, after
+  // every class has run.
+  std::function<void(const ClassLeftOut&)> OnClassLeftOut;
 };
 
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,

@@ -55,6 +55,27 @@ class BatchDialogTest : public QObject {
     QVERIFY(shown >= 0);
   }
 
+  void ClassesLeftOutAreToldWithTheirReasonsInChinese() {
+    const fs::path out = fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-left-out";
+    fs::remove_all(out);
+    fs::create_directories(out / "data");
+    const fs::path broken = out / "data" / "704.txt";
+    {
+      std::ofstream file(broken, std::ios::binary);
+      file << "003 0 9 01 N\r\n123\r\n444\r\nx\r\na123\r\nb1x3\r\nc321\r\n";
+    }
+    vodeza::ClassBatchChoice choice;
+    choice.DataFiles = {fs::path(VODEZA_EXAMPLES) / "classes" / "701.txt",
+                        fs::path(VODEZA_EXAMPLES) / "classes" / "702.txt",
+                        fs::path(VODEZA_EXAMPLES) / "class40.txt", broken};
+    choice.OutputFolder = out / "school";
+    const auto outcome = vodeza::RunClassBatch(nullptr, choice, [](const QUrl&) {});
+    QCOMPARE(outcome.Status, 1);
+    QCOMPARE(outcome.LeftOut.size(), 2);
+    QCOMPARE(outcome.LeftOut[0], QStringLiteral("class40（class40.txt）：題數或答案與 701 班不同"));
+    QCOMPARE(outcome.LeftOut[1], QStringLiteral("704（704.txt）：第 6 行第 2 題的作答不是數字"));
+  }
+
   void ClassesOfOneNameWriteNothingAndOpenNothing() {
     const fs::path out = fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-refused";
     fs::remove_all(out);
