@@ -20,8 +20,8 @@
 
 namespace vodeza {
 
-Lines SplitLines(std::string_view contents, size_t max_lines) {
-  Lines lines;
+std::vector<std::string_view> SplitLineViews(std::string_view contents, size_t max_lines) {
+  std::vector<std::string_view> lines;
   // CR and LF never occur inside a Big5 character, so searching bytes is safe.
   const char* p = contents.data();
   const char* const end = p + contents.size();
@@ -30,15 +30,20 @@ Lines SplitLines(std::string_view contents, size_t max_lines) {
     const char* stop = lf ? lf : end;
     const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(stop - p)));
     if (cr != nullptr) {
-      lines.emplace_back(p, cr);
+      lines.emplace_back(p, static_cast<size_t>(cr - p));
       p = cr + 1;
       if (p < end && *p == '\n') ++p;
     } else {
-      lines.emplace_back(p, stop);
+      lines.emplace_back(p, static_cast<size_t>(stop - p));
       p = lf ? lf + 1 : end;
     }
   }
   return lines;
+}
+
+Lines SplitLines(std::string_view contents, size_t max_lines) {
+  const std::vector<std::string_view> views = SplitLineViews(contents, max_lines);
+  return Lines(views.begin(), views.end());
 }
 
 namespace {

@@ -30,6 +30,10 @@ using Lines = std::vector<std::string>;
 // reader that needs only the first lines need not hold the rest.
 Lines SplitLines(std::string_view contents, size_t max_lines = SIZE_MAX);
 
+// The same lines as views into `contents`.
+std::vector<std::string_view> SplitLineViews(std::string_view contents,
+                                             size_t max_lines = SIZE_MAX);
+
 // The largest file read, far beyond any real data file (10004 lines of a few
 // hundred bytes); it also bounds what an endless device such as /dev/zero gives.
 inline constexpr size_t kMaxFileBytes = size_t{1} << 30;

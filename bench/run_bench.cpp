@@ -29,7 +29,7 @@ const std::string& LimitsFile() {
 // A context with the control values read, as the driver has it before loading.
 RunContext Prepared(Lines& report, Lines& graph_data) {
   RunContext run;
-  run.DataLines = SplitLines(LimitsFile());
+  run.DataLines = DataText(LimitsFile());
   run.ItemCount = 250;
   run.IdLength = 8;
   run.CriterionFlag = "Y";

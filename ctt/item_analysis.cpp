@@ -63,9 +63,7 @@ void CountAnswerDigits(const char* __restrict answers, size_t given, size_t k,
 }  // namespace
 
 OptionTally::OptionTally(const RunContext& run)
-    : students_(&run.Students),
-      id_length_(run.IdLength),
-      group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
+    : run_(&run), group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
   const size_t k = run.Items.size();
   counts_.assign(k * 30, 0);
   std::vector<unsigned char> not_digit(k, 0);
@@ -91,7 +89,7 @@ OptionTally::OptionTally(const RunContext& run)
     };
     for (const TStudent& student : run.Students) {
       const size_t group = group_of(student);
-      const std::string& answers = student.Responses;
+      const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
       CountAnswerDigits(answers.data(), given, k, bytes.data() + group * 10 * k, not_digit.data());
       for (size_t item = given; item < k; ++item) not_digit[item] = 1;
@@ -101,7 +99,7 @@ OptionTally::OptionTally(const RunContext& run)
   } else {
     for (const TStudent& student : run.Students) {
       const size_t group = group_of(student);
-      const std::string& answers = student.Responses;
+      const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
       int* tallies = counts_.data() + group * 10;
       for (size_t item = 0; item < given; ++item) {
@@ -150,11 +148,11 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
 
 ErrorPlace OptionTally::FirstNonDigit(const TItem& item) const {
   const auto position = static_cast<size_t>(item.ItemNo) - 1;
-  for (const TStudent& student : *students_) {
-    const std::string& answers = student.Responses;
+  for (const TStudent& student : run_->Students) {
+    const std::string_view answers = run_->Responses(student);
     if (position >= answers.size() || static_cast<unsigned char>(answers[position] - '0') > 9) {
       return {.Line = student.SeqNo + 4,
-              .Column = id_length_ + item.ItemNo,
+              .Column = run_->IdLength + item.ItemNo,
               .Item = item.ItemNo,
               .Examinee = student.SeqNo};
     }

@@ -41,8 +41,7 @@ class OptionTally {
   // Where the first answer to `item` that is no digit stands.
   ErrorPlace FirstNonDigit(const TItem& item) const;
 
-  const std::vector<TStudent>* students_;
-  int id_length_;
+  const RunContext* run_;
 
   std::vector<int> counts_;  // [item][group][digit], groups low, middle, high
   std::vector<bool> not_digit_;

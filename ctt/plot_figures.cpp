@@ -56,7 +56,7 @@ std::vector<OptionTrace> ComputeOptionTraces(const RunContext& run) {
   for (int position = 0; position < n; ++position) {
     const int group = TraceGroupOf(position, n);
     const TStudent& student = run.Students[run.SpStudents[position]];
-    const std::string& answers = student.Responses;
+    const std::string_view answers = run.Responses(student);
     const size_t given = std::min(answers.size(), k);
     for (size_t j = 0; j < given; ++j) {
       ++traces[j].Counts[group][column_of[static_cast<unsigned char>(answers[j])]];

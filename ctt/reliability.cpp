@@ -41,7 +41,7 @@ void ComputeItemDeletionInputs(RunContext& run) {
   std::vector<float> ss(k, 0);
   std::vector<int32_t> s(k, 0);
   for (const TStudent& student : run.Students) {
-    AddRestScores(student.Scored.data(), student.Score, ss.data(), s.data(), k);
+    AddRestScores(run.Scored(student).data(), student.Score, ss.data(), s.data(), k);
   }
   for (size_t i = 0; i < k; ++i) {
     TItem& item = run.Items[i];
@@ -67,7 +67,7 @@ void ComputeItemCriterion(RunContext& run) {
   // one single addition otherwise; see above).
   std::vector<float> t(k, 0);
   for (const TStudent& student : run.Students) {
-    const char* scored = student.Scored.data();
+    const char* scored = run.Scored(student).data();
     const float criterion = student.Criterion;
     // Adding +0 leaves a sum unchanged, so the select keeps the loop free of
     // branches without changing a bit of T.

@@ -18,7 +18,7 @@ void ComputeItemDifficulties(RunContext& run) {
   // NumRight counts exact matches of the key; scoring made the same
   // comparison, so it is the column count of "1" in Scored.
   for (const TStudent& student : run.Students) {
-    const char* scored = student.Scored.data();
+    const char* scored = run.Scored(student).data();
     for (int i = 0; i < k; ++i) right[i] += scored[i] == '1';
   }
   for (int i = 0; i < k; ++i) {

@@ -27,7 +27,7 @@ namespace {
 constexpr int kHeaderLines = 4;  // control, key, options, label
 
 // A header line of the data file; a file that lacks it is an input error.
-const std::string& HeaderLine(const RunContext& run, size_t index) {
+std::string_view HeaderLine(const RunContext& run, size_t index) {
   if (index >= run.DataLines.size()) {
     const auto lines = std::to_string(run.DataLines.size());
     throw InputError(
@@ -53,7 +53,7 @@ int32_t ControlField(std::string_view field, int first, int last, const char* na
 // Echoes the control line and the three header lines, reading K, the ID
 // length and the criterion flag on the way.
 void EchoControlLine(RunContext& run) {
-  const std::string& control = HeaderLine(run, 0);
+  const std::string_view control = HeaderLine(run, 0);
   const std::string_view items = Columns(control, 1, 3);
   run.Append(Big5("總題數:") + std::string(items));
   run.ItemCount = ControlField(items, 1, 3, "總題數");
@@ -67,8 +67,8 @@ void EchoControlLine(RunContext& run) {
   std::string key_echo = Big5("答  案:");
   key_echo += HeaderLine(run, 1);
   run.Append(std::move(key_echo));
-  run.Append(Big5("選項數:") + HeaderLine(run, 2));
-  run.Append(Big5("測驗別:") + HeaderLine(run, 3));
+  run.Append(Big5("選項數:").append(HeaderLine(run, 2)));
+  run.Append(Big5("測驗別:").append(HeaderLine(run, 3)));
 }
 
 // A limit; its Chinese text is the message the run shows.
@@ -226,12 +226,11 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   // costs no more than its bytes. A UTF-8 file with a character that has no
   // code page 950 form is unreadable, and so is a file too large for memory.
   try {
-    const std::string text =
-        ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding);
     constexpr size_t kKeptLines = kHeaderLines + kMaxExaminees + 1;
-    run.DataLines = SplitLines(text, kKeptLines);
-    run.FileLines = run.DataLines.size() < kKeptLines ? static_cast<int64_t>(run.DataLines.size())
-                                                      : CountLines(text);
+    run.DataLines =
+        DataText(ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding),
+                 kKeptLines);
+    run.FileLines = run.DataLines.FileLines();
   } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();

@@ -5,11 +5,44 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/files.h"
 
 namespace vodeza {
+
+// A data file's text and its lines: one buffer, and where each line lies in
+// it. Lines are read by position as views; they stay valid while the value
+// lives and does not change, and a copy or a move of the value carries its own
+// lines.
+class DataText {
+ public:
+  DataText() = default;
+  // The lines of `text` as SplitLines finds them, keeping at most
+  // `max_lines`; the text past the last kept line is dropped, and
+  // `FileLines()` still counts every line of the whole text.
+  explicit DataText(std::string text, size_t max_lines = SIZE_MAX);
+  // Lines given one by one, each kept as it stands.
+  explicit DataText(const Lines& lines);
+
+  size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  std::string_view operator[](size_t index) const {
+    return std::string_view(text_).substr(lines_[index].Begin, lines_[index].Size);
+  }
+  int64_t FileLines() const { return file_lines_; }
+
+ private:
+  struct Span {
+    size_t Begin = 0;
+    size_t Size = 0;
+  };
+  std::string text_;
+  std::vector<Span> lines_;
+  int64_t file_lines_ = 0;
+};
 
 // The number of lines SplitLines finds in `contents`: a line ends at CR LF,
 // CR or LF, and a last line needs no end.

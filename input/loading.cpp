@@ -94,7 +94,7 @@ void LoadExaminees(RunContext& run) {
                      "第 2 行的答案比總題數短");
   }
 
-  const std::string& options_line = run.DataLines[2];
+  const std::string_view options_line = run.DataLines[2];
   run.Items.assign(static_cast<size_t>(k), TItem{});
   for (int j = 0; j < k; ++j) {
     TItem& item = run.Items[j];
@@ -114,20 +114,20 @@ void LoadExaminees(RunContext& run) {
   const bool with_criterion = run.HasCriterion();
   const std::string_view key(run.KeyLine().data(), static_cast<size_t>(k));
   run.Students.assign(static_cast<size_t>(n), TStudent{});
+  // The scoring string of the whole key line past K holds only zeros, so
+  // scoring the first K characters gives the same digits and count.
+  run.ScoredRows.assign(static_cast<size_t>(n) * static_cast<size_t>(k), '0');
   // The percent right of every score 0..K, each divided once.
   std::vector<Extended> percent(static_cast<size_t>(k) + 1);
   for (int right = 0; right <= k; ++right) percent[right] = Divide(right, k) * 100;
   for (int i = 0; i < n; ++i) {
-    const std::string& line = run.DataLines[static_cast<size_t>(i) + 4];
+    const std::string_view line = run.DataLines[static_cast<size_t>(i) + 4];
     TStudent& student = run.Students[i];
     student.SeqNo = i + 1;
     student.Id = std::string(Columns(line, 1, run.IdLength));
-    student.Responses = std::string(Columns(line, run.IdLength + 1, run.IdLength + k));
-    // The scoring string of the whole key line past K holds only zeros, so
-    // scoring the first K characters gives the same digits and count.
-    student.Scored.assign(static_cast<size_t>(k), '0');
-    const int right = ScoreLine(key.data(), student.Responses.data(), student.Scored.data(),
-                                student.Responses.size());
+    const std::string_view responses = run.Responses(student);
+    char* scored = run.ScoredRows.data() + static_cast<size_t>(i) * static_cast<size_t>(k);
+    const int right = ScoreLine(key.data(), responses.data(), scored, responses.size());
     student.Score = right;
     student.Percent = percent[static_cast<size_t>(right)];
     if (with_criterion) {

@@ -34,13 +34,11 @@ enum class CautionClass : uint8_t { kA, kAPrime, kB, kBPrime, kC, kCPrime };
 enum class Group : uint8_t { kLow, kMiddle, kHigh };
 
 struct TStudent {
-  int32_t SeqNo = 0;      // 1-based position among the examinee lines
-  std::string Id;         // columns 1 to IdLength
-  std::string Responses;  // the K response characters (fewer on a short line)
-  std::string Scored;     // "1"/"0" per item, in item-number order
-  int32_t Score = 0;      // number right
-  Extended Percent = 0;   // Score / K x 100
-  float Caution = 0;      // student caution index
+  int32_t SeqNo = 0;     // 1-based position among the examinee lines
+  std::string Id;        // columns 1 to IdLength
+  int32_t Score = 0;     // number right
+  Extended Percent = 0;  // Score / K x 100
+  float Caution = 0;     // student caution index
   CautionMark Mark = CautionMark::kNone;
   CautionClass Class = CautionClass::kA;
   Group ScoreGroup = Group::kMiddle;
@@ -118,7 +116,7 @@ struct RunTotals {
 // and the graph data lines, which belong to the caller.
 struct RunContext {
   std::string DataFileName;   // as the report shows it (code page 950)
-  Lines DataLines;            // the lines of the file, up to one past the examinee limit
+  DataText DataLines;         // the lines of the file, up to one past the examinee limit
   int64_t FileLines = 0;      // every line of the file, also past the limit
   int64_t ExamineeLines = 0;  // every examinee line, also past the limit
   int32_t ItemCount = 0;      // K
@@ -127,6 +125,9 @@ struct RunContext {
   int32_t ExamineeCount = 0;  // N
   std::vector<TStudent> Students;
   std::vector<TItem> Items;
+  // The scored answers: one row of K "1"/"0" per student in input order,
+  // items in item-number order, row after row.
+  std::string ScoredRows;
   RunTotals Totals;
   SummaryFigures Summary;
   std::vector<int32_t> ScoreFreq;  // indexed by score 0..K
@@ -155,11 +156,23 @@ struct RunContext {
   Lines* Report = nullptr;     // where every step appends its lines
   Lines* GraphData = nullptr;  // the graph data lines
 
+  // A student's K response characters (fewer on a short line), as they
+  // stand in the student's line.
+  std::string_view Responses(const TStudent& student) const {
+    return Columns(DataLines[static_cast<size_t>(student.SeqNo) + 3], IdLength + 1,
+                   static_cast<long>(IdLength) + ItemCount);
+  }
+  // A student's row of the scored answers.
+  std::string_view Scored(const TStudent& student) const {
+    const auto k = static_cast<size_t>(ItemCount);
+    return std::string_view(ScoredRows).substr(static_cast<size_t>(student.SeqNo - 1) * k, k);
+  }
+
   // The key line: line 2 as it stands in the data lines, however long. A
   // view, not a copy, and kept out of the members so that copying a context
   // never leaves it pointing into another context's lines.
   std::string_view KeyLine() const {
-    return DataLines.size() > 1 ? std::string_view(DataLines[1]) : std::string_view();
+    return DataLines.size() > 1 ? DataLines[1] : std::string_view();
   }
 
   bool HasCriterion() const { return CriterionFlag == "Y" || CriterionFlag == "y"; }

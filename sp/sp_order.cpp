@@ -54,7 +54,7 @@ void BuildSpChart(RunContext& run) {
   // Plain pointers: a char store may alias anything, the strings included.
   char* to = run.SpChart.data();
   for (const int32_t i : run.SpStudents) {
-    const char* scored = run.Students[i].Scored.data();
+    const char* scored = run.Scored(run.Students[i]).data();
     for (size_t j = 0; j < k; ++j) to[j] = scored[from[j]];
     to += k;
   }

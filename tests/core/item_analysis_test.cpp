@@ -121,6 +121,8 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
     item.Key = std::string(1, static_cast<char>('0' + j % 10));
     run.Items.push_back(item);
   }
+  // Header lines, then one line of answers per student (no IDs).
+  Lines lines(4);
   for (int i = 0; i < n; ++i) {
     TStudent student;
     student.SeqNo = i + 1;
@@ -128,17 +130,19 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
     const int g = static_cast<int>(random() % 8);
     student.ScoreGroup = g < 3 ? Group::kHigh : g < 6 ? Group::kLow : Group::kMiddle;
     // Even items take mostly one answer, so its counts pass 255 in every group.
+    std::string& answers = lines.emplace_back();
     for (int j = 0; j < k; ++j) {
       const bool usual = j % 2 == 0 && random() % 20 != 0;
-      student.Responses += static_cast<char>('0' + (usual ? j % 10 : random() % 10));
+      answers += static_cast<char>('0' + (usual ? j % 10 : random() % 10));
     }
     run.Students.push_back(student);
   }
+  run.DataLines = DataText(lines);
   const OptionTally tally(run);
   for (const TItem& item : run.Items) {
     std::array<int, 10> whole{}, high{}, low{};
     for (const TStudent& student : run.Students) {
-      const int digit = student.Responses[item.ItemNo - 1] - '0';
+      const int digit = run.Responses(student)[item.ItemNo - 1] - '0';
       ++whole[digit];
       if (student.ScoreGroup == Group::kHigh) ++high[digit];
       if (student.ScoreGroup == Group::kLow) ++low[digit];
@@ -187,7 +191,7 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
   }
   for (const TItem& item : last.Items) {
     int ones = 0;
-    for (const TStudent& s : last.Students) ones += s.Scored[item.ItemNo - 1] == '1';
+    for (const TStudent& s : last.Students) ones += last.Scored(s)[item.ItemNo - 1] == '1';
     EXPECT_EQ(item.NumRight, ones) << "item " << item.ItemNo;
   }
 

@@ -23,7 +23,7 @@ TEST(ScoreResponsesTest, ComparesEveryKeyCharacterExactly) {
 
 RunContext Loaded(const Lines& lines, int k, int id_length, const std::string& flag) {
   RunContext run;
-  run.DataLines = lines;
+  run.DataLines = DataText(lines);
   run.ItemCount = k;
   run.IdLength = id_length;
   run.CriterionFlag = flag;
@@ -38,11 +38,11 @@ TEST(LoadingTest, CutsIdResponsesAndCriterion) {
              4, "Y");
   ASSERT_EQ(run.Students.size(), 2u);
   EXPECT_EQ(run.Students[0].Id, "A001");
-  EXPECT_EQ(run.Students[0].Responses, "21341");
-  EXPECT_EQ(run.Students[0].Scored, "11111");
+  EXPECT_EQ(run.Responses(run.Students[0]), "21341");
+  EXPECT_EQ(run.Scored(run.Students[0]), "11111");
   EXPECT_EQ(run.Students[0].Score, 5);
   EXPECT_EQ(run.Students[0].Criterion, 78.0f);
-  EXPECT_EQ(run.Students[1].Scored, "11010");
+  EXPECT_EQ(run.Scored(run.Students[1]), "11010");
   EXPECT_EQ(run.Students[1].Score, 3);
   EXPECT_EQ(run.Students[1].Criterion, 65.5f);
   EXPECT_EQ(run.Students[1].SeqNo, 2);
@@ -67,10 +67,10 @@ TEST(LoadingTest, ShortLinesLongKeysAndExactComparison) {
       {"003 0 9 04 N", "AB345", "444", "label", "\xC3\x44 1AB", "x y ab3", "zzzzAB3 trailing text"},
       3, 4, "N");
   EXPECT_EQ(run.Students[0].Id, "\xC3\x44 1");
-  EXPECT_EQ(run.Students[0].Responses, "AB");
-  EXPECT_EQ(run.Students[0].Scored, "110");
-  EXPECT_EQ(run.Students[1].Scored, "001");
-  EXPECT_EQ(run.Students[2].Scored, "111");
+  EXPECT_EQ(run.Responses(run.Students[0]), "AB");
+  EXPECT_EQ(run.Scored(run.Students[0]), "110");
+  EXPECT_EQ(run.Scored(run.Students[1]), "001");
+  EXPECT_EQ(run.Scored(run.Students[2]), "111");
   EXPECT_EQ(run.Students[2].Score, 3);
   EXPECT_EQ(run.Totals.SumCriterion, 0.0f);  // no criterion flag: nothing read past responses
   EXPECT_EQ(run.Totals.MinScore, 1);

@@ -65,17 +65,16 @@ TEST(SpOrderTest, OrdersAndTieBreaks) {
   // The chart: rows in S-P student order, columns in S-P item order.
   TStudent low, high;
   low.SeqNo = 1;
-  low.Scored = "101";
   low.Score = 2;
   high.SeqNo = 2;
-  high.Scored = "111";
   high.Score = 3;
   items.Students = {low, high};
+  items.ScoredRows = "101111";  // rows "101" and "111"
   OrderStudentsSp(items);
   BuildSpChart(items);
   EXPECT_EQ(items.SpChart, "111011");
   EXPECT_EQ(items.SpRow(1), "011");
-  EXPECT_EQ(items.Students[0].Scored, "101");  // item-number order, always
+  EXPECT_EQ(items.Scored(items.Students[0]), "101");  // item-number order, always
 
   RunContext equal = items_with({10, 10, 10});
   OrderItemsSp(equal);
@@ -104,7 +103,7 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
       EXPECT_EQ(SpItemNos(run), p >= 60 ? sp_items : std::vector<int>{}) << "at " << p;
       // S1 answered items 1 and 2: "1100" by number, "1010" in S-P order,
       // the third row of the chart.
-      EXPECT_EQ(run.Students[0].Scored, "1100") << "at " << p;
+      EXPECT_EQ(run.Scored(run.Students[0]), "1100") << "at " << p;
       if (p >= 80) {
         EXPECT_EQ(run.SpRow(2), "1010") << "at " << p;
       }
