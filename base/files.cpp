@@ -200,17 +200,31 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
   if (fstat(fd.get(), &status) != 0) Fail(errno, name);
   if (S_ISDIR(status.st_mode)) Fail(EISDIR, name);
   std::string bytes;
+  // A regular file is read into room for the size it says it has.
+  size_t expected = 0;
   if (S_ISREG(status.st_mode) && status.st_size > 0) {
     if (static_cast<unsigned long long>(status.st_size) > max_bytes) Fail(EFBIG, name);
-    bytes.reserve(static_cast<size_t>(status.st_size) + 1);
+    expected = static_cast<size_t>(status.st_size);
+    bytes.reserve(expected);
   }
   // Read to the end, whatever the file says its size is (a pipe, a device, a
   // file that grows), but never more than one byte past the maximum.
   const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
   while (bytes.size() < limit) {
-    // A regular file fills the room reserved for its size in one read.
-    const size_t want =
-        std::min(std::max(kReadChunk, bytes.capacity() - bytes.size()), limit - bytes.size());
+    if (expected != 0 && bytes.size() >= expected) {
+      // The size is read: a small read tells whether more follows, so that
+      // reaching the end never costs a larger copy of the file.
+      char probe[512];
+      const ssize_t n = read(fd.get(), probe, std::min(sizeof probe, limit - bytes.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(errno, name);
+      if (n == 0) return bytes;
+      bytes.append(probe, static_cast<size_t>(n));
+      expected = 0;  // it grows: read on in chunks
+      continue;
+    }
+    const size_t room = bytes.capacity() - bytes.size();
+    const size_t want = std::min(std::max(kReadChunk, room), limit - bytes.size());
     const size_t old_size = bytes.size();
     bytes.resize(old_size + want);
     const ssize_t n = read(fd.get(), bytes.data() + old_size, want);

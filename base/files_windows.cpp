@@ -199,13 +199,30 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
     }
   }
   std::string bytes;
+  // A file on disk is read into room for the size it says it has.
+  size_t expected = 0;
   LARGE_INTEGER size{};
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) && size.QuadPart > 0) {
     if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) Fail(EFBIG, name);
-    bytes.reserve(static_cast<size_t>(size.QuadPart) + 1);
+    expected = static_cast<size_t>(size.QuadPart);
+    bytes.reserve(expected);
   }
   const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
   while (bytes.size() < limit) {
+    if (expected != 0 && bytes.size() >= expected) {
+      // The size is read: a small read tells whether more follows, so that
+      // reaching the end never costs a larger copy of the file.
+      char probe[512];
+      DWORD n = 0;
+      if (!ReadFile(handle, probe, static_cast<DWORD>(std::min(sizeof probe, limit - bytes.size())),
+                    &n, nullptr)) {
+        FailWithLastError(name);
+      }
+      if (n == 0) return bytes;
+      bytes.append(probe, n);
+      expected = 0;  // it grows: read on in chunks
+      continue;
+    }
     const size_t want = std::min({std::max(kReadChunk, bytes.capacity() - bytes.size()),
                                   limit - bytes.size(), size_t{1} << 30});
     const size_t old_size = bytes.size();

@@ -173,6 +173,24 @@ TEST(ReadFileTest, PipesFifosAndStandardInputAreReadToTheirEnd) {
   }
 }
 
+// A regular file is read into room for its size; its end, just past that
+// room or inside the first chunk, and the cap hold at every size near them.
+TEST(ReadFileTest, RegularFilesAreReadWholeAtEverySizeAndHeldToTheCap) {
+  TempDir dir;
+  const std::string text = LongText();
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513},
+                            size_t{65535}, size_t{65536}, size_t{65537}, text.size()}) {
+    SCOPED_TRACE(size);
+    const auto path = dir.path() / "data.txt";
+    std::ofstream(path, std::ios::binary) << text.substr(0, size);
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_TRUE(bytes == text.substr(0, size));
+    if (size == 0) continue;
+    EXPECT_EQ(ReadFileBytes(path, size).size(), size);
+    EXPECT_EQ(ErrorOf([&] { ReadFileBytes(path, size - 1); }), EFBIG);
+  }
+}
+
 TEST(ReadFileTest, APipeIsHeldToTheSizeCap) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
