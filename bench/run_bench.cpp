@@ -50,13 +50,12 @@ void BM_LoadAndScore(benchmark::State& state) {
 BENCHMARK(BM_LoadAndScore)->Unit(benchmark::kMillisecond);
 
 // The steps after the S-P student order: the item order, the disparity
-// coefficient, the S-P chart and the student caution indices.
+// coefficient and the student caution indices.
 void ItemOrderDisparityAndCaution(RunContext& run) {
   OrderItemsSp(run);
   AssignSpRanks(run);
   ComputeSpArea(run);
   ComputeDisparityCoefficient(run);
-  BuildSpChart(run);
   ComputeStudentCaution(run);
 }
 

@@ -115,7 +115,7 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
                                                               progress(70);
   ComputeSpArea(run);                                         progress(75);
   ComputeDisparityCoefficient(run);
-  BuildSpChart(run);                                          progress(80);
+                                                              progress(80);
   ComputeStudentCaution(run);                                 progress(85);
   WriteStudentCautionTable(run);
   WriteTwoWayTable(run);                                      progress(90);

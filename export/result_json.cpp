@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "report/caution_tables.h"
 #include "sp/modified_caution.h"
+#include "sp/sp_order.h"
 
 namespace vodeza {
 
@@ -282,10 +283,13 @@ std::vector<ResultFields> Items(const RunContext& run, int progress,
 // index, items by S-P position.
 ModifiedCautionIndices ModifiedCaution(const RunContext& run) {
   // From progress 80 on the S-P chart stands.
+  const std::string chart = SpChartRows(run);
+  const auto k = static_cast<size_t>(run.K());
   std::vector<std::string_view> rows;
   const std::vector<int32_t>& order = run.SpStudents;
   rows.reserve(order.size());
-  for (size_t p = 0; p < order.size(); ++p) rows.push_back(run.SpRow(p));
+  for (size_t p = 0; p < order.size(); ++p)
+    rows.push_back(std::string_view(chart).substr(p * k, k));
   ModifiedCautionIndices by_sp = ComputeModifiedCaution(rows);
   std::vector<double> by_record(order.size());
   for (size_t p = 0; p < order.size(); ++p) by_record[order[p]] = by_sp.Students[p];

@@ -608,8 +608,9 @@ std::string CompactSpChartSvg(const RunContext& run) {
     const int first = r * per_row;
     const int last = std::min(n, first + per_row);
     for (int p = first; p < last; ++p) {
-      const std::string_view row = run.SpRow(static_cast<size_t>(p));
-      for (int j = 0; j < k && j < static_cast<int>(row.size()); ++j) right[j] += row[j] == '1';
+      // The row of S-P position p, its columns in S-P item order.
+      const std::string_view scored = run.Scored(run.Students[run.SpStudents[p]]);
+      for (int j = 0; j < k; ++j) right[j] += scored[run.SpItems[j]] == '1';
     }
     const int members = last - first;
     int j = 0;

@@ -138,13 +138,6 @@ struct RunContext {
   // number within a count).
   std::vector<int32_t> SpStudents;
   std::vector<int32_t> SpItems;
-  // The S-P chart: one row of K "1"/"0" per student, rows in S-P student
-  // order and columns in S-P item order, row after row.
-  std::string SpChart;
-  std::string_view SpRow(size_t position) const {
-    const auto k = static_cast<size_t>(ItemCount);
-    return std::string_view(SpChart).substr(position * k, k);
-  }
 
   // Run values of the S-P analysis.
   float SpArea = 0;

@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "report/caution_tables.h"
+#include "sp/sp_order.h"
 
 namespace vodeza {
 namespace {
@@ -16,8 +17,10 @@ std::string ItemColumnsLine(const RunContext& run, Field field) {
   return line;
 }
 
-// The K scored characters of a chart row, each followed by a space.
-std::string ScoredCells(std::string_view row) {
+// The K scored characters of row `position` of the chart, each followed by a
+// space.
+std::string ScoredCells(std::string_view chart, size_t k, size_t position) {
+  const std::string_view row = chart.substr(position * k, k);
   std::string cells;
   cells.reserve(row.size() * 2);
   for (const char c : row) {
@@ -33,9 +36,11 @@ Lines BuildGraphDataLines(const RunContext& run) {
   Lines lines;
   lines.push_back(PadLeft(run.K(), 3, "0") + " " + PadLeft(run.IdLength, 2));
   lines.push_back(ItemColumnsLine(run, [](const TItem& item) { return item.ItemNo; }));
+  const std::string chart = SpChartRows(run);
+  const auto k = static_cast<size_t>(run.K());
   for (size_t position = 0; position < run.SpStudents.size(); ++position) {
     const TStudent& student = run.Students[run.SpStudents[position]];
-    std::string line = student.Id + " " + ScoredCells(run.SpRow(position)) +
+    std::string line = student.Id + " " + ScoredCells(chart, k, position) +
                        PadLeft(student.Score, 2) + PadLeft(Format00(student.Percent), 7) +
                        PadLeft(Format00(student.Caution), 6);
     line += CautionMarkText(student.Mark);
@@ -55,9 +60,11 @@ void WriteTwoWayTable(const RunContext& run) {
   for (const int32_t j : run.SpItems) header += PadLeft(run.Items[j].ItemNo, 2);
   run.Append(header + Big5("   得分"));
   run.Append(rule);
+  const std::string chart = SpChartRows(run);
+  const auto k = static_cast<size_t>(run.K());
   for (size_t position = 0; position < run.SpStudents.size(); ++position) {
     const TStudent& student = run.Students[run.SpStudents[position]];
-    run.Append(student.Id + " " + ScoredCells(run.SpRow(position)) + PadLeft(student.Score, 6));
+    run.Append(student.Id + " " + ScoredCells(chart, k, position) + PadLeft(student.Score, 6));
   }
   *run.GraphData = BuildGraphDataLines(run);
   run.Append(rule);

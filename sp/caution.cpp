@@ -19,17 +19,33 @@ float CautionIndex(long long w, long long r, long long t, long long count, float
 inline int32_t Masked(bool keep, int32_t value) { return -static_cast<int32_t>(keep) & value; }
 
 // Adds a row's score to the columns it answers right: to every such column
-// in `all`, and in `expected` to those of the first `expected_columns`. The
-// buffers never overlap: saying so lets the loops work on several columns at
-// once.
-void AddRowScore(const char* __restrict scored, int32_t score, size_t expected_columns, size_t k,
-                 int32_t* __restrict expected, int32_t* __restrict all) {
-  for (size_t j = 0; j < expected_columns; ++j) {
+// in `all`, and in `expected` to those whose number right reaches past the
+// row's S-P position. The buffers never overlap: saying so lets the loop work
+// on several columns at once.
+void AddRowScore(const char* __restrict scored, int32_t score, int32_t position,
+                 const int32_t* __restrict right, size_t k, int32_t* __restrict expected,
+                 int32_t* __restrict all) {
+  for (size_t j = 0; j < k; ++j) {
     const int32_t v = Masked(scored[j] == '1', score);
-    expected[j] += v;
+    expected[j] += Masked(position < right[j], v);
     all[j] += v;
   }
-  for (size_t j = expected_columns; j < k; ++j) all[j] += Masked(scored[j] == '1', score);
+}
+
+// W and R of a row of total s: the counts n(j) of the columns among the
+// first s in S-P order that the row misses, and of those after them that it
+// answers right. The columns stand in item-number order, each with its S-P
+// position, so the row is read where it lies.
+void RowSums(const char* __restrict scored, const int32_t* __restrict rank,
+             const int32_t* __restrict right, size_t k, int32_t s, int32_t& w, int32_t& r) {
+  int32_t missed = 0, beyond = 0;
+  for (size_t j = 0; j < k; ++j) {
+    const bool in_front = rank[j] < s;
+    missed += Masked(in_front && scored[j] == '0', right[j]);
+    beyond += Masked(!in_front && scored[j] == '1', right[j]);
+  }
+  w = missed;
+  r = beyond;
 }
 
 // The class of a proportion's letter, primed from 0.5 on.
@@ -63,57 +79,51 @@ CautionClass ProblemCautionClass(float caution, float proportion) {
 }
 
 void ComputeStudentCaution(RunContext& run) {
-  const size_t k = run.SpItems.size();
+  const size_t k = run.Items.size();
   // The mean number right per item, also the mean of the column counts.
   const float mean_right = Single(Divide(run.Totals.SumScore, run.K()));
-  // n(j) in S-P item order and its running sums: T of a score s is the sum
-  // of the first s. Every sum of n(j) stays below N x K, well inside 32 bits.
-  std::vector<int32_t> right(k);
-  std::vector<long long> first(k + 1, 0);
+  // n(j) and the S-P position of every item, and the running sums of n(j)
+  // in S-P item order: T of a score s is the sum of the first s. Every sum
+  // of n(j) stays below N x K, well inside 32 bits.
+  std::vector<int32_t> right(k), rank(k);
   for (size_t j = 0; j < k; ++j) {
-    right[j] = run.Items[run.SpItems[j]].NumRight;
-    first[j + 1] = first[j] + right[j];
+    right[j] = run.Items[j].NumRight;
+    rank[j] = run.Items[j].SpRank - 1;
   }
-  for (size_t position = 0; position < run.SpStudents.size(); ++position) {
-    TStudent& student = run.Students[run.SpStudents[position]];
-    const auto s = static_cast<size_t>(student.Score);
-    const char* scored = run.SpRow(position).data();
-    // Branch-free sums: the answers are too irregular to predict.
+  std::vector<long long> first(k + 1, 0);
+  for (size_t j = 0; j < k; ++j) first[j + 1] = first[j] + run.Items[run.SpItems[j]].NumRight;
+  for (const int32_t record : run.SpStudents) {
+    TStudent& student = run.Students[record];
     int32_t w = 0, r = 0;
-    for (size_t j = 0; j < s; ++j) w += Masked(scored[j] == '0', right[j]);
-    for (size_t j = s; j < k; ++j) r += Masked(scored[j] == '1', right[j]);
-    student.Caution = CautionIndex(w, r, first[s], student.Score, mean_right);
+    RowSums(run.Scored(student).data(), rank.data(), right.data(), k, student.Score, w, r);
+    student.Caution =
+        CautionIndex(w, r, first[static_cast<size_t>(student.Score)], student.Score, mean_right);
     student.Mark = StudentCautionMark(student.Caution);
     student.Class = StudentCautionClass(student.Caution, Single(Divide(student.Score, run.K())));
   }
 }
 
 void ComputeProblemCaution(RunContext& run) {
-  const size_t k = run.SpItems.size();
+  const size_t k = run.Items.size();
   const size_t n = run.SpStudents.size();
   // s(i) in S-P student order and its running sums: T of a column with n
   // right is the sum of the first n scores. Per column, the scores of its
   // right answers in all rows and in the first n rows give W and R; rows are
-  // read once each.
+  // read once each, in S-P order, where they lie.
   std::vector<long long> first(n + 1, 0);
   for (size_t i = 0; i < n; ++i) first[i + 1] = first[i] + run.Students[run.SpStudents[i]].Score;
-  std::vector<size_t> right_count(k);
-  for (size_t j = 0; j < k; ++j) {
-    right_count[j] = static_cast<size_t>(run.Items[run.SpItems[j]].NumRight);
-  }
-  // Column sums of scores stay below N x K, inside 32 bits. With the items
-  // in S-P order the columns whose n exceeds a row number form a prefix,
-  // so the expected part of every column is summed over that prefix.
+  std::vector<int32_t> right(k);
+  for (size_t j = 0; j < k; ++j) right[j] = run.Items[j].NumRight;
+  // Column sums of scores stay below N x K, inside 32 bits.
   std::vector<int32_t> right_all(k, 0), right_expected(k, 0);
-  size_t expected_columns = k;
   for (size_t i = 0; i < n; ++i) {
-    while (expected_columns > 0 && right_count[expected_columns - 1] <= i) --expected_columns;
-    AddRowScore(run.SpRow(i).data(), run.Students[run.SpStudents[i]].Score, expected_columns, k,
+    const TStudent& student = run.Students[run.SpStudents[i]];
+    AddRowScore(run.Scored(student).data(), student.Score, static_cast<int32_t>(i), right.data(), k,
                 right_expected.data(), right_all.data());
   }
-  for (size_t j = 0; j < k; ++j) {
-    TItem& item = run.Items[run.SpItems[j]];
-    const long long t = first[right_count[j]];
+  for (const int32_t j : run.SpItems) {
+    TItem& item = run.Items[j];
+    const long long t = first[static_cast<size_t>(item.NumRight)];
     const long long w = t - right_expected[j];
     const long long r = right_all[j] - right_expected[j];
     item.Caution = CautionIndex(w, r, t, item.NumRight, run.Totals.MeanScore);

@@ -2,8 +2,8 @@
 //
 // A caution index compares a row (a student) or a column (a problem) of the
 // S-P chart with the perfectly regular pattern of the same total: 0 for a
-// regular pattern, larger the more it departs. Both are read from the S-P
-// chart (`SpChart`), rows and columns in S-P order.
+// regular pattern, larger the more it departs. Both are read from the scored
+// answers through the S-P orders (`SpStudents`, and the items' `SpRank`).
 #pragma once
 
 #include "input/records.h"

@@ -47,17 +47,18 @@ void AssignSpRanks(RunContext& run) {
   }
 }
 
-void BuildSpChart(RunContext& run) {
+std::string SpChartRows(const RunContext& run) {
   const size_t k = run.SpItems.size();
   const int32_t* from = run.SpItems.data();
-  run.SpChart.assign(run.SpStudents.size() * k, '0');
+  std::string chart(run.SpStudents.size() * k, '0');
   // Plain pointers: a char store may alias anything, the strings included.
-  char* to = run.SpChart.data();
+  char* to = chart.data();
   for (const int32_t i : run.SpStudents) {
     const char* scored = run.Scored(run.Students[i]).data();
     for (size_t j = 0; j < k; ++j) to[j] = scored[from[j]];
     to += k;
   }
+  return chart;
 }
 
 }  // namespace vodeza

@@ -17,8 +17,10 @@ void OrderStudentsSp(RunContext& run);
 void OrderItemsSp(RunContext& run);
 void AssignSpRanks(RunContext& run);
 
-// SpChart: every student's scored answers, rows in S-P student order and
-// columns in S-P item order.
-void BuildSpChart(RunContext& run);
+// The S-P chart: every student's scored answers, rows in S-P student order
+// and columns in S-P item order, K bytes a row, row after row. Made for
+// whoever prints or draws the chart; the analyses read the scored answers
+// where they lie, through the orders.
+std::string SpChartRows(const RunContext& run);
 
 }  // namespace vodeza

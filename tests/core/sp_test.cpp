@@ -71,9 +71,7 @@ TEST(SpOrderTest, OrdersAndTieBreaks) {
   items.Students = {low, high};
   items.ScoredRows = "101111";  // rows "101" and "111"
   OrderStudentsSp(items);
-  BuildSpChart(items);
-  EXPECT_EQ(items.SpChart, "111011");
-  EXPECT_EQ(items.SpRow(1), "011");
+  EXPECT_EQ(SpChartRows(items), "111011");
   EXPECT_EQ(items.Scored(items.Students[0]), "101");  // item-number order, always
 
   RunContext equal = items_with({10, 10, 10});
@@ -104,8 +102,8 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
       // S1 answered items 1 and 2: "1100" by number, "1010" in S-P order,
       // the third row of the chart.
       EXPECT_EQ(run.Scored(run.Students[0]), "1100") << "at " << p;
-      if (p >= 80) {
-        EXPECT_EQ(run.SpRow(2), "1010") << "at " << p;
+      if (p >= 65) {
+        EXPECT_EQ(SpChartRows(run).substr(2 * 4, 4), "1010") << "at " << p;
       }
       if (p >= 65) {
         for (const TItem& item : run.Items) {
@@ -127,7 +125,7 @@ TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
     };
   });
   EXPECT_EQ(SpItemNos(last), (std::vector<int>{2, 3, 1}));
-  EXPECT_EQ(last.SpRow(0), "110");
+  EXPECT_EQ(SpChartRows(last), "110");
   // The S-curve counts of scores 3, 1, 3, 0 with K = 3, whatever the item order.
   RunContext curves;
   RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b111", "c123", "d312"}),
