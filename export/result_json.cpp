@@ -12,8 +12,6 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "report/caution_tables.h"
-#include "sp/modified_caution.h"
-#include "sp/sp_order.h"
 
 namespace vodeza {
 
@@ -76,7 +74,7 @@ constexpr int kStudentOrder = 35;    // S-P student order, moments, KR-20
 constexpr int kGroups = 50;          // high, middle and low groups
 constexpr int kItemOrder = 65;       // SpRank
 constexpr int kDisparity = 80;       // MeanP, ChartSize, DbValue, DisparityCoefficient
-constexpr int kStudentCaution = 85;  // student cautions; the whole S-P chart
+constexpr int kStudentCaution = 85;  // student cautions; every modified caution index
 constexpr int kItemCaution = 95;     // item cautions
 
 // The options an item's counts cover, and the groups they are counted in.
@@ -210,8 +208,7 @@ ResultFields Disparity(const RunContext& run) {
   };
 }
 
-std::vector<ResultFields> Students(const RunContext& run, int progress,
-                                   const std::vector<double>& modified_by_record) {
+std::vector<ResultFields> Students(const RunContext& run, int progress) {
   std::vector<int> sp_position(run.Students.size());
   for (size_t p = 0; p < run.SpStudents.size(); ++p) {
     sp_position[run.SpStudents[p]] = static_cast<int>(p + 1);
@@ -227,7 +224,7 @@ std::vector<ResultFields> Students(const RunContext& run, int progress,
                               caution ? Number(student.Caution) : kNull,
                               caution ? Text(Trimmed(CautionMarkText(student.Mark))) : kNull,
                               caution ? Text(Trimmed(CautionClassText(student.Class))) : kNull,
-                              caution ? Number(modified_by_record[r]) : kNull,
+                              caution ? Number(student.ModifiedCaution) : kNull,
                               progress >= kGroups ? Text(GroupName(student.ScoreGroup)) : kNull,
                               progress >= kStudentOrder ? Integer(sp_position[r]) : kNull));
   }
@@ -247,15 +244,14 @@ ResultValue Counts(const ItemOptionCounts& counts) {
   return {ResultValue::Kind::kCounts, std::move(text)};
 }
 
-std::vector<ResultFields> Items(const RunContext& run, int progress,
-                                const std::vector<double>& modified_by_rank) {
+std::vector<ResultFields> Items(const RunContext& run, int progress) {
   const bool statistics = progress >= kItemStatistics;
   // Before the statistics the items stand in key order without their numbers.
   auto number = [&](size_t j) {
     return statistics ? run.Items[j].ItemNo : static_cast<int32_t>(j + 1);
   };
   const bool caution = progress >= kItemCaution;
-  const bool chart = progress >= kStudentCaution;
+  const bool modified = progress >= kStudentCaution;
   std::vector<ResultFields> items;
   items.reserve(run.Items.size());
   for (size_t j = 0; j < run.Items.size(); ++j) {
@@ -270,31 +266,13 @@ std::vector<ResultFields> Items(const RunContext& run, int progress,
                caution ? Number(item.Caution) : kNull,
                caution ? Text(Trimmed(CautionMarkText(item.Mark))) : kNull,
                caution ? Text(Trimmed(CautionClassText(item.Class))) : kNull,
-               chart ? Number(modified_by_rank[item.SpRank - 1]) : kNull,
+               modified ? Number(item.ModifiedCaution) : kNull,
                progress >= kItemOrder ? Integer(item.SpRank) : kNull,
                counts ? Counts(*counts) : kNull, counts ? Number(counts->HighP) : kNull,
                counts ? Number(counts->LowP) : kNull, counts ? Number(counts->Difficulty()) : kNull,
                counts ? Number(counts->Discrimination()) : kNull));
   }
   return items;
-}
-
-// The modified caution indices of the complete S-P chart: students by record
-// index, items by S-P position.
-ModifiedCautionIndices ModifiedCaution(const RunContext& run) {
-  // From progress 80 on the S-P chart stands.
-  const std::string chart = SpChartRows(run);
-  const auto k = static_cast<size_t>(run.K());
-  std::vector<std::string_view> rows;
-  const std::vector<int32_t>& order = run.SpStudents;
-  rows.reserve(order.size());
-  for (size_t p = 0; p < order.size(); ++p)
-    rows.push_back(std::string_view(chart).substr(p * k, k));
-  ModifiedCautionIndices by_sp = ComputeModifiedCaution(rows);
-  std::vector<double> by_record(order.size());
-  for (size_t p = 0; p < order.size(); ++p) by_record[order[p]] = by_sp.Students[p];
-  by_sp.Students = std::move(by_record);
-  return by_sp;
 }
 
 // `text` as a JSON string: quotes, backslashes and control characters
@@ -507,10 +485,8 @@ ResultData ResultDocument(const RunResult& result) {
   if (progress < kLoaded) return document;
   if (progress >= kItemStatistics) document.summary = Summary(run, progress);
   if (progress >= kDisparity) document.disparity = Disparity(run);
-  ModifiedCautionIndices modified;
-  if (progress >= kStudentCaution) modified = ModifiedCaution(run);
-  document.students = Students(run, progress, modified.Students);
-  document.items = Items(run, progress, modified.Items);
+  document.students = Students(run, progress);
+  document.items = Items(run, progress);
   return document;
 }
 

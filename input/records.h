@@ -41,6 +41,7 @@ struct TStudent {
   float Caution = 0;     // student caution index
   CautionMark Mark = CautionMark::kNone;
   CautionClass Class = CautionClass::kA;
+  double ModifiedCaution = 0;  // with the caution index; not in the report
   Group ScoreGroup = Group::kMiddle;
   float Criterion = 0;  // criterion value, when the file has one
 };
@@ -72,10 +73,12 @@ struct TItem {
   float Caution = 0;     // problem caution index
   CautionMark Mark = CautionMark::kNone;
   CautionClass Class = CautionClass::kA;
-  float Pq = 0;                            // p(1 - p), p = NumRight / N
-  float OtherPq = 0;                       // sum of Pq over the other items
-  float RestVar = 0;                       // population variance of Score less this item's 0/1
-  float CriterionR = 0;                    // correlation of the item's 0/1 with the criterion
+  int32_t RightScoreSum = 0;   // the scores of the students who answered it right, summed
+  double ModifiedCaution = 0;  // with the student caution indices; not in the report
+  float Pq = 0;                // p(1 - p), p = NumRight / N
+  float OtherPq = 0;           // sum of Pq over the other items
+  float RestVar = 0;           // population variance of Score less this item's 0/1
+  float CriterionR = 0;        // correlation of the item's 0/1 with the criterion
   Checked<Extended> ReliabilityIfDeleted;  // KR-20 of the other K - 1 items
   Checked<int> KeyDigit;                   // the key read as one digit
   Checked<ItemOptionCounts> OptionCounts;  // from the groups on

@@ -2,8 +2,10 @@
 //
 // A caution index compares a row (a student) or a column (a problem) of the
 // S-P chart with the perfectly regular pattern of the same total: 0 for a
-// regular pattern, larger the more it departs. Both are read from the scored
-// answers through the S-P orders (`SpStudents`, and the items' `SpRank`).
+// regular pattern, larger the more it departs. Its numerator W - R is the
+// sum of the row's (or column's) first `total` totals of the other dimension
+// in S-P order, less those of its right answers; so both are read from the
+// scored answers where they lie, with the S-P orders only for those sums.
 #pragma once
 
 #include "input/records.h"
@@ -19,10 +21,11 @@ CautionClass StudentCautionClass(float caution, float proportion);
 CautionMark ProblemCautionMark(float caution);
 CautionClass ProblemCautionClass(float caution, float proportion);
 
-// Caution, Mark and Class of every student.
+// Caution, Mark, Class and ModifiedCaution of every student; the items'
+// RightScoreSum and ModifiedCaution.
 void ComputeStudentCaution(RunContext& run);
 
-// Caution, Mark and Class of every item.
+// Caution, Mark and Class of every item, from its RightScoreSum.
 void ComputeProblemCaution(RunContext& run);
 
 }  // namespace vodeza

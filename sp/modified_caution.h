@@ -15,21 +15,22 @@
 // item) is read the same way, with the students' scores in S-P order in place
 // of the column totals and its number right in place of s. Equal totals may
 // stand in either order: the index does not change.
+//
+// As the row holds exactly s right answers, W - R is the sum of the s largest
+// n(j) less the sum of u(j) n(j) over all columns, in whatever order they
+// stand; the caution steps (sp/caution.h) compute it so and give every
+// student and item its index.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
 #include <vector>
 
 namespace vodeza {
 
-struct ModifiedCautionIndices {
-  std::vector<double> Students;  // one per row, in the order of the rows
-  std::vector<double> Items;     // one per column, in S-P item order
-};
-
-// `rows` is the S-P chart: the students in S-P order (score descending), each
-// a string of '1' (right) and '0' with the items in S-P order, all of the same
-// length. Sums are exact; each index is their quotient in double precision.
-ModifiedCautionIndices ComputeModifiedCaution(const std::vector<std::string_view>& rows);
+// The index of a row or column whose W - R is `w_minus_r` and whose total is
+// `total`; `first[t]` is the sum of the t largest totals of the other
+// dimension (first[0] = 0, up to all of them). Sums are exact; the index is
+// their quotient in double precision.
+double ModifiedCautionIndex(long long w_minus_r, const std::vector<long long>& first, size_t total);
 
 }  // namespace vodeza
