@@ -24,9 +24,6 @@ int KeyDigitOf(const TItem& item) {
   }
 }
 
-// Column 1..4 for the options 1 to 4, 5 for every other digit.
-int ColumnOf(int answer) { return answer >= 1 && answer <= 4 ? answer : 5; }
-
 // The tally's slots of the groups.
 constexpr size_t kLow = 0, kMiddle = 1, kHigh = 2;
 
@@ -35,28 +32,39 @@ constexpr size_t kLow = 0, kMiddle = 1, kHigh = 2;
 namespace {
 
 // Where the processor compares many bytes at once, the tally counts in bytes
-// digit by digit; elsewhere it adds each answer to its count.
+// slot by slot; elsewhere it adds each answer to its counts.
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
 constexpr bool kByteVectors = true;
 #else
 constexpr bool kByteVectors = false;
 #endif
 
+// The counts of an item in one group: the answers 1 to 4, every answer that
+// is a digit, and the answers equal to the item's key. The fifth column (0
+// and 5 to 9) is the digits less the first four; a key outside 1 to 5 reads
+// its own count.
+constexpr size_t kDigitSlots = 4, kDigits = 4, kKeyed = 5, kSlots = 6;
+
 // Students a byte counter takes before it is emptied into the tally.
 constexpr int kByteCounterLimit = 255;
 
-// Adds one line of answers to byte counters [digit][item] and marks the
-// items whose answer is no digit. One pass per digit over the line compares
-// many answers at once where the processor has vector instructions.
-void CountAnswerDigits(const char* __restrict answers, size_t given, size_t k,
-                       uint8_t* __restrict counts, uint8_t* __restrict not_digit) {
-  for (int digit = 0; digit <= 9; ++digit) {
-    uint8_t* column = counts + static_cast<size_t>(digit) * k;
-    const char c = static_cast<char>('0' + digit);
+// Adds one line of answers to byte counters [slot][item] and marks the items
+// whose answer is no digit. One pass per slot over the line compares many
+// answers at once where the processor has vector instructions.
+void CountAnswers(const char* __restrict answers, const char* __restrict key, size_t given,
+                  size_t k, uint8_t* __restrict counts, uint8_t* __restrict not_digit) {
+  for (size_t slot = 0; slot < kDigitSlots; ++slot) {
+    uint8_t* column = counts + slot * k;
+    const char c = static_cast<char>('1' + slot);
     for (size_t item = 0; item < given; ++item) column[item] += answers[item] == c;
   }
+  uint8_t* digits = counts + kDigits * k;
+  uint8_t* keyed = counts + kKeyed * k;
   for (size_t item = 0; item < given; ++item) {
-    not_digit[item] |= static_cast<uint8_t>(static_cast<unsigned char>(answers[item] - '0') > 9);
+    const bool digit = static_cast<unsigned char>(answers[item] - '0') <= 9;
+    digits[item] += digit;
+    not_digit[item] |= static_cast<uint8_t>(!digit);
+    keyed[item] += answers[item] == key[item];
   }
 }
 
@@ -65,7 +73,10 @@ void CountAnswerDigits(const char* __restrict answers, size_t given, size_t k,
 OptionTally::OptionTally(const RunContext& run)
     : run_(&run), group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
   const size_t k = run.Items.size();
-  counts_.assign(k * 30, 0);
+  std::string keys;  // the items' keys, one character each
+  for (const TItem& item : run.Items) keys += item.Key.empty() ? '\0' : item.Key[0];
+  const char* key = keys.data();
+  counts_.assign(k * 3 * kSlots, 0);
   std::vector<unsigned char> not_digit(k, 0);
   auto group_of = [](const TStudent& student) {
     return student.ScoreGroup == Group::kHigh  ? kHigh
@@ -73,25 +84,26 @@ OptionTally::OptionTally(const RunContext& run)
                                                : kMiddle;
   };
   if constexpr (kByteVectors) {
-    // Per group, byte counters [digit][item], emptied into the tally before
+    // Per group, byte counters [slot][item], emptied into the tally before
     // they can wrap.
-    std::vector<uint8_t> bytes(3 * 10 * k, 0);
+    std::vector<uint8_t> bytes(3 * kSlots * k, 0);
     std::array<int, 3> pending{};
     auto empty_into_tally = [&](size_t group) {
-      const uint8_t* from = bytes.data() + group * 10 * k;
-      for (size_t digit = 0; digit < 10; ++digit) {
+      const uint8_t* from = bytes.data() + group * kSlots * k;
+      for (size_t slot = 0; slot < kSlots; ++slot) {
         for (size_t item = 0; item < k; ++item) {
-          counts_[item * 30 + group * 10 + digit] += from[digit * k + item];
+          counts_[(item * 3 + group) * kSlots + slot] += from[slot * k + item];
         }
       }
-      std::fill_n(bytes.data() + group * 10 * k, 10 * k, 0);
+      std::fill_n(bytes.data() + group * kSlots * k, kSlots * k, 0);
       pending[group] = 0;
     };
     for (const TStudent& student : run.Students) {
       const size_t group = group_of(student);
       const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
-      CountAnswerDigits(answers.data(), given, k, bytes.data() + group * 10 * k, not_digit.data());
+      CountAnswers(answers.data(), key, given, k, bytes.data() + group * kSlots * k,
+                   not_digit.data());
       for (size_t item = given; item < k; ++item) not_digit[item] = 1;
       if (++pending[group] == kByteCounterLimit) empty_into_tally(group);
     }
@@ -101,14 +113,16 @@ OptionTally::OptionTally(const RunContext& run)
       const size_t group = group_of(student);
       const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
-      int* tallies = counts_.data() + group * 10;
       for (size_t item = 0; item < given; ++item) {
+        int* tallies = counts_.data() + (item * 3 + group) * kSlots;
         const auto digit = static_cast<unsigned char>(answers[item] - '0');
         if (digit > 9) {
           not_digit[item] = 1;
-        } else {
-          ++tallies[item * 30 + digit];
+          continue;
         }
+        if (digit >= 1 && digit <= 4) ++tallies[digit - 1];
+        ++tallies[kDigits];
+        tallies[kKeyed] += answers[item] == key[item];
       }
       for (size_t item = given; item < k; ++item) not_digit[item] = 1;
     }
@@ -116,8 +130,8 @@ OptionTally::OptionTally(const RunContext& run)
   not_digit_.assign(not_digit.begin(), not_digit.end());
 }
 
-int OptionTally::Count(size_t item, size_t group, int digit) const {
-  return counts_[item * 30 + group * 10 + static_cast<size_t>(digit)];
+int OptionTally::Count(size_t item, size_t group, size_t slot) const {
+  return counts_[(item * 3 + group) * kSlots + slot];
 }
 
 ItemOptionCounts OptionTally::Of(const TItem& item) const {
@@ -129,20 +143,26 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
         "第 " + std::to_string(FirstNonDigit(item).Line) + " 行第 " + number + " 題的作答不是數字");
   }
   ItemOptionCounts counts;
-  for (int digit = 0; digit <= 9; ++digit) {
-    const int column = ColumnOf(digit) - 1;
-    const int low = Count(position, kLow, digit);
-    const int high = Count(position, kHigh, digit);
-    counts.Whole[column] += low + Count(position, kMiddle, digit) + high;
-    counts.High[column] += high;
-    counts.Low[column] += low;
-  }
+  // Columns 1 to 4 are their answers, the fifth every other digit.
+  auto columns = [&](size_t group) {
+    std::array<int, 5> row{};
+    row[4] = Count(position, group, kDigits);
+    for (size_t slot = 0; slot < kDigitSlots; ++slot) {
+      row[slot] = Count(position, group, slot);
+      row[4] -= row[slot];
+    }
+    return row;
+  };
+  counts.High = columns(kHigh);
+  counts.Low = columns(kLow);
+  const std::array<int, 5> middle = columns(kMiddle);
+  for (size_t c = 0; c < 5; ++c) counts.Whole[c] = counts.Low[c] + middle[c] + counts.High[c];
   const int key = KeyDigitOf(item);
   const bool has_column = key >= 1 && key <= 5;
-  counts.HighP =
-      Single(Divide(has_column ? counts.High[key - 1] : Count(position, kHigh, key), group_size_));
+  counts.HighP = Single(
+      Divide(has_column ? counts.High[key - 1] : Count(position, kHigh, kKeyed), group_size_));
   counts.LowP =
-      Single(Divide(has_column ? counts.Low[key - 1] : Count(position, kLow, key), group_size_));
+      Single(Divide(has_column ? counts.Low[key - 1] : Count(position, kLow, kKeyed), group_size_));
   return counts;
 }
 

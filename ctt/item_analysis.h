@@ -37,13 +37,13 @@ class OptionTally {
   ItemOptionCounts Of(const TItem& item) const;
 
  private:
-  int Count(size_t item, size_t group, int digit) const;
+  int Count(size_t item, size_t group, size_t slot) const;
   // Where the first answer to `item` that is no digit stands.
   ErrorPlace FirstNonDigit(const TItem& item) const;
 
   const RunContext* run_;
 
-  std::vector<int> counts_;  // [item][group][digit], groups low, middle, high
+  std::vector<int> counts_;  // [item][group][slot], groups low, middle, high
   std::vector<bool> not_digit_;
   float group_size_;
 };

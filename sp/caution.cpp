@@ -94,8 +94,8 @@ void ComputeStudentCaution(RunContext& run) {
   for (const int32_t j : run.SpItems) sp_right.push_back(run.Items[j].NumRight);
   const std::vector<long long> first = RunningSums(sp_right);
   std::vector<int32_t> right_scores(k, 0);
-  for (const int32_t record : run.SpStudents) {
-    TStudent& student = run.Students[record];
+  // Rows in input order, as they lie in memory: no index depends on another.
+  for (TStudent& student : run.Students) {
     const auto s = static_cast<size_t>(student.Score);
     const long long w_minus_r = first[s] - ReadRow(run.Scored(student).data(), student.Score,
                                                    right.data(), k, right_scores.data());
