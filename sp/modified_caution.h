@@ -29,7 +29,9 @@ struct ModifiedCautionIndices {
 
 // `rows` is the S-P chart: the students in S-P order (score descending), each
 // a string of '1' (right) and '0' with the items in S-P order, all of the same
-// length. Sums are exact; each index is their quotient in double precision.
+// length, fewer than 2^31 cells in all (the sums are kept in 32 bits; a
+// larger chart throws std::length_error). Sums are exact; each index is their
+// quotient in double precision.
 ModifiedCautionIndices ComputeModifiedCaution(const std::vector<std::string_view>& rows);
 
 }  // namespace vodeza
