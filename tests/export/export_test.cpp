@@ -25,7 +25,7 @@ std::string ReadExample(const std::string& name) {
 
 json DocumentOf(std::string_view bytes) {
   // Through the text, as a file holds it.
-  return json::parse(ResultJsonText(ResultDocument(RunOn(bytes).Result)));
+  return json::parse(ResultJsonText(RunOn(bytes).Result));
 }
 
 // Every outcome gives a document; export.json_schema validates these and many
@@ -179,15 +179,15 @@ TEST(ResultDocument, NumbersAreTheShortestTextThatReadsBack) {
   RunResult result;
   result.Context = std::move(run);
   result.Progress = 80;  // the disparity, not yet the cautions
-  const ResultData document = ResultDocument(result);
-  const std::string text = ResultJsonText(document);
+  const ResultExports exports(result);
+  const std::string text = exports.JsonText();
   for (const char* written : {"\"mean\":107.06006,", "\"variance_sample\":0.44208422,",
                               "\"mean_number_right\":0.266134496603706,", "\"db\":0.40445855}",
                               "\"percent\":0.2240990675664324,", "\"pq\":0.19675927,"}) {
     EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
   }
-  EXPECT_NE(StudentsCsv(document).find("\r\n1,,0,0.2240990675664324,"), std::string::npos);
-  EXPECT_NE(ItemsCsv(document).find(",0.19675927,"), std::string::npos) << ItemsCsv(document);
+  EXPECT_NE(exports.StudentsCsv().find("\r\n1,,0,0.2240990675664324,"), std::string::npos);
+  EXPECT_NE(exports.ItemsCsv().find(",0.19675927,"), std::string::npos) << exports.ItemsCsv();
 }
 
 // Texts are JSON strings: quotes, backslashes and control characters escaped,
@@ -207,7 +207,7 @@ TEST(ResultDocument, TextsAreEscapedAsJsonRequires) {
     RunResult result;
     result.Outcome = RunOutcome::kFailed;
     result.Detail = c.detail;
-    const std::string text = ResultJsonText(ResultDocument(result));
+    const std::string text = ResultJsonText(result);
     EXPECT_NE(text.find("\"detail\": " + c.written + ",\n"), std::string::npos) << text;
     EXPECT_NO_THROW(json::parse(text)) << text;
   }
@@ -216,8 +216,8 @@ TEST(ResultDocument, TextsAreEscapedAsJsonRequires) {
 TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   const auto run =
       RunOn(DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}));
-  const ResultData document = ResultDocument(run.Result);
-  const std::string students = StudentsCsv(document);
+  const ResultExports exports(run.Result);
+  const std::string students = exports.StudentsCsv();
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
       "seq_no,id,score,percent,caution,caution_mark,caution_class,modified_caution,group,"
@@ -229,7 +229,7 @@ TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   EXPECT_TRUE(rows[1].starts_with("2,\"a,\"\"b\",1,")) << rows[1];
   EXPECT_TRUE(rows[2].starts_with("3,\"c,d \",1,")) << rows[2];
 
-  const std::string items = ItemsCsv(document);
+  const std::string items = exports.ItemsCsv();
   const std::string items_header = SplitLines(items.substr(bom.size()))[0];
   EXPECT_NE(items_header.find(",whole_1,"), std::string::npos);
   EXPECT_NE(items_header.find(",low_5,high_p,"), std::string::npos);
