@@ -121,7 +121,7 @@ class ValueWriter {
   // A single value as the shortest decimal that reads back as it.
   void Number(float value) {
     if (std::isfinite(value)) {
-      out_ += ShortestText(value);
+      AppendShortestText(out_, value);
     } else {
       Null();
     }
@@ -131,7 +131,7 @@ class ValueWriter {
   // the same double.
   void Number(double value) {
     if (std::isfinite(value)) {
-      out_ += ShortestText(value);
+      AppendShortestText(out_, value);
     } else {
       Null();
     }
