@@ -274,7 +274,7 @@ std::string_view GroupName(Group group) {
 
 using V = ValueWriter;
 
-const std::array<Field<RunRow>, 7> kInputFields = {{
+constexpr std::array<Field<RunRow>, 7> kInputFields = {{
     {"item_count", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ItemCount); }},
     {"id_length", 0, [](V& v, const RunRow& r) { v.Integer(r.run.IdLength); }},
     {"criterion", 0, [](V& v, const RunRow& r) { v.Truth(r.run.HasCriterion()); }},
@@ -286,7 +286,7 @@ const std::array<Field<RunRow>, 7> kInputFields = {{
 
 // Written from kItemStatistics on; skewness, kurtosis and KR-20 come with the
 // student order.
-const std::array<Field<RunRow>, 17> kSummaryFields = {{
+constexpr std::array<Field<RunRow>, 17> kSummaryFields = {{
     {"sum", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SumScore); }},
     {"mean", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.MeanScore); }},
     {"minimum", 0, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MinScore); }},
@@ -323,13 +323,13 @@ const std::array<Field<RunRow>, 17> kSummaryFields = {{
 }};
 
 // Written from kDisparity on.
-const std::array<Field<RunRow>, 3> kDisparityFields = {{
+constexpr std::array<Field<RunRow>, 3> kDisparityFields = {{
     {"coefficient", 0, [](V& v, const RunRow& r) { v.Number(r.run.DisparityCoefficient); }},
     {"chart_size", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ChartSize); }},
     {"db", 0, [](V& v, const RunRow& r) { v.Number(r.run.DbValue); }},
 }};
 
-const std::array<Field<StudentRow>, 10> kStudentFields = {{
+constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
     {"seq_no", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
     {"id", 0, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
     {"score", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
@@ -349,7 +349,7 @@ const std::array<Field<StudentRow>, 10> kStudentFields = {{
 // failed.
 const ItemOptionCounts* CountsOf(const ItemRow& i) { return i.item.OptionCounts.Value(); }
 
-const std::array<Field<ItemRow>, 18> kItemFields = {{
+constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
     // Before the statistics the items stand in key order without their numbers.
     {"item_no", 0,
      [](V& v, const ItemRow& i) {
@@ -396,24 +396,30 @@ const std::array<Field<ItemRow>, 18> kItemFields = {{
      }},
 }};
 
+// Whether the records hold the students and items: none are written before.
+bool Loaded(const RunResult& result) { return result.Context && result.Progress >= kLoaded; }
+
 // Calls `visit` with each student's row, in input order.
 template <typename Visit>
-void ForEachStudent(const RunContext& run, int progress, const std::vector<double>& modified,
-                    const std::vector<int32_t>& sp_position, Visit&& visit) {
-  const bool caution = progress >= kStudentCaution;
-  const bool ordered = progress >= kStudentOrder;
+void StudentRows(const RunResult& result, const std::vector<double>& modified,
+                 const std::vector<int32_t>& sp_position, Visit&& visit) {
+  if (!Loaded(result)) return;
+  const RunContext& run = *result.Context;
+  const bool caution = result.Progress >= kStudentCaution;
+  const bool ordered = result.Progress >= kStudentOrder;
   for (size_t r = 0; r < run.Students.size(); ++r) {
-    visit(StudentRow{run, progress, run.Students[r], caution ? modified[r] : 0.0,
+    visit(StudentRow{run, result.Progress, run.Students[r], caution ? modified[r] : 0.0,
                      ordered ? sp_position[r] : 0});
   }
 }
 
 // Calls `visit` with each item's row, in item-number order.
 template <typename Visit>
-void ForEachItem(const RunContext& run, int progress, const std::vector<double>& modified_by_rank,
-                 Visit&& visit) {
+void ItemRows(const RunResult& result, const std::vector<double>& modified_by_rank, Visit&& visit) {
+  if (!Loaded(result)) return;
+  const RunContext& run = *result.Context;
   for (size_t j = 0; j < run.Items.size(); ++j) {
-    visit(ItemRow{run, progress, run.Items[j], j, modified_by_rank});
+    visit(ItemRow{run, result.Progress, run.Items[j], j, modified_by_rank});
   }
 }
 
@@ -451,6 +457,18 @@ void AppendCsvRecord(std::string& out, const std::array<Field<Row>, Count>& fiel
     }
   }
   out += "\r\n";
+}
+
+// A table of the JSON text: "[]" when it has no rows, else one row per line.
+// `rows` calls its argument with each row.
+template <typename Row, size_t Count, typename Rows>
+void AppendJsonTable(std::string& out, const std::array<Field<Row>, Count>& fields, Rows&& rows) {
+  size_t count = 0;
+  rows([&](const Row& row) {
+    out += count++ == 0 ? "[\n    " : ",\n    ";
+    AppendJsonObject(out, fields, row);
+  });
+  out += count == 0 ? "[]" : "\n  ]";
 }
 
 // The byte-order mark and the header row of a CSV table.
@@ -567,7 +585,7 @@ ModifiedCautionIndices ModifiedCaution(const RunContext& run) {
 }  // namespace
 
 ResultExports::ResultExports(const RunResult& result) : result_(result) {
-  if (!result.Context || result.Progress < kLoaded) return;
+  if (!Loaded(result)) return;
   const RunContext& run = *result.Context;
   if (result.Progress >= kStudentOrder) {
     sp_position_.resize(run.Students.size());
@@ -600,56 +618,32 @@ std::string ResultExports::JsonText() const {
   text += ",\n  \"disparity\": ";
   AppendRunObject(text, kDisparityFields, result_, kDisparity);
 
-  // A table: "[]" when empty, else one row per line.
-  const bool loaded = result_.Context && result_.Progress >= kLoaded;
-  const char* separator = "[\n    ";
-  auto row = [&](const auto& fields, const auto& values) {
-    text += separator;
-    separator = ",\n    ";
-    AppendJsonObject(text, fields, values);
-  };
-  auto end_table = [&] {
-    text += *separator == '[' ? "[]" : "\n  ]";
-    separator = "[\n    ";
-  };
   text += ",\n  \"students\": ";
-  if (loaded) {
-    ForEachStudent(*result_.Context, result_.Progress, modified_.Students, sp_position_,
-                   [&](const StudentRow& student) { row(kStudentFields, student); });
-  }
-  end_table();
+  AppendJsonTable(text, kStudentFields, [&](auto&& visit) {
+    StudentRows(result_, modified_.Students, sp_position_, visit);
+  });
   text += ",\n  \"items\": ";
-  if (loaded) {
-    ForEachItem(*result_.Context, result_.Progress, modified_.Items,
-                [&](const ItemRow& item) { row(kItemFields, item); });
-  }
-  end_table();
+  AppendJsonTable(text, kItemFields,
+                  [&](auto&& visit) { ItemRows(result_, modified_.Items, visit); });
   text += "\n}\n";
   return text;
 }
 
 std::string ResultExports::StudentsCsv() const {
   std::string csv;
-  const bool loaded = result_.Context && result_.Progress >= kLoaded;
-  if (loaded) csv.reserve(StudentsBound(*result_.Context));
+  if (Loaded(result_)) csv.reserve(StudentsBound(*result_.Context));
   AppendCsvHeader(csv, kStudentFields);
-  if (loaded) {
-    ForEachStudent(
-        *result_.Context, result_.Progress, modified_.Students, sp_position_,
-        [&](const StudentRow& student) { AppendCsvRecord(csv, kStudentFields, student); });
-  }
+  StudentRows(result_, modified_.Students, sp_position_,
+              [&](const StudentRow& row) { AppendCsvRecord(csv, kStudentFields, row); });
   return csv;
 }
 
 std::string ResultExports::ItemsCsv() const {
   std::string csv;
-  const bool loaded = result_.Context && result_.Progress >= kLoaded;
-  if (loaded) csv.reserve(ItemsBound(*result_.Context));
+  if (Loaded(result_)) csv.reserve(ItemsBound(*result_.Context));
   AppendCsvHeader(csv, kItemFields);
-  if (loaded) {
-    ForEachItem(*result_.Context, result_.Progress, modified_.Items,
-                [&](const ItemRow& item) { AppendCsvRecord(csv, kItemFields, item); });
-  }
+  ItemRows(result_, modified_.Items,
+           [&](const ItemRow& row) { AppendCsvRecord(csv, kItemFields, row); });
   return csv;
 }
 
