@@ -138,6 +138,22 @@ void BM_ResultJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultJson)->Unit(benchmark::kMillisecond);
 
+// The JSON document and both CSV tables of the same run, as `analyze --json
+// --csv` writes them: the modified caution indices once, then the three texts.
+void BM_ResultJsonAndCsv(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
+  std::ofstream(path, std::ios::binary) << LimitsFile();
+  const RunResult result = RunFromDisk(path).Result;
+  std::filesystem::remove(path);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const ResultExports exports(result);
+    bytes = exports.JsonText().size() + exports.StudentsCsv().size() + exports.ItemsCsv().size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ResultJsonAndCsv)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vodeza
 
