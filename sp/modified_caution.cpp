@@ -8,21 +8,19 @@
 namespace vodeza {
 namespace {
 
-// Running sums of totals sorted from the largest: the largest t sum to
-// first[t], the smallest t to first[size] - first[size - t].
-std::vector<long long> RunningSums(const std::vector<int32_t>& totals) {
-  std::vector<int32_t> sorted = totals;
-  std::sort(sorted.begin(), sorted.end(), std::greater<>());
-  std::vector<long long> first(sorted.size() + 1, 0);
-  for (size_t t = 0; t < sorted.size(); ++t) first[t + 1] = first[t] + sorted[t];
-  return first;
-}
-
-// Running sums of totals in the order they stand.
+// Running sums of totals in the order they stand: the first t sum to
+// first[t].
 std::vector<long long> PrefixSums(const std::vector<int32_t>& totals) {
   std::vector<long long> first(totals.size() + 1, 0);
   for (size_t t = 0; t < totals.size(); ++t) first[t + 1] = first[t] + totals[t];
   return first;
+}
+
+// Running sums of totals sorted from the largest: the largest t sum to
+// first[t], the smallest t to first[size] - first[size - t].
+std::vector<long long> RunningSums(std::vector<int32_t> totals) {
+  std::sort(totals.begin(), totals.end(), std::greater<>());
+  return PrefixSums(totals);
 }
 
 // A row's score. Counted in 32 bits: std::count's 64-bit count vectorises at
