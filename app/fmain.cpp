@@ -379,7 +379,7 @@ void TForm1::MspexportClick() {
   const auto file = dialogs_->ChooseExportFile();
   if (!file) return;
   try {
-    WriteOutputFile(*file, ResultJsonText(ResultDocument(last_run_)));
+    WriteOutputFile(*file, ResultJsonText(last_run_));
     statusBar()->showMessage(QStringLiteral("資料已匯出至 ") + ToQString(*file));
   } catch (const std::system_error& e) {
     dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));

@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -149,70 +150,91 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
 
 namespace {
 
+// Copies `text` to `out` and returns the end.
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+// ShortestText's characters, written to `out` (kShortestTextSize of room);
+// returns their end. No allocation: the exports write a hundred thousand.
 template <typename Binary>
-std::string Shortest(Binary value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+char* Shortest(char* out, Binary value) {
+  if (std::isnan(value)) return Put(out, "nan");
+  if (std::isinf(value)) return Put(out, value < 0 ? "-inf" : "inf");
   // fmt writes the shortest digits that read back, as "123.5", "0.001",
   // "1e-05" or "3.4028235e+38"; take them apart: `digits` without leading or
   // trailing zeros, `point` the number of digits before the decimal point.
   char buffer[64];
-  const auto written = fmt::format_to_n(buffer, sizeof buffer - 1, "{}", std::fabs(value));
-  buffer[written.size] = '\0';
-  const std::string_view text(buffer, written.size);
+  char* const text_end = fmt::format_to(buffer, FMT_COMPILE("{}"), std::fabs(value));
+  *text_end = '\0';
+  const std::string_view text(buffer, static_cast<size_t>(text_end - buffer));
   const size_t e = text.find('e');
   const std::string_view mantissa = text.substr(0, e);
   int point = static_cast<int>(std::min(mantissa.find('.'), mantissa.size()));
   if (e != std::string_view::npos) point += std::atoi(buffer + e + 1);
-  std::string digits;
-  for (const char c : mantissa) {
-    if (c != '.') digits.push_back(c);
-  }
-  std::string out = std::signbit(value) ? "-" : "";
-  const size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return out + "0.0";
-  point -= static_cast<int>(first);
-  digits.erase(0, first);
-  digits.erase(digits.find_last_not_of('0') + 1);
+  char digit_buffer[64];
+  char* digits_end = std::remove_copy(mantissa.begin(), mantissa.end(), digit_buffer, '.');
+  if (std::signbit(value)) *out++ = '-';
+  const char* first = std::find_if(digit_buffer, digits_end, [](char c) { return c != '0'; });
+  if (first == digits_end) return Put(out, "0.0");
+  point -= static_cast<int>(first - digit_buffer);
+  while (digits_end[-1] == '0') --digits_end;
+  std::string_view digits(first, static_cast<size_t>(digits_end - first));
   int count = static_cast<int>(digits.size());
 
   // Of the plain and the exponent form, the shorter one's digits (the plain
   // one's on a tie): a whole number in plain form shows all its exact digits.
   const int exponent_length = count + (count > 1 ? 1 : 0) + 4;  // d.ddde+XX
   if (point > count && point <= exponent_length && point <= kShortestPlainDigits) {
-    digits = fmt::format("{:.0f}", std::fabs(value));
-    digits.erase(digits.find_last_not_of('0') + 1);
+    digits_end = fmt::format_to(digit_buffer, FMT_COMPILE("{:.0f}"), std::fabs(value));
+    while (digits_end[-1] == '0') --digits_end;
+    digits = std::string_view(digit_buffer, static_cast<size_t>(digits_end - digit_buffer));
     count = static_cast<int>(digits.size());
   }
 
   if (point >= count && point <= kShortestPlainDigits) {  // 12300.0
-    out += digits;
-    out.append(point - count, '0');
-    out += ".0";
-  } else if (point > 0 && point <= kShortestPlainDigits) {  // 12.5
-    out.append(digits, 0, point);
-    out.push_back('.');
-    out.append(digits, point);
-  } else if (point > kShortestPlainExponent && point <= 0) {  // 0.00125
-    out += "0.";
-    out.append(-point, '0');
-    out += digits;
-  } else {  // 1.25e-07, 3e+20
-    out.push_back(digits[0]);
-    if (count > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
-    }
-    out += fmt::format("e{:+03d}", point - 1);
+    out = Put(out, digits);
+    out = std::fill_n(out, point - count, '0');
+    return Put(out, ".0");
   }
-  return out;
+  if (point > 0 && point <= kShortestPlainDigits) {  // 12.5
+    out = Put(out, digits.substr(0, point));
+    *out++ = '.';
+    return Put(out, digits.substr(point));
+  }
+  if (point > kShortestPlainExponent && point <= 0) {  // 0.00125
+    out = Put(out, "0.");
+    out = std::fill_n(out, -point, '0');
+    return Put(out, digits);
+  }
+  // 1.25e-07, 3e+20
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    out = Put(out, digits.substr(1));
+  }
+  return fmt::format_to(out, FMT_COMPILE("e{:+03d}"), point - 1);
 }
 
 }  // namespace
 
-std::string ShortestText(float value) { return Shortest(value); }
+std::string ShortestText(float value) {
+  char text[kShortestTextSize];
+  return std::string(text, Shortest(text, value));
+}
 
-std::string ShortestText(double value) { return Shortest(value); }
+std::string ShortestText(double value) {
+  char text[kShortestTextSize];
+  return std::string(text, Shortest(text, value));
+}
+
+void AppendShortestText(std::string& out, float value) {
+  char text[kShortestTextSize];
+  out.append(text, Shortest(text, value));
+}
+
+void AppendShortestText(std::string& out, double value) {
+  char text[kShortestTextSize];
+  out.append(text, Shortest(text, value));
+}
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {
   const long missing = std::max(0L, static_cast<long>(width) - static_cast<long>(text.size()));

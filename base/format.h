@@ -38,6 +38,14 @@ std::string FormatPoint2(Extended value);
 std::string ShortestText(float value);
 std::string ShortestText(double value);
 
+// `ShortestText` appended to `out`, with no text of its own on the way.
+void AppendShortestText(std::string& out, float value);
+void AppendShortestText(std::string& out, double value);
+
+// Room for any text of `ShortestText`: the longest is 24 characters
+// ("-2.2250738585072014e-308").
+inline constexpr size_t kShortestTextSize = 32;
+
 // Plain notation in `ShortestText` from 10^kShortestPlainExponent up to
 // 10^kShortestPlainDigits, as JSON writers commonly lay out numbers.
 inline constexpr int kShortestPlainDigits = 15;

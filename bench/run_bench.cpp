@@ -124,18 +124,34 @@ void BM_CompleteRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CompleteRun)->Unit(benchmark::kMillisecond);
 
-// The JSON document of a complete run at the limits: built from the run's
-// context, then written out as text.
+// The JSON document of a complete run at the limits, written from the run's
+// context: the modified caution indices, then the text.
 void BM_ResultJson(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
   std::ofstream(path, std::ios::binary) << LimitsFile();
   const RunResult result = RunFromDisk(path).Result;
   std::filesystem::remove(path);
   size_t bytes = 0;
-  for (auto _ : state) bytes = ResultJsonText(ResultDocument(result)).size();
+  for (auto _ : state) bytes = ResultJsonText(result).size();
   state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ResultJson)->Unit(benchmark::kMillisecond);
+
+// The JSON document and both CSV tables of the same run, as `analyze --json
+// --csv` writes them: the modified caution indices once, then the three texts.
+void BM_ResultJsonAndCsv(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
+  std::ofstream(path, std::ios::binary) << LimitsFile();
+  const RunResult result = RunFromDisk(path).Result;
+  std::filesystem::remove(path);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const ResultExports exports(result);
+    bytes = exports.JsonText().size() + exports.StudentsCsv().size() + exports.ItemsCsv().size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ResultJsonAndCsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vodeza

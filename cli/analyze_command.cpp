@@ -9,7 +9,7 @@
 namespace vodeza::cli {
 namespace {
 
-// The files `--csv DIR` writes into DIR (see WriteResultCsv).
+// The files `--csv DIR` writes into DIR (see ResultExports::WriteCsv).
 constexpr const char* kCsvTables[] = {"students.csv", "items.csv"};
 
 // Two outputs naming one file would overwrite each other: refused before

@@ -14,56 +14,6 @@
 #include "report/caution_tables.h"
 
 namespace vodeza {
-
-const std::vector<std::string_view> kInputFields = {
-    "item_count", "id_length", "criterion", "key", "options", "label", "examinee_count",
-};
-const std::vector<std::string_view> kSummaryFields = {
-    "sum",
-    "mean",
-    "minimum",
-    "maximum",
-    "range",
-    "variance_sample",
-    "variance_population",
-    "sd_sample",
-    "sd_population",
-    "skewness",
-    "kurtosis",
-    "mean_number_right",
-    "examinees",
-    "mean_p",
-    "items",
-    "criterion_validity",
-    "kr20",
-};
-const std::vector<std::string_view> kDisparityFields = {"coefficient", "chart_size", "db"};
-const std::vector<std::string_view> kStudentFields = {
-    "seq_no",  "id",           "score",         "percent",
-    "caution", "caution_mark", "caution_class", "modified_caution",
-    "group",   "sp_position",
-};
-const std::vector<std::string_view> kItemFields = {
-    "item_no",
-    "key",
-    "options",
-    "num_right",
-    "p",
-    "pq",
-    "reliability_if_deleted",
-    "criterion_r",
-    "caution",
-    "caution_mark",
-    "caution_class",
-    "modified_caution",
-    "sp_position",
-    "option_counts",
-    "high_p",
-    "low_p",
-    "difficulty",
-    "discrimination",
-};
-
 namespace {
 
 // The progress points after which the records hold each figure.
@@ -74,206 +24,13 @@ constexpr int kStudentOrder = 35;    // S-P student order, moments, KR-20
 constexpr int kGroups = 50;          // high, middle and low groups
 constexpr int kItemOrder = 65;       // SpRank
 constexpr int kDisparity = 80;       // MeanP, ChartSize, DbValue, DisparityCoefficient
-constexpr int kStudentCaution = 85;  // student cautions; every modified caution index
+constexpr int kStudentCaution = 85;  // student cautions; the whole S-P chart
 constexpr int kItemCaution = 95;     // item cautions
 
 // The options an item's counts cover, and the groups they are counted in.
 constexpr size_t kCountedOptions = 5;
-constexpr std::array<const char*, 3> kCountGroups = {"whole", "high", "low"};
-
-const ResultValue kNull;
-
-// The values of an object in order, each moved in (a braced list would copy
-// every text, and a document has ten thousand rows).
-template <typename... Values>
-ResultFields Fields(Values&&... values) {
-  ResultFields fields;
-  fields.reserve(sizeof...(values));
-  (fields.push_back(std::forward<Values>(values)), ...);
-  return fields;
-}
-
-ResultValue Literal(std::string text) { return {ResultValue::Kind::kLiteral, std::move(text)}; }
-
-ResultValue Text(std::string text) { return {ResultValue::Kind::kText, std::move(text)}; }
-
-ResultValue Integer(long long value) { return Literal(fmt::format_int(value).str()); }
-
-ResultValue Truth(bool value) { return Literal(value ? "true" : "false"); }
-
-// A single value as the shortest decimal that reads back as it.
-ResultValue Number(float value) {
-  return std::isfinite(value) ? Literal(ShortestText(value)) : kNull;
-}
-
-// An extended or double value as the shortest decimal that reads back as the
-// same double.
-ResultValue Number(double value) {
-  return std::isfinite(value) ? Literal(ShortestText(value)) : kNull;
-}
-
-ResultValue Number(Extended value) { return Number(static_cast<double>(value)); }
-
-// A checked figure; null when its computation raised the run's error.
-ResultValue Number(const Checked<Extended>& figure) {
-  return figure.Ok() ? Number(figure.Get()) : kNull;
-}
-
-// Code page 950 text as UTF-8; ASCII, as most IDs are, needs no conversion.
-std::string Utf8(const std::string& cp950) {
-  const bool ascii = std::all_of(cp950.begin(), cp950.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? cp950 : ToUtf8(cp950);
-}
-
-std::string Trimmed(std::string_view text) {
-  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
-}
-
-const char* OutcomeName(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kCancelled:
-      return "cancelled";
-    case RunOutcome::kUnreadable:
-      return "unreadable";
-    case RunOutcome::kStoppedAtLimit:
-      return "stopped_at_limit";
-    case RunOutcome::kFailed:
-      return "failed";
-    case RunOutcome::kCompleted:
-      return "completed";
-  }
-  return "failed";
-}
-
-const char* GroupName(Group group) {
-  switch (group) {
-    case Group::kHigh:
-      return "high";
-    case Group::kLow:
-      return "low";
-    case Group::kMiddle:
-      break;
-  }
-  return "middle";
-}
-
-ResultValue HeaderText(const RunContext& run, size_t line) {
-  if (line >= run.DataLines.size()) return kNull;
-  return Text(ToUtf8(run.DataLines[line]));
-}
-
-ResultFields Inputs(const RunContext& run) {
-  return {
-      Integer(run.ItemCount), Integer(run.IdLength), Truth(run.HasCriterion()),  HeaderText(run, 1),
-      HeaderText(run, 2),     HeaderText(run, 3),    Integer(run.ExamineeLines),
-  };
-}
-
-ResultFields Summary(const RunContext& run, int progress) {
-  const RunTotals& totals = run.Totals;
-  const SummaryFigures& summary = run.Summary;
-  const bool shape = progress >= kStudentOrder;
-  ResultValue skewness, kurtosis;
-  if (const Moments* moments = summary.ScoreMoments.Value(); shape && moments) {
-    skewness = Number(moments->Skewness);
-    kurtosis = Number(moments->Kurtosis);
-  }
-  return {
-      Number(totals.SumScore),
-      Number(totals.MeanScore),
-      Integer(totals.MinScore),
-      Integer(totals.MaxScore),
-      Integer(totals.MaxScore - totals.MinScore),
-      Number(totals.VarianceSample),
-      Number(totals.VariancePopulation),
-      Number(Sqrt(totals.VarianceSample)),
-      Number(Sqrt(totals.VariancePopulation)),
-      std::move(skewness),
-      std::move(kurtosis),
-      Number(summary.MeanNumberRight),
-      Integer(run.N()),
-      Number(summary.MeanProportion),
-      Integer(run.K()),
-      run.HasCriterion() ? Number(summary.CriterionValidity) : kNull,
-      shape ? Number(summary.InternalConsistency) : kNull,
-  };
-}
-
-ResultFields Disparity(const RunContext& run) {
-  return {
-      Number(run.DisparityCoefficient),
-      Integer(run.ChartSize),
-      Number(run.DbValue),
-  };
-}
-
-std::vector<ResultFields> Students(const RunContext& run, int progress) {
-  std::vector<int> sp_position(run.Students.size());
-  for (size_t p = 0; p < run.SpStudents.size(); ++p) {
-    sp_position[run.SpStudents[p]] = static_cast<int>(p + 1);
-  }
-
-  const bool caution = progress >= kStudentCaution;
-  std::vector<ResultFields> students;
-  students.reserve(run.Students.size());
-  for (size_t r = 0; r < run.Students.size(); ++r) {
-    const TStudent& student = run.Students[r];
-    students.push_back(Fields(Integer(student.SeqNo), Text(Utf8(student.Id)),
-                              Integer(student.Score), Number(student.Percent),
-                              caution ? Number(student.Caution) : kNull,
-                              caution ? Text(Trimmed(CautionMarkText(student.Mark))) : kNull,
-                              caution ? Text(Trimmed(CautionClassText(student.Class))) : kNull,
-                              caution ? Number(student.ModifiedCaution) : kNull,
-                              progress >= kGroups ? Text(GroupName(student.ScoreGroup)) : kNull,
-                              progress >= kStudentOrder ? Integer(sp_position[r]) : kNull));
-  }
-  return students;
-}
-
-ResultValue Counts(const ItemOptionCounts& counts) {
-  std::string text;
-  const char* separator = "";
-  for (const auto* group : {&counts.Whole, &counts.High, &counts.Low}) {
-    for (const int count : *group) {
-      text += separator;
-      text += fmt::format_int(count).c_str();
-      separator = ",";
-    }
-  }
-  return {ResultValue::Kind::kCounts, std::move(text)};
-}
-
-std::vector<ResultFields> Items(const RunContext& run, int progress) {
-  const bool statistics = progress >= kItemStatistics;
-  // Before the statistics the items stand in key order without their numbers.
-  auto number = [&](size_t j) {
-    return statistics ? run.Items[j].ItemNo : static_cast<int32_t>(j + 1);
-  };
-  const bool caution = progress >= kItemCaution;
-  const bool modified = progress >= kStudentCaution;
-  std::vector<ResultFields> items;
-  items.reserve(run.Items.size());
-  for (size_t j = 0; j < run.Items.size(); ++j) {
-    const TItem& item = run.Items[j];
-    const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
-    items.push_back(
-        Fields(Integer(number(j)), Text(ToUtf8(item.Key)), Integer(item.Options),
-               statistics ? Integer(item.NumRight) : kNull, statistics ? Number(item.P) : kNull,
-               statistics ? Number(item.Pq) : kNull,
-               statistics ? Number(item.ReliabilityIfDeleted) : kNull,
-               progress >= kCriterion && run.HasCriterion() ? Number(item.CriterionR) : kNull,
-               caution ? Number(item.Caution) : kNull,
-               caution ? Text(Trimmed(CautionMarkText(item.Mark))) : kNull,
-               caution ? Text(Trimmed(CautionClassText(item.Class))) : kNull,
-               modified ? Number(item.ModifiedCaution) : kNull,
-               progress >= kItemOrder ? Integer(item.SpRank) : kNull,
-               counts ? Counts(*counts) : kNull, counts ? Number(counts->HighP) : kNull,
-               counts ? Number(counts->LowP) : kNull, counts ? Number(counts->Difficulty()) : kNull,
-               counts ? Number(counts->Discrimination()) : kNull));
-  }
-  return items;
-}
+constexpr std::array<std::string_view, 3> kCountGroups = {"whole", "high", "low"};
+constexpr size_t kCountColumns = kCountGroups.size() * kCountedOptions;
 
 // `text` as a JSON string: quotes, backslashes and control characters
 // escaped, and the rest UTF-8 as it stands. A system's reason may carry a file
@@ -319,215 +76,564 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendJsonValue(std::string& out, const ResultValue& value) {
-  switch (value.kind) {
-    case ResultValue::Kind::kNull:
-      out += "null";
-      return;
-    case ResultValue::Kind::kLiteral:
-      out += value.text;
-      return;
-    case ResultValue::Kind::kText:
-      AppendJsonString(out, value.text);
-      return;
-    case ResultValue::Kind::kCounts: {
-      // {"whole":[a,b,c,d,e],"high":[...],"low":[...]}
-      size_t start = 0;
-      out += '{';
-      for (size_t g = 0; g < kCountGroups.size(); ++g) {
-        if (g > 0) out += ',';
-        out += '"';
-        out += kCountGroups[g];
-        out += "\":[";
-        for (size_t c = 0; c < kCountedOptions; ++c) {
-          const size_t end = std::min(value.text.find(',', start), value.text.size());
-          if (c > 0) out += ',';
-          out.append(value.text, start, end - start);
-          start = end + 1;
-        }
-        out += ']';
+// Whether a text goes into a JSON string as it stands: ASCII without quotes,
+// backslashes or control characters, as IDs and marks are.
+bool PlainJson(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  });
+}
+
+bool Ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+enum class Format : uint8_t { kJson, kCsv };
+
+// How a field's value takes its place: one value, or an item's fifteen option
+// counts (in CSV one column each).
+enum class Shape : uint8_t { kValue, kOptionCounts };
+
+// Appends values to a file's text as that file writes them. In JSON a null is
+// `null` and a text a JSON string; in CSV a null is an empty field and a text
+// is quoted when it must be. Numbers and truths read the same in both.
+class ValueWriter {
+ public:
+  ValueWriter(std::string& out, Format format) : out_(out), format_(format) {}
+
+  void Null(Shape shape = Shape::kValue) {
+    if (format_ == Format::kJson) {
+      out_ += "null";
+    } else if (shape == Shape::kOptionCounts) {
+      out_.append(kCountColumns - 1, ',');
+    }
+  }
+
+  void Integer(long long value) {
+    const fmt::format_int text(value);
+    out_.append(text.data(), text.size());
+  }
+
+  void Truth(bool value) { out_ += value ? "true" : "false"; }
+
+  // A single value as the shortest decimal that reads back as it.
+  void Number(float value) {
+    if (std::isfinite(value)) {
+      AppendShortestText(out_, value);
+    } else {
+      Null();
+    }
+  }
+
+  // An extended or double value as the shortest decimal that reads back as
+  // the same double.
+  void Number(double value) {
+    if (std::isfinite(value)) {
+      AppendShortestText(out_, value);
+    } else {
+      Null();
+    }
+  }
+
+  void Number(Extended value) { Number(static_cast<double>(value)); }
+
+  // A checked figure; null when its computation raised the run's error.
+  void Number(const Checked<Extended>& figure) {
+    if (figure.Ok()) {
+      Number(figure.Get());
+    } else {
+      Null();
+    }
+  }
+
+  // UTF-8 text.
+  void Text(std::string_view text) {
+    if (format_ == Format::kJson) {
+      if (PlainJson(text)) {
+        out_ += '"';
+        out_ += text;
+        out_ += '"';
+      } else {
+        AppendJsonString(out_, text);
       }
-      out += '}';
       return;
     }
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+      out_ += text;
+      return;
+    }
+    out_ += '"';
+    for (const char c : text) {
+      if (c == '"') out_ += '"';
+      out_ += c;
+    }
+    out_ += '"';
+  }
+
+  // Code page 950 text as UTF-8; ASCII, as most IDs are, needs no conversion.
+  void Cp950Text(std::string_view cp950) {
+    if (Ascii(cp950)) {
+      Text(cp950);
+    } else {
+      Text(ToUtf8(cp950));
+    }
+  }
+
+  // {"whole":[a,b,c,d,e],"high":[...],"low":[...]} in JSON, fifteen columns
+  // in CSV; null before the groups or when the item's counts failed.
+  void Counts(const ItemOptionCounts* counts) {
+    if (!counts) {
+      Null(Shape::kOptionCounts);
+      return;
+    }
+    const std::array<const std::array<int, kCountedOptions>*, kCountGroups.size()> groups = {
+        &counts->Whole, &counts->High, &counts->Low};
+    const bool json = format_ == Format::kJson;
+    if (json) out_ += '{';
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (g > 0) out_ += ',';
+      if (json) {
+        out_ += '"';
+        out_ += kCountGroups[g];
+        out_ += "\":[";
+      }
+      for (size_t c = 0; c < kCountedOptions; ++c) {
+        if (c > 0) out_ += ',';
+        Integer((*groups[g])[c]);
+      }
+      if (json) out_ += ']';
+    }
+    if (json) out_ += '}';
+  }
+
+ private:
+  std::string& out_;
+  Format format_;
+};
+
+// A field of an object: its name, the progress point from which the records
+// hold it (before that it is null), and how its value is read from a row.
+template <typename Row>
+struct Field {
+  std::string_view name;
+  int from;
+  void (*write)(ValueWriter& value, const Row& row);
+  Shape shape = Shape::kValue;
+};
+
+// What the fields of the run's own objects read.
+struct RunRow {
+  const RunContext& run;
+  int progress;
+};
+
+struct StudentRow {
+  const RunContext& run;
+  int progress;
+  const TStudent& student;
+  int32_t sp_position;  // read from kStudentOrder on
+};
+
+struct ItemRow {
+  const RunContext& run;
+  int progress;
+  const TItem& item;
+  size_t index;  // in key order
+};
+
+// A header line of the data file; null when the file has none.
+void HeaderText(ValueWriter& value, const RunContext& run, size_t line) {
+  if (line >= run.DataLines.size()) {
+    value.Null();
+  } else {
+    value.Text(ToUtf8(run.DataLines[line]));
   }
 }
 
-void AppendJsonObject(std::string& out, const std::vector<std::string_view>& names,
-                      const ResultFields& values) {
+// A caution mark or class as the report's tables print it, without its
+// padding.
+std::string_view Trimmed(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string_view GroupName(Group group) {
+  switch (group) {
+    case Group::kHigh:
+      return "high";
+    case Group::kLow:
+      return "low";
+    case Group::kMiddle:
+      break;
+  }
+  return "middle";
+}
+
+using V = ValueWriter;
+
+constexpr std::array<Field<RunRow>, 7> kInputFields = {{
+    {"item_count", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ItemCount); }},
+    {"id_length", 0, [](V& v, const RunRow& r) { v.Integer(r.run.IdLength); }},
+    {"criterion", 0, [](V& v, const RunRow& r) { v.Truth(r.run.HasCriterion()); }},
+    {"key", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 1); }},
+    {"options", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 2); }},
+    {"label", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 3); }},
+    {"examinee_count", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ExamineeLines); }},
+}};
+
+// Written from kItemStatistics on; skewness, kurtosis and KR-20 come with the
+// student order.
+constexpr std::array<Field<RunRow>, 17> kSummaryFields = {{
+    {"sum", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SumScore); }},
+    {"mean", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.MeanScore); }},
+    {"minimum", 0, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MinScore); }},
+    {"maximum", 0, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MaxScore); }},
+    {"range", 0,
+     [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MaxScore - r.run.Totals.MinScore); }},
+    {"variance_sample", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.VarianceSample); }},
+    {"variance_population", 0,
+     [](V& v, const RunRow& r) { v.Number(r.run.Totals.VariancePopulation); }},
+    {"sd_sample", 0, [](V& v, const RunRow& r) { v.Number(Sqrt(r.run.Totals.VarianceSample)); }},
+    {"sd_population", 0,
+     [](V& v, const RunRow& r) { v.Number(Sqrt(r.run.Totals.VariancePopulation)); }},
+    {"skewness", kStudentOrder,
+     [](V& v, const RunRow& r) {
+       const Moments* moments = r.run.Summary.ScoreMoments.Value();
+       moments ? v.Number(moments->Skewness) : v.Null();
+     }},
+    {"kurtosis", kStudentOrder,
+     [](V& v, const RunRow& r) {
+       const Moments* moments = r.run.Summary.ScoreMoments.Value();
+       moments ? v.Number(moments->Kurtosis) : v.Null();
+     }},
+    {"mean_number_right", 0,
+     [](V& v, const RunRow& r) { v.Number(r.run.Summary.MeanNumberRight); }},
+    {"examinees", 0, [](V& v, const RunRow& r) { v.Integer(r.run.N()); }},
+    {"mean_p", 0, [](V& v, const RunRow& r) { v.Number(r.run.Summary.MeanProportion); }},
+    {"items", 0, [](V& v, const RunRow& r) { v.Integer(r.run.K()); }},
+    {"criterion_validity", 0,
+     [](V& v, const RunRow& r) {
+       r.run.HasCriterion() ? v.Number(r.run.Summary.CriterionValidity) : v.Null();
+     }},
+    {"kr20", kStudentOrder,
+     [](V& v, const RunRow& r) { v.Number(r.run.Summary.InternalConsistency); }},
+}};
+
+// Written from kDisparity on.
+constexpr std::array<Field<RunRow>, 3> kDisparityFields = {{
+    {"coefficient", 0, [](V& v, const RunRow& r) { v.Number(r.run.DisparityCoefficient); }},
+    {"chart_size", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ChartSize); }},
+    {"db", 0, [](V& v, const RunRow& r) { v.Number(r.run.DbValue); }},
+}};
+
+constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
+    {"seq_no", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
+    {"id", 0, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
+    {"score", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
+    {"percent", 0, [](V& v, const StudentRow& s) { v.Number(s.student.Percent); }},
+    {"caution", kStudentCaution, [](V& v, const StudentRow& s) { v.Number(s.student.Caution); }},
+    {"caution_mark", kStudentCaution,
+     [](V& v, const StudentRow& s) { v.Text(Trimmed(CautionMarkText(s.student.Mark))); }},
+    {"caution_class", kStudentCaution,
+     [](V& v, const StudentRow& s) { v.Text(Trimmed(CautionClassText(s.student.Class))); }},
+    {"modified_caution", kStudentCaution,
+     [](V& v, const StudentRow& s) { v.Number(s.student.ModifiedCaution); }},
+    {"group", kGroups, [](V& v, const StudentRow& s) { v.Text(GroupName(s.student.ScoreGroup)); }},
+    {"sp_position", kStudentOrder, [](V& v, const StudentRow& s) { v.Integer(s.sp_position); }},
+}};
+
+// An item's option counts from the groups on; none when their computation
+// failed.
+const ItemOptionCounts* CountsOf(const ItemRow& i) { return i.item.OptionCounts.Value(); }
+
+constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
+    // Before the statistics the items stand in key order without their numbers.
+    {"item_no", 0,
+     [](V& v, const ItemRow& i) {
+       v.Integer(i.progress >= kItemStatistics ? i.item.ItemNo : static_cast<int32_t>(i.index + 1));
+     }},
+    {"key", 0, [](V& v, const ItemRow& i) { v.Text(ToUtf8(i.item.Key)); }},
+    {"options", 0, [](V& v, const ItemRow& i) { v.Integer(i.item.Options); }},
+    {"num_right", kItemStatistics, [](V& v, const ItemRow& i) { v.Integer(i.item.NumRight); }},
+    {"p", kItemStatistics, [](V& v, const ItemRow& i) { v.Number(i.item.P); }},
+    {"pq", kItemStatistics, [](V& v, const ItemRow& i) { v.Number(i.item.Pq); }},
+    {"reliability_if_deleted", kItemStatistics,
+     [](V& v, const ItemRow& i) { v.Number(i.item.ReliabilityIfDeleted); }},
+    {"criterion_r", kCriterion,
+     [](V& v, const ItemRow& i) { i.run.HasCriterion() ? v.Number(i.item.CriterionR) : v.Null(); }},
+    {"caution", kItemCaution, [](V& v, const ItemRow& i) { v.Number(i.item.Caution); }},
+    {"caution_mark", kItemCaution,
+     [](V& v, const ItemRow& i) { v.Text(Trimmed(CautionMarkText(i.item.Mark))); }},
+    {"caution_class", kItemCaution,
+     [](V& v, const ItemRow& i) { v.Text(Trimmed(CautionClassText(i.item.Class))); }},
+    {"modified_caution", kStudentCaution,
+     [](V& v, const ItemRow& i) { v.Number(i.item.ModifiedCaution); }},
+    {"sp_position", kItemOrder, [](V& v, const ItemRow& i) { v.Integer(i.item.SpRank); }},
+    {"option_counts", kGroups, [](V& v, const ItemRow& i) { v.Counts(CountsOf(i)); },
+     Shape::kOptionCounts},
+    {"high_p", kGroups,
+     [](V& v, const ItemRow& i) {
+       const ItemOptionCounts* counts = CountsOf(i);
+       counts ? v.Number(counts->HighP) : v.Null();
+     }},
+    {"low_p", kGroups,
+     [](V& v, const ItemRow& i) {
+       const ItemOptionCounts* counts = CountsOf(i);
+       counts ? v.Number(counts->LowP) : v.Null();
+     }},
+    {"difficulty", kGroups,
+     [](V& v, const ItemRow& i) {
+       const ItemOptionCounts* counts = CountsOf(i);
+       counts ? v.Number(counts->Difficulty()) : v.Null();
+     }},
+    {"discrimination", kGroups,
+     [](V& v, const ItemRow& i) {
+       const ItemOptionCounts* counts = CountsOf(i);
+       counts ? v.Number(counts->Discrimination()) : v.Null();
+     }},
+}};
+
+// Whether the records hold the students and items: none are written before.
+bool Loaded(const RunResult& result) { return result.Context && result.Progress >= kLoaded; }
+
+// Calls `visit` with each student's row, in input order.
+template <typename Visit>
+void StudentRows(const RunResult& result, const std::vector<int32_t>& sp_position, Visit&& visit) {
+  if (!Loaded(result)) return;
+  const RunContext& run = *result.Context;
+  const bool ordered = result.Progress >= kStudentOrder;
+  for (size_t r = 0; r < run.Students.size(); ++r) {
+    visit(StudentRow{run, result.Progress, run.Students[r], ordered ? sp_position[r] : 0});
+  }
+}
+
+// Calls `visit` with each item's row, in item-number order.
+template <typename Visit>
+void ItemRows(const RunResult& result, Visit&& visit) {
+  if (!Loaded(result)) return;
+  const RunContext& run = *result.Context;
+  for (size_t j = 0; j < run.Items.size(); ++j) {
+    visit(ItemRow{run, result.Progress, run.Items[j], j});
+  }
+}
+
+// A row as a JSON object on one line.
+template <typename Row, size_t Count>
+void AppendJsonObject(std::string& out, const std::array<Field<Row>, Count>& fields,
+                      const Row& row) {
+  ValueWriter value(out, Format::kJson);
   out += '{';
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ',';
+  for (size_t f = 0; f < Count; ++f) {
+    if (f > 0) out += ',';
     out += '"';
-    out += names[i];
+    out += fields[f].name;
     out += "\":";
-    AppendJsonValue(out, values[i]);
+    if (row.progress >= fields[f].from) {
+      fields[f].write(value, row);
+    } else {
+      value.Null();
+    }
   }
   out += '}';
 }
 
-void AppendJsonObject(std::string& out, const std::vector<std::string_view>& names,
-                      const std::optional<ResultFields>& values) {
-  if (values) {
-    AppendJsonObject(out, names, *values);
-  } else {
-    out += "null";
-  }
-}
-
-// A table: "[]" when empty, else one row per line.
-void AppendJsonTable(std::string& out, const std::vector<std::string_view>& names,
-                     const std::vector<ResultFields>& rows) {
-  if (rows.empty()) {
-    out += "[]";
-    return;
-  }
-  out += '[';
-  const char* separator = "\n    ";
-  for (const ResultFields& row : rows) {
-    out += separator;
-    separator = ",\n    ";
-    AppendJsonObject(out, names, row);
-  }
-  out += "\n  ]";
-}
-
-void AppendCsvField(std::string& out, const ResultValue& value) {
-  if (value.kind != ResultValue::Kind::kText ||
-      value.text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += value.text;  // null is empty; counts are already their columns
-    return;
-  }
-  out += '"';
-  for (const char c : value.text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-// Room for the document's text, so that ten thousand rows are appended
-// without moving the text: every value at its length, an escaped text at most
-// six times it, and the names, quotes and separators.
-size_t JsonSizeBound(const ResultData& document) {
-  constexpr size_t kEscapedBytes = 6;  // \u00XX for one byte
-  constexpr size_t kHead = 512;        // the top-level names, outcome, progress
-  constexpr size_t kCountsBytes = 40;  // the names and brackets of the option counts
-  auto object = [&](const std::vector<std::string_view>& names, const ResultFields& values) {
-    size_t bytes = 8;
-    for (size_t i = 0; i < names.size(); ++i) {
-      bytes += names[i].size() + 4 + kCountsBytes * (values[i].kind == ResultValue::Kind::kCounts);
-      bytes +=
-          values[i].text.size() * (values[i].kind == ResultValue::Kind::kText ? kEscapedBytes : 1) +
-          4;
+// A row as a CSV record, its line end included.
+template <typename Row, size_t Count>
+void AppendCsvRecord(std::string& out, const std::array<Field<Row>, Count>& fields,
+                     const Row& row) {
+  ValueWriter value(out, Format::kCsv);
+  for (size_t f = 0; f < Count; ++f) {
+    if (f > 0) out += ',';
+    if (row.progress >= fields[f].from) {
+      fields[f].write(value, row);
+    } else {
+      value.Null(fields[f].shape);
     }
-    return bytes;
-  };
-  size_t bytes = kHead + (document.detail ? document.detail->size() * kEscapedBytes : 0);
-  if (document.inputs) bytes += object(kInputFields, *document.inputs);
-  if (document.summary) bytes += object(kSummaryFields, *document.summary);
-  if (document.disparity) bytes += object(kDisparityFields, *document.disparity);
-  for (const ResultFields& row : document.students) bytes += object(kStudentFields, row);
-  for (const ResultFields& row : document.items) bytes += object(kItemFields, row);
-  return bytes;
+  }
+  out += "\r\n";
 }
 
-std::string CsvTable(const std::vector<std::string_view>& names,
-                     const std::vector<ResultFields>& rows) {
-  std::string csv = "\xEF\xBB\xBF";
+// A table of the JSON text: "[]" when it has no rows, else one row per line.
+// `rows` calls its argument with each row.
+template <typename Row, size_t Count, typename Rows>
+void AppendJsonTable(std::string& out, const std::array<Field<Row>, Count>& fields, Rows&& rows) {
+  size_t count = 0;
+  rows([&](const Row& row) {
+    out += count++ == 0 ? "[\n    " : ",\n    ";
+    AppendJsonObject(out, fields, row);
+  });
+  out += count == 0 ? "[]" : "\n  ]";
+}
+
+// The byte-order mark and the header row of a CSV table.
+template <typename Row, size_t Count>
+void AppendCsvHeader(std::string& out, const std::array<Field<Row>, Count>& fields) {
+  out += "\xEF\xBB\xBF";
   const char* separator = "";
-  for (const std::string_view name : names) {
-    if (name != "option_counts") {
-      csv += separator;
-      csv += name;
+  for (const Field<Row>& field : fields) {
+    if (field.shape != Shape::kOptionCounts) {
+      out += separator;
+      out += field.name;
       separator = ",";
       continue;
     }
-    for (const char* group : kCountGroups) {
+    for (const std::string_view group : kCountGroups) {
       for (size_t c = 0; c < kCountedOptions; ++c) {
-        fmt::format_to(std::back_inserter(csv), "{}{}_{}", separator, group, c + 1);
+        fmt::format_to(std::back_inserter(out), "{}{}_{}", separator, group, c + 1);
         separator = ",";
       }
     }
   }
-  csv += "\r\n";
-  for (const ResultFields& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) csv += ',';
-      if (row[i].kind == ResultValue::Kind::kNull && names[i] == "option_counts") {
-        csv.append(kCountGroups.size() * kCountedOptions - 1, ',');
-        continue;
-      }
-      AppendCsvField(csv, row[i]);
-    }
-    csv += "\r\n";
+  out += "\r\n";
+}
+
+// Room for the texts, so that ten thousand rows are appended without moving
+// them: per row each name with its quotes and separators, and each value at
+// its longest; a text that varies (an ID, a key, a header line) at most
+// kEscapedBytes per byte of code page 950 (three of UTF-8 for a byte, six for
+// an escaped control character).
+constexpr size_t kEscapedBytes = 6;
+// The longest number ("-2.2250738585072014e-308"), whole number or fixed text
+// (a caution mark or class, a group).
+constexpr size_t kValueBytes = 32;
+// Fifteen counts of at most eleven characters, with the groups' names.
+constexpr size_t kCountsBytes = kCountColumns * 12 + 40;
+
+template <typename Row, size_t Count>
+size_t RowBound(const std::array<Field<Row>, Count>& fields) {
+  size_t bytes = 8;  // braces, separators, indentation, line end
+  for (const Field<Row>& field : fields) {
+    bytes +=
+        field.name.size() + 4 + (field.shape == Shape::kOptionCounts ? kCountsBytes : kValueBytes);
   }
-  return csv;
+  return bytes;
+}
+
+size_t StudentsBound(const RunContext& run) {
+  size_t bytes = (run.Students.size() + 1) * RowBound(kStudentFields);
+  for (const TStudent& student : run.Students) bytes += student.Id.size() * kEscapedBytes;
+  return bytes;
+}
+
+size_t ItemsBound(const RunContext& run) {
+  size_t bytes = (run.Items.size() + 1) * RowBound(kItemFields);
+  for (const TItem& item : run.Items) bytes += item.Key.size() * kEscapedBytes;
+  return bytes;
+}
+
+size_t JsonBound(const RunResult& result) {
+  constexpr size_t kHead = 512;  // the top-level names, outcome, progress
+  size_t bytes = kHead + result.Detail.size() * kEscapedBytes;
+  if (const RunContext* run = result.Context.get()) {
+    bytes += RowBound(kInputFields) + RowBound(kSummaryFields) + RowBound(kDisparityFields);
+    for (size_t line = 1; line <= 3 && line < run->DataLines.size(); ++line) {
+      bytes += run->DataLines[line].size() * kEscapedBytes;
+    }
+    bytes += StudentsBound(*run) + ItemsBound(*run);
+  }
+  return bytes;
+}
+
+// A run's object, or null when the run did not reach it.
+template <size_t Count>
+void AppendRunObject(std::string& out, const std::array<Field<RunRow>, Count>& fields,
+                     const RunResult& result, int from) {
+  if (!result.Context || result.Progress < from) {
+    out += "null";
+    return;
+  }
+  AppendJsonObject(out, fields, RunRow{*result.Context, result.Progress});
+}
+
+const char* OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kCancelled:
+      return "cancelled";
+    case RunOutcome::kUnreadable:
+      return "unreadable";
+    case RunOutcome::kStoppedAtLimit:
+      return "stopped_at_limit";
+    case RunOutcome::kFailed:
+      return "failed";
+    case RunOutcome::kCompleted:
+      return "completed";
+  }
+  return "failed";
 }
 
 }  // namespace
+
+ResultExports::ResultExports(const RunResult& result) : result_(result) {
+  if (!Loaded(result)) return;
+  const RunContext& run = *result.Context;
+  if (result.Progress >= kStudentOrder) {
+    sp_position_.resize(run.Students.size());
+    for (size_t p = 0; p < run.SpStudents.size(); ++p) {
+      sp_position_[run.SpStudents[p]] = static_cast<int32_t>(p + 1);
+    }
+  }
+}
+
+std::string ResultExports::JsonText() const {
+  // One field of the document per line, and one student or item per line:
+  // readable, searchable by line, and a third the size of full indentation.
+  std::string text;
+  text.reserve(JsonBound(result_));
+  text += "{\n  \"format\": \"vodeza-result\",\n  \"version\": 1,\n  \"outcome\": ";
+  AppendJsonString(text, OutcomeName(result_.Outcome));
+  text += ",\n  \"detail\": ";
+  if (result_.Detail.empty()) {
+    text += "null";
+  } else {
+    AppendJsonString(text, result_.Detail);
+  }
+  text += ",\n  \"progress\": ";
+  text += fmt::format_int(result_.Progress).c_str();
+  text += ",\n  \"inputs\": ";
+  AppendRunObject(text, kInputFields, result_, 0);
+  text += ",\n  \"summary\": ";
+  AppendRunObject(text, kSummaryFields, result_, kItemStatistics);
+  text += ",\n  \"disparity\": ";
+  AppendRunObject(text, kDisparityFields, result_, kDisparity);
+
+  text += ",\n  \"students\": ";
+  AppendJsonTable(text, kStudentFields,
+                  [&](auto&& visit) { StudentRows(result_, sp_position_, visit); });
+  text += ",\n  \"items\": ";
+  AppendJsonTable(text, kItemFields, [&](auto&& visit) { ItemRows(result_, visit); });
+  text += "\n}\n";
+  return text;
+}
+
+std::string ResultExports::StudentsCsv() const {
+  std::string csv;
+  if (Loaded(result_)) csv.reserve(StudentsBound(*result_.Context));
+  AppendCsvHeader(csv, kStudentFields);
+  StudentRows(result_, sp_position_,
+              [&](const StudentRow& row) { AppendCsvRecord(csv, kStudentFields, row); });
+  return csv;
+}
+
+std::string ResultExports::ItemsCsv() const {
+  std::string csv;
+  if (Loaded(result_)) csv.reserve(ItemsBound(*result_.Context));
+  AppendCsvHeader(csv, kItemFields);
+  ItemRows(result_, [&](const ItemRow& row) { AppendCsvRecord(csv, kItemFields, row); });
+  return csv;
+}
+
+void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
+  WriteOutputFile(folder / "students.csv", StudentsCsv());
+  WriteOutputFile(folder / "items.csv", ItemsCsv());
+}
+
+std::string ResultJsonText(const RunResult& result) { return ResultExports(result).JsonText(); }
 
 std::string JsonString(std::string_view text) {
   std::string out;
   AppendJsonString(out, text);
   return out;
-}
-
-ResultData ResultDocument(const RunResult& result) {
-  ResultData document;
-  document.outcome = OutcomeName(result.Outcome);
-  if (!result.Detail.empty()) document.detail = result.Detail;
-  document.progress = result.Progress;
-  if (!result.Context) return document;
-  const RunContext& run = *result.Context;
-  const int progress = result.Progress;
-  document.inputs = Inputs(run);
-  if (progress < kLoaded) return document;
-  if (progress >= kItemStatistics) document.summary = Summary(run, progress);
-  if (progress >= kDisparity) document.disparity = Disparity(run);
-  document.students = Students(run, progress);
-  document.items = Items(run, progress);
-  return document;
-}
-
-std::string ResultJsonText(const ResultData& document) {
-  // One field of the document per line, and one student or item per line:
-  // readable, searchable by line, and a third the size of full indentation.
-  std::string text;
-  text.reserve(JsonSizeBound(document));
-  text += "{\n  \"format\": \"vodeza-result\",\n  \"version\": 1,\n  \"outcome\": ";
-  AppendJsonString(text, document.outcome);
-  text += ",\n  \"detail\": ";
-  if (document.detail) {
-    AppendJsonString(text, *document.detail);
-  } else {
-    text += "null";
-  }
-  text += ",\n  \"progress\": ";
-  text += fmt::format_int(document.progress).c_str();
-  text += ",\n  \"inputs\": ";
-  AppendJsonObject(text, kInputFields, document.inputs);
-  text += ",\n  \"summary\": ";
-  AppendJsonObject(text, kSummaryFields, document.summary);
-  text += ",\n  \"disparity\": ";
-  AppendJsonObject(text, kDisparityFields, document.disparity);
-  text += ",\n  \"students\": ";
-  AppendJsonTable(text, kStudentFields, document.students);
-  text += ",\n  \"items\": ";
-  AppendJsonTable(text, kItemFields, document.items);
-  text += "\n}\n";
-  return text;
-}
-
-std::string StudentsCsv(const ResultData& document) {
-  return CsvTable(kStudentFields, document.students);
-}
-
-std::string ItemsCsv(const ResultData& document) { return CsvTable(kItemFields, document.items); }
-
-void WriteResultCsv(const ResultData& document, const std::filesystem::path& folder) {
-  WriteOutputFile(folder / "students.csv", StudentsCsv(document));
-  WriteOutputFile(folder / "items.csv", ItemsCsv(document));
 }
 
 }  // namespace vodeza

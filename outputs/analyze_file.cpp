@@ -54,9 +54,9 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report, std::ostream
 // them, a failed or stopped run with what it computed.
 int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::ostream& errors) {
   if (!options.JsonFile && !options.CsvFolder) return kExitOk;
-  const ResultData document = ResultDocument(result);
+  const ResultExports exports(result);
   try {
-    if (options.JsonFile) WriteOutputFile(*options.JsonFile, ResultJsonText(document));
+    if (options.JsonFile) WriteOutputFile(*options.JsonFile, exports.JsonText());
   } catch (const std::system_error& e) {
     errors << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
     return kExitUsage;
@@ -64,7 +64,7 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::os
   try {
     if (options.CsvFolder) {
       std::filesystem::create_directories(*options.CsvFolder);
-      WriteResultCsv(document, *options.CsvFolder);
+      exports.WriteCsv(*options.CsvFolder);
     }
   } catch (const std::system_error& e) {
     errors << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';

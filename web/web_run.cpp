@@ -186,8 +186,8 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
 }
 
 WebExports ExportsOf(const RunResult& result) {
-  const ResultData document = ResultDocument(result);
-  return {ResultJsonText(document), StudentsCsv(document), ItemsCsv(document)};
+  const ResultExports exports(result);
+  return {exports.JsonText(), exports.StudentsCsv(), exports.ItemsCsv()};
 }
 
 std::string PrintedPages(const Lines& report) {

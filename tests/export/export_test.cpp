@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "export/result_json.h"
@@ -25,7 +29,7 @@ std::string ReadExample(const std::string& name) {
 
 json DocumentOf(std::string_view bytes) {
   // Through the text, as a file holds it.
-  return json::parse(ResultJsonText(ResultDocument(RunOn(bytes).Result)));
+  return json::parse(ResultJsonText(RunOn(bytes).Result));
 }
 
 // Every outcome gives a document; export.json_schema validates these and many
@@ -179,15 +183,15 @@ TEST(ResultDocument, NumbersAreTheShortestTextThatReadsBack) {
   RunResult result;
   result.Context = std::move(run);
   result.Progress = 80;  // the disparity, not yet the cautions
-  const ResultData document = ResultDocument(result);
-  const std::string text = ResultJsonText(document);
+  const ResultExports exports(result);
+  const std::string text = exports.JsonText();
   for (const char* written : {"\"mean\":107.06006,", "\"variance_sample\":0.44208422,",
                               "\"mean_number_right\":0.266134496603706,", "\"db\":0.40445855}",
                               "\"percent\":0.2240990675664324,", "\"pq\":0.19675927,"}) {
     EXPECT_NE(text.find(written), std::string::npos) << written << " in\n" << text;
   }
-  EXPECT_NE(StudentsCsv(document).find("\r\n1,,0,0.2240990675664324,"), std::string::npos);
-  EXPECT_NE(ItemsCsv(document).find(",0.19675927,"), std::string::npos) << ItemsCsv(document);
+  EXPECT_NE(exports.StudentsCsv().find("\r\n1,,0,0.2240990675664324,"), std::string::npos);
+  EXPECT_NE(exports.ItemsCsv().find(",0.19675927,"), std::string::npos) << exports.ItemsCsv();
 }
 
 // Texts are JSON strings: quotes, backslashes and control characters escaped,
@@ -207,17 +211,90 @@ TEST(ResultDocument, TextsAreEscapedAsJsonRequires) {
     RunResult result;
     result.Outcome = RunOutcome::kFailed;
     result.Detail = c.detail;
-    const std::string text = ResultJsonText(ResultDocument(result));
+    const std::string text = ResultJsonText(result);
     EXPECT_NE(text.find("\"detail\": " + c.written + ",\n"), std::string::npos) << text;
     EXPECT_NO_THROW(json::parse(text)) << text;
+  }
+}
+
+// The fields of a CSV record (RFC 4180: quoted fields, doubled quotes).
+std::vector<std::string> CsvFields(std::string_view record) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < record.size(); ++i) {
+    const char c = record[i];
+    if (quoted && c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Whether a CSV field holds the JSON value: null as an empty field, a number
+// as a decimal that reads back as it.
+bool SameValue(const std::string& field, const json& value) {
+  if (value.is_null()) return field.empty();
+  if (value.is_string()) return field == value.get<std::string>();
+  return !field.empty() && std::strtod(field.c_str(), nullptr) == value.get<double>();
+}
+
+// The CSV tables hold the document's rows value for value, the option counts
+// one column each, on runs that end at different points.
+TEST(ResultCsv, TablesReadTheDocumentsRows) {
+  const std::string files[] = {
+      kWorkedExample,
+      ReadExample("unit5.txt"),
+      DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}),
+      DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}),  // failed
+      DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}),                  // NaN
+  };
+  for (const std::string& bytes : files) {
+    const RunResult result = RunOn(bytes).Result;
+    const ResultExports exports(result);
+    const json document = json::parse(exports.JsonText());
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const auto& [csv, table] :
+         {std::pair{exports.StudentsCsv(), "students"}, std::pair{exports.ItemsCsv(), "items"}}) {
+      ASSERT_TRUE(csv.starts_with(bom));
+      const Lines records = SplitLines(csv.substr(bom.size()));
+      ASSERT_EQ(records.size(), document[table].size() + 1) << table;
+      const std::vector<std::string> header = CsvFields(records[0]);
+      for (size_t r = 1; r < records.size(); ++r) {
+        const json& row = document[table][r - 1];
+        const std::vector<std::string> fields = CsvFields(records[r]);
+        ASSERT_EQ(fields.size(), header.size()) << records[r];
+        for (size_t f = 0; f < header.size(); ++f) {
+          const std::string& name = header[f];
+          const size_t cut = name.find('_');
+          json value;
+          if (row.contains(name)) {
+            value = row[name];
+          } else if (const std::string group = name.substr(0, cut);
+                     row["option_counts"].is_null()) {
+            value = nullptr;
+          } else {
+            value = row["option_counts"][group][std::stoi(name.substr(cut + 1)) - 1];
+          }
+          EXPECT_TRUE(SameValue(fields[f], value))
+              << table << " row " << r << " " << name << ": " << fields[f] << " vs " << value;
+        }
+      }
+    }
   }
 }
 
 TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   const auto run =
       RunOn(DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}));
-  const ResultData document = ResultDocument(run.Result);
-  const std::string students = StudentsCsv(document);
+  const ResultExports exports(run.Result);
+  const std::string students = exports.StudentsCsv();
   const std::string bom = "\xEF\xBB\xBF";
   const std::string header =
       "seq_no,id,score,percent,caution,caution_mark,caution_class,modified_caution,group,"
@@ -229,7 +306,7 @@ TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
   EXPECT_TRUE(rows[1].starts_with("2,\"a,\"\"b\",1,")) << rows[1];
   EXPECT_TRUE(rows[2].starts_with("3,\"c,d \",1,")) << rows[2];
 
-  const std::string items = ItemsCsv(document);
+  const std::string items = exports.ItemsCsv();
   const std::string items_header = SplitLines(items.substr(bom.size()))[0];
   EXPECT_NE(items_header.find(",whole_1,"), std::string::npos);
   EXPECT_NE(items_header.find(",low_5,high_p,"), std::string::npos);
