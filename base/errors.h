@@ -8,6 +8,7 @@
 // Traditional Chinese text for the window.
 #pragma once
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -38,14 +39,21 @@ class RunError : public std::runtime_error {
 
   // Raises the same failure, of the same type, found at `place` and told in
   // Chinese as `chinese`.
-  [[noreturn]] virtual void RaiseAt(ErrorPlace place, std::string chinese) const {
-    throw RunError(what(), kind_, place, std::move(chinese));
+  [[noreturn]] void RaiseAt(ErrorPlace place, std::string chinese) const {
+    Raise(place, std::move(chinese));
+    std::abort();  // not reached: every Raise throws
   }
 
   // The English text with the place, as "... (line 7, column 12, item 3)".
   std::string EnglishMessage() const;
   // The Chinese text; a general one of the kind when none was given.
   std::string ChineseMessage() const;
+
+ protected:
+  // Throws a copy of this error, of its own type, with the new place and text.
+  virtual void Raise(ErrorPlace place, std::string chinese) const {
+    throw RunError(what(), kind_, place, std::move(chinese));
+  }
 
  private:
   ErrorKind kind_;
@@ -57,7 +65,9 @@ class InputError : public RunError {
  public:
   explicit InputError(const std::string& what, ErrorPlace place = {}, std::string chinese = {})
       : RunError(what, ErrorKind::kInput, place, std::move(chinese)) {}
-  [[noreturn]] void RaiseAt(ErrorPlace place, std::string chinese) const override {
+
+ protected:
+  void Raise(ErrorPlace place, std::string chinese) const override {
     throw InputError(what(), place, std::move(chinese));
   }
 };
@@ -66,7 +76,9 @@ class ArithmeticError : public RunError {
  public:
   explicit ArithmeticError(const std::string& what, ErrorPlace place = {}, std::string chinese = {})
       : RunError(what, ErrorKind::kArithmetic, place, std::move(chinese)) {}
-  [[noreturn]] void RaiseAt(ErrorPlace place, std::string chinese) const override {
+
+ protected:
+  void Raise(ErrorPlace place, std::string chinese) const override {
     throw ArithmeticError(what(), place, std::move(chinese));
   }
 };
