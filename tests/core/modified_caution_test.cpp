@@ -85,36 +85,32 @@ TEST(ModifiedCaution, FollowsTheDefinitionOnGeneratedClasses) {
         row_totals[i] += u(i, j);
       }
     }
-    // Sums of the t largest and the t smallest of totals sorted from the largest.
-    auto largest = [](const std::vector<long long>& sorted, size_t t) {
-      long long sum = 0;
-      for (size_t x = 0; x < t; ++x) sum += sorted[x];
-      return sum;
-    };
-    auto smallest = [](const std::vector<long long>& sorted, size_t t) {
-      long long sum = 0;
-      for (size_t x = 0; x < t; ++x) sum += sorted[sorted.size() - 1 - x];
-      return sum;
-    };
-    auto index = [&](long long w, long long r, const std::vector<long long>& sorted, size_t t) {
-      const long long room = largest(sorted, t) - smallest(sorted, t);
+    // The index of one line, row or column: `right(x)` its answer at
+    // position x of the other dimension, whose totals are `other` (sorted
+    // from the largest, as the chart stands) and `total` its own total.
+    auto index = [](auto right, const std::vector<long long>& other, size_t total) {
+      long long w = 0, r = 0, largest = 0, smallest = 0;
+      for (size_t x = 0; x < other.size(); ++x) {
+        if (x < total) {
+          w += !right(x) * other[x];
+          largest += other[x];
+          smallest += other[other.size() - 1 - x];
+        } else {
+          r += right(x) * other[x];
+        }
+      }
+      const long long room = largest - smallest;
       return room == 0 ? 0.0 : static_cast<double>(w - r) / static_cast<double>(room);
     };
     for (size_t i = 0; i < n; ++i) {
-      const auto s = static_cast<size_t>(row_totals[i]);
-      long long w = 0, r = 0;
-      for (size_t j = 0; j < k; ++j)
-        (j < s ? w : r) += (j < s ? !u(i, j) : u(i, j)) * column_totals[j];
-      EXPECT_EQ(run.Students[run.SpStudents[i]].ModifiedCaution, index(w, r, column_totals, s))
-          << "S-P row " << i;
+      const double expected = index([&](size_t j) { return u(i, j); }, column_totals,
+                                    static_cast<size_t>(row_totals[i]));
+      EXPECT_EQ(run.Students[run.SpStudents[i]].ModifiedCaution, expected) << "S-P row " << i;
     }
     for (size_t j = 0; j < k; ++j) {
-      const auto t = static_cast<size_t>(column_totals[j]);
-      long long w = 0, r = 0;
-      for (size_t i = 0; i < n; ++i)
-        (i < t ? w : r) += (i < t ? !u(i, j) : u(i, j)) * row_totals[i];
-      EXPECT_EQ(run.Items[run.SpItems[j]].ModifiedCaution, index(w, r, row_totals, t))
-          << "S-P column " << j;
+      const double expected = index([&](size_t i) { return u(i, j); }, row_totals,
+                                    static_cast<size_t>(column_totals[j]));
+      EXPECT_EQ(run.Items[run.SpItems[j]].ModifiedCaution, expected) << "S-P column " << j;
     }
   }
 }
