@@ -124,13 +124,21 @@ void BM_CompleteRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CompleteRun)->Unit(benchmark::kMillisecond);
 
-// The JSON document of a complete run at the limits, written from the run's
-// context: the modified caution indices, then the text.
+// The result of a complete run at the limits, made once.
+const RunResult& LimitsResult() {
+  static const RunResult result = [] {
+    const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
+    std::ofstream(path, std::ios::binary) << LimitsFile();
+    RunResult made = RunFromDisk(path).Result;
+    std::filesystem::remove(path);
+    return made;
+  }();
+  return result;
+}
+
+// The JSON document of a complete run at the limits, written from its records.
 void BM_ResultJson(benchmark::State& state) {
-  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
-  std::ofstream(path, std::ios::binary) << LimitsFile();
-  const RunResult result = RunFromDisk(path).Result;
-  std::filesystem::remove(path);
+  const RunResult& result = LimitsResult();
   size_t bytes = 0;
   for (auto _ : state) bytes = ResultJsonText(result).size();
   state.counters["json_bytes"] = static_cast<double>(bytes);
@@ -138,12 +146,9 @@ void BM_ResultJson(benchmark::State& state) {
 BENCHMARK(BM_ResultJson)->Unit(benchmark::kMillisecond);
 
 // The JSON document and both CSV tables of the same run, as `analyze --json
-// --csv` writes them: the modified caution indices once, then the three texts.
+// --csv` writes them.
 void BM_ResultJsonAndCsv(benchmark::State& state) {
-  const auto path = std::filesystem::temp_directory_path() / "vodeza-bench-limits.txt";
-  std::ofstream(path, std::ios::binary) << LimitsFile();
-  const RunResult result = RunFromDisk(path).Result;
-  std::filesystem::remove(path);
+  const RunResult& result = LimitsResult();
   size_t bytes = 0;
   for (auto _ : state) {
     const ResultExports exports(result);

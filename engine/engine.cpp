@@ -86,7 +86,7 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
   };
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
-  run.ExamineeLines = run.FileLines - kHeaderLines;
+  run.ExamineeLines = run.DataLines.FileLines() - kHeaderLines;
   if (run.N() > kMaxExaminees) {
     return Limit("more examinees than ", "受試人數超過", kMaxExaminees);
   }
@@ -230,7 +230,6 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
     run.DataLines =
         DataText(ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding),
                  kKeptLines);
-    run.FileLines = run.DataLines.FileLines();
   } catch (const InputEncodingError& e) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();

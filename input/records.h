@@ -120,7 +120,6 @@ struct RunTotals {
 struct RunContext {
   std::string DataFileName;   // as the report shows it (code page 950)
   DataText DataLines;         // the lines of the file, up to one past the examinee limit
-  int64_t FileLines = 0;      // every line of the file, also past the limit
   int64_t ExamineeLines = 0;  // every examinee line, also past the limit
   int32_t ItemCount = 0;      // K
   int32_t IdLength = 0;

@@ -30,13 +30,11 @@ std::string ScoredCells(std::string_view chart, size_t k, size_t position) {
   return cells;
 }
 
-}  // namespace
-
-Lines BuildGraphDataLines(const RunContext& run) {
+// The graph data lines over the laid-out S-P chart.
+Lines GraphDataLines(const RunContext& run, std::string_view chart) {
   Lines lines;
   lines.push_back(PadLeft(run.K(), 3, "0") + " " + PadLeft(run.IdLength, 2));
   lines.push_back(ItemColumnsLine(run, [](const TItem& item) { return item.ItemNo; }));
-  const std::string chart = SpChartRows(run);
   const auto k = static_cast<size_t>(run.K());
   for (size_t position = 0; position < run.SpStudents.size(); ++position) {
     const TStudent& student = run.Students[run.SpStudents[position]];
@@ -50,6 +48,10 @@ Lines BuildGraphDataLines(const RunContext& run) {
   lines.push_back(ItemColumnsLine(run, [](const TItem& item) { return item.NumRight; }));
   return lines;
 }
+
+}  // namespace
+
+Lines BuildGraphDataLines(const RunContext& run) { return GraphDataLines(run, SpChartRows(run)); }
 
 void WriteTwoWayTable(const RunContext& run) {
   if (run.K() > kMaxTwoWayItems) return;
@@ -66,7 +68,7 @@ void WriteTwoWayTable(const RunContext& run) {
     const TStudent& student = run.Students[run.SpStudents[position]];
     run.Append(student.Id + " " + ScoredCells(chart, k, position) + PadLeft(student.Score, 6));
   }
-  *run.GraphData = BuildGraphDataLines(run);
+  *run.GraphData = GraphDataLines(run, chart);
   run.Append(rule);
 }
 
