@@ -10,13 +10,13 @@
 namespace vodeza {
 namespace {
 
-// Passes the engine's progress points on to the host.
+// Passes the engine's stages on to the host.
 class HostObserver : public RunObserver {
  public:
   explicit HostObserver(RunHost& host) : host_(host) {}
-  void OnProgress(int progress, const RunContext& run, const Lines&) override {
-    host_.SetProgress(progress);
-    host_.Observe(progress, run);
+  void OnStage(Stage stage, const RunContext& run, const Lines&) override {
+    host_.SetProgress(ProgressOf(stage));
+    host_.Observe(stage, run);
   }
 
  private:

@@ -51,8 +51,8 @@ class RunHost {
   // converted or could have been read the other way (see EncodingNotice).
   virtual void ShowEncodingNotice(std::string_view /*text*/) {}
   virtual void Repaint() {}
-  // The run context right after each progress point, for tests and exports.
-  virtual void Observe(int /*progress*/, const RunContext& /*run*/) {}
+  // The run context right after each stage, for tests and exports.
+  virtual void Observe(Stage /*stage*/, const RunContext& /*run*/) {}
   // The current local date and time as the report header writes it.
   virtual std::string DateTimeText();
 };

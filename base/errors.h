@@ -32,16 +32,23 @@ class RunError : public std::runtime_error {
                     ErrorPlace place = {}, std::string chinese = {})
       : std::runtime_error(what), kind_(kind), place_(place), chinese_(std::move(chinese)) {}
 
+  // A malformed field or a missing line of the data file.
+  static RunError Input(const std::string& what, ErrorPlace place = {}, std::string chinese = {}) {
+    return RunError(what, ErrorKind::kInput, place, std::move(chinese));
+  }
+  // A division by zero or an overflow.
+  static RunError Arithmetic(const std::string& what, ErrorPlace place = {},
+                             std::string chinese = {}) {
+    return RunError(what, ErrorKind::kArithmetic, place, std::move(chinese));
+  }
+
   ErrorKind Kind() const { return kind_; }
   const ErrorPlace& Place() const { return place_; }
 
-  virtual ~RunError() = default;
-
-  // Raises the same failure, of the same type, found at `place` and told in
+  // Raises the same failure, of the same kind, found at `place` and told in
   // Chinese as `chinese`.
   [[noreturn]] void RaiseAt(ErrorPlace place, std::string chinese) const {
-    Raise(place, std::move(chinese));
-    std::abort();  // not reached: every Raise throws
+    throw RunError(what(), kind_, place, std::move(chinese));
   }
 
   // The English text with the place, as "... (line 7, column 12, item 3)".
@@ -49,38 +56,10 @@ class RunError : public std::runtime_error {
   // The Chinese text; a general one of the kind when none was given.
   std::string ChineseMessage() const;
 
- protected:
-  // Throws a copy of this error, of its own type, with the new place and text.
-  virtual void Raise(ErrorPlace place, std::string chinese) const {
-    throw RunError(what(), kind_, place, std::move(chinese));
-  }
-
  private:
   ErrorKind kind_;
   ErrorPlace place_;
   std::string chinese_;
-};
-
-class InputError : public RunError {
- public:
-  explicit InputError(const std::string& what, ErrorPlace place = {}, std::string chinese = {})
-      : RunError(what, ErrorKind::kInput, place, std::move(chinese)) {}
-
- protected:
-  void Raise(ErrorPlace place, std::string chinese) const override {
-    throw InputError(what(), place, std::move(chinese));
-  }
-};
-
-class ArithmeticError : public RunError {
- public:
-  explicit ArithmeticError(const std::string& what, ErrorPlace place = {}, std::string chinese = {})
-      : RunError(what, ErrorKind::kArithmetic, place, std::move(chinese)) {}
-
- protected:
-  void Raise(ErrorPlace place, std::string chinese) const override {
-    throw ArithmeticError(what(), place, std::move(chinese));
-  }
 };
 
 // Short names of the kinds, as the exports and the command line write them.

@@ -23,7 +23,7 @@ inline constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
 // `what` for the command line, `chinese` (UTF-8) for the window.
 [[noreturn]] inline void RaiseArithmeticError(const char* what, const char* chinese) {
-  throw ArithmeticError(what, {}, chinese);
+  throw RunError::Arithmetic(what, {}, chinese);
 }
 inline constexpr const char* kDivisionByZeroText = "計算時除以零";
 inline constexpr const char* kOverflowText = "計算結果超出數值範圍";

@@ -192,4 +192,56 @@ size_t Big5CharLength(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 
+namespace {
+
+// Characters XML 1.0 can hold.
+bool IsXmlCharacter(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+void AppendXmlEscaped(std::string& out, std::string_view utf8) {
+  std::string valid;
+  if (!utf8::is_valid(utf8.begin(), utf8.end())) {
+    utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(valid));
+    utf8 = valid;
+  }
+  for (auto it = utf8.begin(); it != utf8.end();) {
+    const auto start = it;
+    const char32_t c = utf8::next(it, utf8.end());
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (IsXmlCharacter(c)) {
+          out.append(start, it);
+        } else {
+          out += "\uFFFD";
+        }
+    }
+  }
+}
+
+std::string XmlEscaped(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  AppendXmlEscaped(out, utf8);
+  return out;
+}
+
 }  // namespace vodeza

@@ -31,4 +31,11 @@ size_t Big5CharLength(std::string_view text);
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// UTF-8 text as the content of an XML or HTML element or attribute value:
+// & < > " ' as entities (&amp; &lt; &gt; &quot; &apos;), and every character
+// XML cannot hold (control characters but tab and line ends, ill-formed
+// sequences) as U+FFFD. Every SVG, HTML page and HTML report escapes so.
+void AppendXmlEscaped(std::string& out, std::string_view utf8);
+std::string XmlEscaped(std::string_view utf8);
+
 }  // namespace vodeza

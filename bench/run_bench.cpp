@@ -72,7 +72,7 @@ void BM_StatisticsAndSpSteps(benchmark::State& state) {
     state.ResumeTiming();
     FinishTotals(run);
     ComputeItemDifficulties(run);
-    ComputeItemDeletionInputs(run);
+    ComputeReliabilityIfDeleted(run);
     BuildScoreTables(run);
     ComputeItemCriterion(run);
     OrderStudentsSp(run);

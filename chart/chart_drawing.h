@@ -4,7 +4,7 @@
 // byte and per line) and draws over it the green frame of the answer area, the
 // red S curve (each examinee's score along the items) and the olive P curve
 // (each item's number right along the examinees), then the captions. Fields
-// are read as the drawing reaches them, so a malformed field raises InputError
+// are read as the drawing reaches them, so a malformed field raises an input error
 // with everything before it already drawn. Positions follow the file's bytes;
 // a Big5 character of an ID is drawn as one text over its two cells.
 #pragma once
@@ -66,12 +66,12 @@ class ChartCanvas {
 };
 
 // Draws the chart of the graph data lines over whatever the canvas holds.
-// Raises InputError at the first field that is not an integer.
+// Raises an input error at the first field that is not an integer.
 void DrawChart(const Lines& lines, ChartCanvas& canvas);
 
 // What the chart window does on open: paints the canvas white, loads the file
 // into `lines` (emptied first) and draws its chart. Throws std::system_error
-// when the file cannot be read, InputError as DrawChart.
+// when the file cannot be read, an input error as DrawChart.
 void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas);
 
 // The smallest picture, from the top-left corner, that holds everything

@@ -6,7 +6,7 @@
 // number-right line. Only K, L, the scores and the numbers right are read as
 // integers; everything else is drawn as it stands. Nothing is checked against
 // anything else: a line that is missing or too short gives an empty field,
-// and an empty or malformed field raises InputError.
+// and an empty or malformed field raises an input error.
 #pragma once
 
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "chart/svg_document_canvas.h"
 
 #include <fmt/format.h>
-#include <utf8.h>
 
 #include <iterator>
 
+#include "base/text.h"
 #include "chart/chart_font.h"
 
 namespace vodeza {
@@ -21,48 +21,6 @@ constexpr std::string_view kStandInFamilies =
 
 std::string Hex(ChartColour colour) {
   return fmt::format("#{:02x}{:02x}{:02x}", colour.Red, colour.Green, colour.Blue);
-}
-
-// Characters XML 1.0 can hold.
-bool IsXmlCharacter(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// `text` escaped for an XML element or attribute value.
-void AppendEscaped(std::string& out, std::string_view text) {
-  std::string valid;
-  if (!utf8::is_valid(text.begin(), text.end())) {
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    text = valid;
-  }
-  for (auto it = text.begin(); it != text.end();) {
-    const auto start = it;
-    const char32_t c = utf8::next(it, text.end());
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (IsXmlCharacter(c)) {
-          out.append(start, it);
-        } else {
-          out += "\uFFFD";
-        }
-    }
-  }
 }
 
 // Cells of a text: one per Big5 byte, two for any character outside ASCII.
@@ -83,7 +41,7 @@ int Cells(std::string_view text) {
 
 std::string SvgFontFamilies(std::string_view face) {
   std::string families = "'";
-  AppendEscaped(families, face);
+  AppendXmlEscaped(families, face);
   families += "', ";
   families += kStandInFamilies;
   return families;
@@ -119,7 +77,7 @@ void SvgDocumentCanvas::Text(int x, int y, std::string_view text, ChartColour co
       "<text x=\"{}\" y=\"{}\" fill=\"{}\">",
       x, y, kCellWidth * Cells(text), kTextCellHeight, x, static_cast<long long>(y) + kTextAscent,
       Hex(colour));
-  AppendEscaped(body_, text);
+  AppendXmlEscaped(body_, text);
   body_ += "</text>\n";
 }
 

@@ -15,7 +15,7 @@ int Digit(std::string_view text) { return ReadIntegerField(text.substr(0, 1)); }
 
 // The key of an item read as one digit; a key that is none is an input error
 // at its column of the key line.
-int KeyDigitOf(const TItem& item) {
+int KeyDigitOf(const Item& item) {
   try {
     return Digit(item.Key);
   } catch (const RunError& e) {
@@ -74,11 +74,11 @@ OptionTally::OptionTally(const RunContext& run)
     : run_(&run), group_size_(static_cast<float>(GroupSizeOf(run.N()))) {
   const size_t k = run.Items.size();
   std::string keys;  // the items' keys, one character each
-  for (const TItem& item : run.Items) keys += item.Key.empty() ? '\0' : item.Key[0];
+  for (const Item& item : run.Items) keys += item.Key.empty() ? '\0' : item.Key[0];
   const char* key = keys.data();
   counts_.assign(k * 3 * kSlots, 0);
   std::vector<unsigned char> not_digit(k, 0);
-  auto group_of = [](const TStudent& student) {
+  auto group_of = [](const Student& student) {
     return student.ScoreGroup == Group::kHigh  ? kHigh
            : student.ScoreGroup == Group::kLow ? kLow
                                                : kMiddle;
@@ -98,7 +98,7 @@ OptionTally::OptionTally(const RunContext& run)
       std::fill_n(bytes.data() + group * kSlots * k, kSlots * k, 0);
       pending[group] = 0;
     };
-    for (const TStudent& student : run.Students) {
+    for (const Student& student : run.Students) {
       const size_t group = group_of(student);
       const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
@@ -109,7 +109,7 @@ OptionTally::OptionTally(const RunContext& run)
     }
     for (size_t group = 0; group < 3; ++group) empty_into_tally(group);
   } else {
-    for (const TStudent& student : run.Students) {
+    for (const Student& student : run.Students) {
       const size_t group = group_of(student);
       const std::string_view answers = run.Responses(student);
       const size_t given = std::min(answers.size(), k);
@@ -134,11 +134,11 @@ int OptionTally::Count(size_t item, size_t group, size_t slot) const {
   return counts_[(item * 3 + group) * kSlots + slot];
 }
 
-ItemOptionCounts OptionTally::Of(const TItem& item) const {
+ItemOptionCounts OptionTally::Of(const Item& item) const {
   const size_t position = static_cast<size_t>(item.ItemNo) - 1;
   if (not_digit_[position]) {
     const std::string number = std::to_string(item.ItemNo);
-    throw InputError(
+    throw RunError::Input(
         "item " + number + ": an answer is not a digit", FirstNonDigit(item),
         "第 " + std::to_string(FirstNonDigit(item).Line) + " 行第 " + number + " 題的作答不是數字");
   }
@@ -163,12 +163,27 @@ ItemOptionCounts OptionTally::Of(const TItem& item) const {
       Divide(has_column ? counts.High[key - 1] : Count(position, kHigh, kKeyed), group_size_));
   counts.LowP =
       Single(Divide(has_column ? counts.Low[key - 1] : Count(position, kLow, kKeyed), group_size_));
+  auto rates = [](const std::array<int, 5>& columns, Extended denominator) {
+    std::array<Extended, 5> shares{};
+    for (size_t c = 0; c < columns.size(); ++c) shares[c] = Divide(columns[c], denominator);
+    return shares;
+  };
+  counts.WholeRate = rates(counts.Whole, run_->N());
+  counts.HighRate = rates(counts.High, group_size_);
+  counts.LowRate = rates(counts.Low, group_size_);
+  counts.Difficulty = (static_cast<Extended>(counts.HighP) + counts.LowP) * 0.5L;
+  counts.Discrimination = static_cast<Extended>(counts.HighP) - counts.LowP;
+  if (has_column) {
+    for (size_t c = 0; c < counts.HighRate.size(); ++c) {
+      counts.AboveKeyInHighGroup[c] = counts.HighRate[c] > counts.HighRate[key - 1];
+    }
+  }
   return counts;
 }
 
-ErrorPlace OptionTally::FirstNonDigit(const TItem& item) const {
+ErrorPlace OptionTally::FirstNonDigit(const Item& item) const {
   const auto position = static_cast<size_t>(item.ItemNo) - 1;
-  for (const TStudent& student : run_->Students) {
+  for (const Student& student : run_->Students) {
     const std::string_view answers = run_->Responses(student);
     if (position >= answers.size() || static_cast<unsigned char>(answers[position] - '0') > 9) {
       return {.Line = student.SeqNo + 4,
@@ -180,10 +195,12 @@ ErrorPlace OptionTally::FirstNonDigit(const TItem& item) const {
   return {.Item = item.ItemNo};
 }
 
+int KeyColumnOf(int key_digit) { return key_digit >= 1 && key_digit <= 5 ? key_digit - 1 : -1; }
+
 int GroupSizeOf(int examinees) { return examinees < 40 ? examinees / 3 : examinees / 4; }
 
 void MarkMiddleGroup(RunContext& run) {
-  for (TStudent& student : run.Students) student.ScoreGroup = Group::kMiddle;
+  for (Student& student : run.Students) student.ScoreGroup = Group::kMiddle;
 }
 
 void MarkHighGroup(RunContext& run) {
@@ -199,23 +216,10 @@ void MarkLowGroup(RunContext& run) {
 }
 
 void ComputeOptionCounts(RunContext& run) {
-  const auto g = static_cast<float>(GroupSizeOf(run.N()));
-  const Extended n = run.N();
   const OptionTally tally(run);
-  auto rates = [](const std::array<int, 5>& counts, Extended denominator) {
-    std::array<Extended, 5> shares{};
-    for (size_t c = 0; c < counts.size(); ++c) shares[c] = Divide(counts[c], denominator);
-    return shares;
-  };
-  for (TItem& item : run.Items) {
+  for (Item& item : run.Items) {
     item.KeyDigit = Checked<int>::Of([&] { return KeyDigitOf(item); });
-    item.OptionCounts = Checked<ItemOptionCounts>::Of([&] {
-      ItemOptionCounts counts = tally.Of(item);
-      counts.WholeRate = rates(counts.Whole, n);
-      counts.HighRate = rates(counts.High, g);
-      counts.LowRate = rates(counts.Low, g);
-      return counts;
-    });
+    item.OptionCounts = Checked<ItemOptionCounts>::Of([&] { return tally.Of(item); });
   }
 }
 

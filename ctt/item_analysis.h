@@ -11,6 +11,10 @@
 
 namespace vodeza {
 
+// The column of the option table that holds the key (0 to 4), or -1 for a
+// key without one (0 and 6 to 9).
+int KeyColumnOf(int key_digit);
+
 // g: N div 3 below 40 examinees, N div 4 from 40 on.
 int GroupSizeOf(int examinees);
 
@@ -31,15 +35,15 @@ class OptionTally {
  public:
   explicit OptionTally(const RunContext& run);
 
-  // The distribution of `item`. Raises InputError when an answer to it is no
+  // The distribution of `item`. Raises an input error when an answer to it is no
   // digit (or missing), then when its key is no digit. Keys 1 to 5 take their
   // column; keys 0 and 6 to 9 count the group members whose answer is the key.
-  ItemOptionCounts Of(const TItem& item) const;
+  ItemOptionCounts Of(const Item& item) const;
 
  private:
   int Count(size_t item, size_t group, size_t slot) const;
   // Where the first answer to `item` that is no digit stands.
-  ErrorPlace FirstNonDigit(const TItem& item) const;
+  ErrorPlace FirstNonDigit(const Item& item) const;
 
   const RunContext* run_;
 
@@ -48,8 +52,10 @@ class OptionTally {
   float group_size_;
 };
 
-// KeyDigit and OptionCounts of every item, once the groups are marked. An
-// answer or key that is not a digit leaves the item's InputError in them.
+// KeyDigit and OptionCounts of every item (with its shares, difficulty,
+// discrimination and the distractors above the key), once the groups are
+// marked. An
+// answer or key that is not a digit leaves the item's input error in them.
 void ComputeOptionCounts(RunContext& run);
 
 }  // namespace vodeza

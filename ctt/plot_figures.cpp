@@ -23,7 +23,7 @@ std::vector<ScoreBin> ScoreHistogram(const RunContext& run, int max_bins) {
 GroupScoreRange ScoreRangeOf(const RunContext& run, Group group) {
   GroupScoreRange range{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
                         0};
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     if (student.ScoreGroup != group) continue;
     range.Lowest = std::min(range.Lowest, student.Score);
     range.Highest = std::max(range.Highest, student.Score);
@@ -55,7 +55,7 @@ std::vector<OptionTrace> ComputeOptionTraces(const RunContext& run) {
   const int n = static_cast<int>(run.SpStudents.size());
   for (int position = 0; position < n; ++position) {
     const int group = TraceGroupOf(position, n);
-    const TStudent& student = run.Students[run.SpStudents[position]];
+    const Student& student = run.Students[run.SpStudents[position]];
     const std::string_view answers = run.Responses(student);
     const size_t given = std::min(answers.size(), k);
     for (size_t j = 0; j < given; ++j) {

@@ -24,9 +24,9 @@ void AddRestScores(const char* __restrict scored, int32_t score, float* __restri
 
 }  // namespace
 
-void ComputeItemDeletionInputs(RunContext& run) {
+void ComputeReliabilityIfDeleted(RunContext& run) {
   const size_t k = run.Items.size();
-  for (TItem& item : run.Items) {
+  for (Item& item : run.Items) {
     item.OtherPq = Single(static_cast<Extended>(run.Totals.SumPq) - item.Pq);
   }
   // Each item's sums run over the students in order; the students are the
@@ -40,11 +40,11 @@ void ComputeItemDeletionInputs(RunContext& run) {
   static_assert(static_cast<long long>(kMaxExaminees) * kMaxItems < (1LL << 24));
   std::vector<float> ss(k, 0);
   std::vector<int32_t> s(k, 0);
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     AddRestScores(run.Scored(student).data(), student.Score, ss.data(), s.data(), k);
   }
   for (size_t i = 0; i < k; ++i) {
-    TItem& item = run.Items[i];
+    Item& item = run.Items[i];
     const auto sum = static_cast<float>(s[i]);
     item.RestVar = Single(Divide(ss[i] - Divide(Power(sum, 2), run.N()), run.N()));
     item.ReliabilityIfDeleted = Checked<Extended>::Of([&] {
@@ -66,7 +66,7 @@ void ComputeItemCriterion(RunContext& run) {
   // right, in student order (u x Criterion + T adds nothing when u is 0, and
   // one single addition otherwise; see above).
   std::vector<float> t(k, 0);
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     const char* scored = run.Scored(student).data();
     const float criterion = student.Criterion;
     // Adding +0 leaves a sum unchanged, so the select keeps the loop free of
@@ -75,10 +75,10 @@ void ComputeItemCriterion(RunContext& run) {
   }
   const double b = Sqrt(totals.SumCriterionSq - Divide(Power(totals.SumCriterion, 2), n));
   for (size_t i = 0; i < k; ++i) {
-    TItem& item = run.Items[i];
+    Item& item = run.Items[i];
     if (!std::isfinite(t[i])) {
-      throw ArithmeticError("overflow", {.Item = item.ItemNo},
-                            "第 " + std::to_string(item.ItemNo) + " 題的效標相關計算時溢位");
+      throw RunError::Arithmetic("overflow", {.Item = item.ItemNo},
+                                 "第 " + std::to_string(item.ItemNo) + " 題的效標相關計算時溢位");
     }
     const Extended r = item.NumRight;
     const double a = Sqrt(r - Divide(Power(r, 2), n));
@@ -87,7 +87,7 @@ void ComputeItemCriterion(RunContext& run) {
   }
 }
 
-Extended ReliabilityIfDeleted(const RunContext& run, const TItem& item) {
+Extended ReliabilityIfDeleted(const RunContext& run, const Item& item) {
   const Extended k = run.K();
   const Extended factor = Divide(k - 1, k - 2);
   return factor * (1 - Divide(item.OtherPq, item.RestVar));
@@ -96,13 +96,13 @@ Extended ReliabilityIfDeleted(const RunContext& run, const TItem& item) {
 Extended InternalConsistency(const RunContext& run) {
   const Extended n = run.N();
   float t = 0;
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     const Extended p = Divide(item.NumRight, n);
     t = Single(p * (1 - p) + t);
   }
   float v = 0;
   for (const int32_t i : run.SpStudents) {
-    const TStudent& student = run.Students[i];
+    const Student& student = run.Students[i];
     const Extended d = static_cast<Extended>(student.Score) - run.Totals.MeanScore;
     v = Single(d * d + v);
   }

@@ -12,13 +12,13 @@
 namespace vodeza {
 
 // OtherPq, RestVar and ReliabilityIfDeleted of every item.
-void ComputeItemDeletionInputs(RunContext& run);
+void ComputeReliabilityIfDeleted(RunContext& run);
 
 // CriterionR of every item (point-biserial); only with a criterion.
 void ComputeItemCriterion(RunContext& run);
 
 // KR-20 of the K - 1 items left when `item` is deleted.
-Extended ReliabilityIfDeleted(const RunContext& run, const TItem& item);
+Extended ReliabilityIfDeleted(const RunContext& run, const Item& item);
 
 // KR-20 of the whole test; the variance sums the students in S-P order.
 Extended InternalConsistency(const RunContext& run);

@@ -10,15 +10,15 @@ ClassFigures FiguresOfClass(std::string name, const RunContext& run) {
   figures.Name = std::move(name);
   figures.Examinees = run.N();
   figures.Mean = run.Totals.MeanScore;
-  figures.Sd = Sqrt(run.Totals.VarianceSample);
+  figures.Sd = run.Totals.SdSample;
   figures.Kr20 = run.Summary.InternalConsistency;
   figures.Disparity = run.DisparityCoefficient;
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     ++figures.CautionCounts[static_cast<size_t>(student.Class)];
   }
   figures.NumRight.reserve(run.Items.size());
   figures.P.reserve(run.Items.size());
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     figures.Key += item.Key;
     figures.NumRight.push_back(item.NumRight);
     figures.P.push_back(item.P);

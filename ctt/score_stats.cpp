@@ -9,6 +9,9 @@ void FinishTotals(RunContext& run) {
   const Extended d = t.SumScoreSq - Divide(static_cast<Extended>(t.SumScore) * t.SumScore, n);
   t.VarianceSample = Single(Divide(d, n - 1));
   t.VariancePopulation = Single(Divide(d, n));
+  t.SdSample = Sqrt(t.VarianceSample);
+  t.SdPopulation = Sqrt(t.VariancePopulation);
+  t.Range = t.MaxScore - t.MinScore;
   t.SumPq = 0;
 }
 
@@ -17,16 +20,17 @@ void ComputeItemDifficulties(RunContext& run) {
   std::vector<int32_t> right(static_cast<size_t>(k), 0);
   // NumRight counts exact matches of the key; scoring made the same
   // comparison, so it is the column count of "1" in Scored.
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     const char* scored = run.Scored(student).data();
     for (int i = 0; i < k; ++i) right[i] += scored[i] == '1';
   }
   for (int i = 0; i < k; ++i) {
-    TItem& item = run.Items[i];
+    Item& item = run.Items[i];
     item.NumRight = right[i];
     item.ItemNo = i + 1;
     const Extended p = Divide(item.NumRight, run.N());
     item.P = p;
+    item.Percent = item.P * 100;
     item.Pq = Single(p * (1 - p));
     run.Totals.SumPq = Single(static_cast<Extended>(run.Totals.SumPq) + item.Pq);
   }
@@ -34,7 +38,7 @@ void ComputeItemDifficulties(RunContext& run) {
 
 void CountScoreFrequencies(RunContext& run) {
   std::fill(run.ScoreFreq.begin(), run.ScoreFreq.end(), 0);
-  for (const TStudent& student : run.Students) ++run.ScoreFreq[student.Score];
+  for (const Student& student : run.Students) ++run.ScoreFreq[student.Score];
 }
 
 void AccumulateScoreCounts(RunContext& run) {
@@ -46,9 +50,9 @@ void AccumulateScoreCounts(RunContext& run) {
 Moments ComputeMoments(const RunContext& run) {
   const RunTotals& t = run.Totals;
   float s3 = 0, s4 = 0;
-  const double sd = Sqrt(t.VariancePopulation);
+  const double sd = t.SdPopulation;
   for (const int32_t i : run.SpStudents) {
-    const TStudent& student = run.Students[i];
+    const Student& student = run.Students[i];
     const Extended z = Divide(static_cast<Extended>(student.Score) - t.MeanScore, sd);
     s3 = Single(Power(z, 3) + static_cast<Extended>(s3));
     s4 = Single(Power(z, 4) + static_cast<Extended>(s4));

@@ -10,10 +10,10 @@
 
 namespace vodeza {
 
-// MeanScore, VarianceSample, VariancePopulation; clears SumPq.
+// MeanScore, the variances, their SDs and the range; clears SumPq.
 void FinishTotals(RunContext& run);
 
-// NumRight, ItemNo, P and Pq of every item (in item-number order) and SumPq.
+// NumRight, ItemNo, P, Percent and Pq of every item (in item-number order) and SumPq.
 void ComputeItemDifficulties(RunContext& run);
 
 // ScoreFreq (first half) and ScoreCum (second half).

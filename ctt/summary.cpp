@@ -16,7 +16,7 @@ void ComputeTestFigures(RunContext& run) {
   }
 }
 
-void ComputeScoreShape(RunContext& run) {
+void ComputeMomentsAndReliability(RunContext& run) {
   SummaryFigures& s = run.Summary;
   s.ScoreMoments = Checked<Moments>::Of([&] { return ComputeMoments(run); });
   s.InternalConsistency = Checked<Extended>::Of([&] {

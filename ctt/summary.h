@@ -12,6 +12,6 @@ void ComputeTestFigures(RunContext& run);
 
 // Skewness, kurtosis and KR-20; the students in S-P order, the items' numbers
 // right known.
-void ComputeScoreShape(RunContext& run);
+void ComputeMomentsAndReliability(RunContext& run);
 
 }  // namespace vodeza

@@ -30,7 +30,7 @@ constexpr int kHeaderLines = 4;  // control, key, options, label
 std::string_view HeaderLine(const RunContext& run, size_t index) {
   if (index >= run.DataLines.size()) {
     const auto lines = std::to_string(run.DataLines.size());
-    throw InputError(
+    throw RunError::Input(
         "the data file has only " + lines + " lines", {.Line = static_cast<int>(index) + 1},
         "分析資料檔只有 " + lines + " 行，缺少第 " + std::to_string(index + 1) + " 行");
   }
@@ -80,9 +80,9 @@ RunError Limit(const char* english, const char* what, int limit) {
 // Every step of the analysis, in the report's order. Returns the limit when
 // the run stops at one.
 std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResult& result) {
-  auto progress = [&](int position) {
-    result.Progress = position;
-    if (observer) observer->OnProgress(position, run, *run.Report);
+  auto reached = [&](Stage stage) {
+    result.LastStage = stage;
+    if (observer) observer->OnStage(stage, run, *run.Report);
   };
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
@@ -94,35 +94,37 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
   if (run.K() > kMaxItems) return Limit("more items than ", "題數超過", kMaxItems);
 
   // clang-format off
-  LoadExaminees(run);                                         progress(10);
+  LoadExaminees(run);                                   reached(Stage::kLoaded);
   FinishTotals(run);
   ComputeItemDifficulties(run);
-  ComputeItemDeletionInputs(run);
-  ComputeTestFigures(run);                                    progress(20);
-  CountScoreFrequencies(run);                                 progress(25);
+  ComputeReliabilityIfDeleted(run);
+  ComputeTestFigures(run);                              reached(Stage::kItemStatistics);
+  CountScoreFrequencies(run);                           reached(Stage::kScoreFrequencies);
   AccumulateScoreCounts(run);
   if (run.HasCriterion()) ComputeItemCriterion(run);
-                                                              progress(30);
+                                                        reached(Stage::kCriterion);
   OrderStudentsSp(run);
-  ComputeScoreShape(run);                                     progress(35);
-  MarkMiddleGroup(run);                                       progress(40);
-  MarkHighGroup(run);                                         progress(45);
+  ComputeMomentsAndReliability(run);                    reached(Stage::kStudentOrder);
+  MarkMiddleGroup(run);                                 reached(Stage::kMiddleGroup);
+  MarkHighGroup(run);                                   reached(Stage::kHighGroup);
   MarkLowGroup(run);
-  ComputeOptionCounts(run);                                   progress(50);
-  OrderItemsSp(run);                                          progress(60);
-  AssignSpRanks(run);                                         progress(65);
+  ComputeOptionCounts(run);                             reached(Stage::kGroups);
+  OrderItemsSp(run);                                    reached(Stage::kItemOrder);
+  AssignSpRanks(run);                                   reached(Stage::kItemRanks);
   // The cumulative counts live apart from the items: nothing to repair.
-                                                              progress(70);
-  ComputeSpArea(run);                                         progress(75);
-  ComputeDisparityCoefficient(run);
-                                                              progress(80);
-  ComputeStudentCaution(run);                                 progress(85);
+                                                        reached(Stage::kCumulativeCounts);
+  ComputeSpArea(run);                                   reached(Stage::kSpArea);
+  ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
+  ComputeStudentCaution(run);
+  LayOutSpChart(run);                                   reached(Stage::kStudentCaution);
   WriteStudentCautionTable(run);
-  WriteTwoWayTable(run);                                      progress(90);
-  ComputeProblemCaution(run);
-  WriteProblemCautionTable(run);                              progress(95);
-  WriteSummaryBlock(run);                                     progress(97);
-  WriteItemAnalysis(run);                                     progress(100);
+  WriteTwoWayTable(run);
+  if (HasTwoWayTable(run)) *run.GraphData = GraphDataLines(run);
+                                                        reached(Stage::kTwoWayTable);
+  ComputeItemCaution(run);
+  WriteItemCautionTable(run);                           reached(Stage::kItemCaution);
+  WriteSummaryBlock(run);                               reached(Stage::kSummary);
+  WriteItemAnalysis(run);                               reached(Stage::kComplete);
   // clang-format on
   return std::nullopt;
 }

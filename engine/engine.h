@@ -3,7 +3,7 @@
 //
 // `AnalyseData` runs every step in the report's order and returns what the
 // run produced; it shows nothing and touches no file. An observer sees each
-// progress point with the records and the report so far. What a run ends in
+// stage it passes with the records and the report so far. What a run ends in
 // is its outcome: complete, stopped at a limit (with the limit's message),
 // failed (the partial report stands, the error says what and where) or
 // unreadable (the bytes are no text of the chosen encoding).
@@ -33,8 +33,9 @@ struct RunRequest {
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  // After each progress point (10 to 100): the records and the report so far.
-  virtual void OnProgress(int /*progress*/, const RunContext& /*run*/, const Lines& /*report*/) {}
+  // After each stage: the records and the report so far. A progress bar
+  // shows `ProgressOf(stage)`.
+  virtual void OnStage(Stage /*stage*/, const RunContext& /*run*/, const Lines& /*report*/) {}
 };
 
 // The run's result, the report (complete or partial) and the graph data

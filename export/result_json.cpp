@@ -16,17 +16,6 @@
 namespace vodeza {
 namespace {
 
-// The progress points after which the records hold each figure.
-constexpr int kLoaded = 10;          // IDs, responses, scores, totals
-constexpr int kItemStatistics = 20;  // NumRight, ItemNo, Pq, the item-deleted inputs
-constexpr int kCriterion = 30;       // CriterionR
-constexpr int kStudentOrder = 35;    // S-P student order, moments, KR-20
-constexpr int kGroups = 50;          // high, middle and low groups
-constexpr int kItemOrder = 65;       // SpRank
-constexpr int kDisparity = 80;       // MeanP, ChartSize, DbValue, DisparityCoefficient
-constexpr int kStudentCaution = 85;  // student cautions; the whole S-P chart
-constexpr int kItemCaution = 95;     // item cautions
-
 // The options an item's counts cover, and the groups they are counted in.
 constexpr size_t kCountedOptions = 5;
 constexpr std::array<std::string_view, 3> kCountGroups = {"whole", "high", "low"};
@@ -213,12 +202,12 @@ class ValueWriter {
   Format format_;
 };
 
-// A field of an object: its name, the progress point from which the records
-// hold it (before that it is null), and how its value is read from a row.
+// A field of an object: its name, the stage from which the records hold it
+// (before that it is null), and how its value is read from a row.
 template <typename Row>
 struct Field {
   std::string_view name;
-  int from;
+  Stage from;
   void (*write)(ValueWriter& value, const Row& row);
   Shape shape = Shape::kValue;
 };
@@ -226,20 +215,19 @@ struct Field {
 // What the fields of the run's own objects read.
 struct RunRow {
   const RunContext& run;
-  int progress;
+  Stage stage;
 };
 
 struct StudentRow {
   const RunContext& run;
-  int progress;
-  const TStudent& student;
-  int32_t sp_position;  // read from kStudentOrder on
+  Stage stage;
+  const Student& student;
 };
 
 struct ItemRow {
   const RunContext& run;
-  int progress;
-  const TItem& item;
+  Stage stage;
+  const Item& item;
   size_t index;  // in key order
 };
 
@@ -271,32 +259,41 @@ std::string_view GroupName(Group group) {
 }
 
 using V = ValueWriter;
+// The stages the fields are read from.
+constexpr Stage kAlways = Stage::kNone;
+constexpr Stage kItemStatistics = Stage::kItemStatistics;
+constexpr Stage kCriterion = Stage::kCriterion;
+constexpr Stage kStudentOrder = Stage::kStudentOrder;
+constexpr Stage kGroups = Stage::kGroups;
+constexpr Stage kItemRanks = Stage::kItemRanks;
+constexpr Stage kDisparity = Stage::kDisparity;
+constexpr Stage kStudentCaution = Stage::kStudentCaution;
+constexpr Stage kItemCaution = Stage::kItemCaution;
 
 constexpr std::array<Field<RunRow>, 7> kInputFields = {{
-    {"item_count", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ItemCount); }},
-    {"id_length", 0, [](V& v, const RunRow& r) { v.Integer(r.run.IdLength); }},
-    {"criterion", 0, [](V& v, const RunRow& r) { v.Truth(r.run.HasCriterion()); }},
-    {"key", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 1); }},
-    {"options", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 2); }},
-    {"label", 0, [](V& v, const RunRow& r) { HeaderText(v, r.run, 3); }},
-    {"examinee_count", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ExamineeLines); }},
+    {"item_count", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.ItemCount); }},
+    {"id_length", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.IdLength); }},
+    {"criterion", kAlways, [](V& v, const RunRow& r) { v.Truth(r.run.HasCriterion()); }},
+    {"key", kAlways, [](V& v, const RunRow& r) { HeaderText(v, r.run, 1); }},
+    {"options", kAlways, [](V& v, const RunRow& r) { HeaderText(v, r.run, 2); }},
+    {"label", kAlways, [](V& v, const RunRow& r) { HeaderText(v, r.run, 3); }},
+    {"examinee_count", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.ExamineeLines); }},
 }};
 
 // Written from kItemStatistics on; skewness, kurtosis and KR-20 come with the
 // student order.
 constexpr std::array<Field<RunRow>, 17> kSummaryFields = {{
-    {"sum", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SumScore); }},
-    {"mean", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.MeanScore); }},
-    {"minimum", 0, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MinScore); }},
-    {"maximum", 0, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MaxScore); }},
-    {"range", 0,
-     [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MaxScore - r.run.Totals.MinScore); }},
-    {"variance_sample", 0, [](V& v, const RunRow& r) { v.Number(r.run.Totals.VarianceSample); }},
-    {"variance_population", 0,
+    {"sum", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SumScore); }},
+    {"mean", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.Totals.MeanScore); }},
+    {"minimum", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MinScore); }},
+    {"maximum", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.MaxScore); }},
+    {"range", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Totals.Range); }},
+    {"variance_sample", kAlways,
+     [](V& v, const RunRow& r) { v.Number(r.run.Totals.VarianceSample); }},
+    {"variance_population", kAlways,
      [](V& v, const RunRow& r) { v.Number(r.run.Totals.VariancePopulation); }},
-    {"sd_sample", 0, [](V& v, const RunRow& r) { v.Number(Sqrt(r.run.Totals.VarianceSample)); }},
-    {"sd_population", 0,
-     [](V& v, const RunRow& r) { v.Number(Sqrt(r.run.Totals.VariancePopulation)); }},
+    {"sd_sample", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SdSample); }},
+    {"sd_population", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.Totals.SdPopulation); }},
     {"skewness", kStudentOrder,
      [](V& v, const RunRow& r) {
        const Moments* moments = r.run.Summary.ScoreMoments.Value();
@@ -307,12 +304,12 @@ constexpr std::array<Field<RunRow>, 17> kSummaryFields = {{
        const Moments* moments = r.run.Summary.ScoreMoments.Value();
        moments ? v.Number(moments->Kurtosis) : v.Null();
      }},
-    {"mean_number_right", 0,
+    {"mean_number_right", kAlways,
      [](V& v, const RunRow& r) { v.Number(r.run.Summary.MeanNumberRight); }},
-    {"examinees", 0, [](V& v, const RunRow& r) { v.Integer(r.run.N()); }},
-    {"mean_p", 0, [](V& v, const RunRow& r) { v.Number(r.run.Summary.MeanProportion); }},
-    {"items", 0, [](V& v, const RunRow& r) { v.Integer(r.run.K()); }},
-    {"criterion_validity", 0,
+    {"examinees", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.N()); }},
+    {"mean_p", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.Summary.MeanProportion); }},
+    {"items", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.K()); }},
+    {"criterion_validity", kAlways,
      [](V& v, const RunRow& r) {
        r.run.HasCriterion() ? v.Number(r.run.Summary.CriterionValidity) : v.Null();
      }},
@@ -322,16 +319,16 @@ constexpr std::array<Field<RunRow>, 17> kSummaryFields = {{
 
 // Written from kDisparity on.
 constexpr std::array<Field<RunRow>, 3> kDisparityFields = {{
-    {"coefficient", 0, [](V& v, const RunRow& r) { v.Number(r.run.DisparityCoefficient); }},
-    {"chart_size", 0, [](V& v, const RunRow& r) { v.Integer(r.run.ChartSize); }},
-    {"db", 0, [](V& v, const RunRow& r) { v.Number(r.run.DbValue); }},
+    {"coefficient", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.DisparityCoefficient); }},
+    {"chart_size", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.ChartSize); }},
+    {"db", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.DbValue); }},
 }};
 
 constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
-    {"seq_no", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
-    {"id", 0, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
-    {"score", 0, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
-    {"percent", 0, [](V& v, const StudentRow& s) { v.Number(s.student.Percent); }},
+    {"seq_no", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
+    {"id", kAlways, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
+    {"score", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
+    {"percent", kAlways, [](V& v, const StudentRow& s) { v.Number(s.student.Percent); }},
     {"caution", kStudentCaution, [](V& v, const StudentRow& s) { v.Number(s.student.Caution); }},
     {"caution_mark", kStudentCaution,
      [](V& v, const StudentRow& s) { v.Text(Trimmed(CautionMarkText(s.student.Mark))); }},
@@ -340,7 +337,8 @@ constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
     {"modified_caution", kStudentCaution,
      [](V& v, const StudentRow& s) { v.Number(s.student.ModifiedCaution); }},
     {"group", kGroups, [](V& v, const StudentRow& s) { v.Text(GroupName(s.student.ScoreGroup)); }},
-    {"sp_position", kStudentOrder, [](V& v, const StudentRow& s) { v.Integer(s.sp_position); }},
+    {"sp_position", kStudentOrder,
+     [](V& v, const StudentRow& s) { v.Integer(s.student.SpPosition); }},
 }};
 
 // An item's option counts from the groups on; none when their computation
@@ -349,12 +347,12 @@ const ItemOptionCounts* CountsOf(const ItemRow& i) { return i.item.OptionCounts.
 
 constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
     // Before the statistics the items stand in key order without their numbers.
-    {"item_no", 0,
+    {"item_no", kAlways,
      [](V& v, const ItemRow& i) {
-       v.Integer(i.progress >= kItemStatistics ? i.item.ItemNo : static_cast<int32_t>(i.index + 1));
+       v.Integer(i.stage >= kItemStatistics ? i.item.ItemNo : static_cast<int32_t>(i.index + 1));
      }},
-    {"key", 0, [](V& v, const ItemRow& i) { v.Text(ToUtf8(i.item.Key)); }},
-    {"options", 0, [](V& v, const ItemRow& i) { v.Integer(i.item.Options); }},
+    {"key", kAlways, [](V& v, const ItemRow& i) { v.Text(ToUtf8(i.item.Key)); }},
+    {"options", kAlways, [](V& v, const ItemRow& i) { v.Integer(i.item.Options); }},
     {"num_right", kItemStatistics, [](V& v, const ItemRow& i) { v.Integer(i.item.NumRight); }},
     {"p", kItemStatistics, [](V& v, const ItemRow& i) { v.Number(i.item.P); }},
     {"pq", kItemStatistics, [](V& v, const ItemRow& i) { v.Number(i.item.Pq); }},
@@ -369,7 +367,7 @@ constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
      [](V& v, const ItemRow& i) { v.Text(Trimmed(CautionClassText(i.item.Class))); }},
     {"modified_caution", kStudentCaution,
      [](V& v, const ItemRow& i) { v.Number(i.item.ModifiedCaution); }},
-    {"sp_position", kItemOrder, [](V& v, const ItemRow& i) { v.Integer(i.item.SpRank); }},
+    {"sp_position", kItemRanks, [](V& v, const ItemRow& i) { v.Integer(i.item.SpRank); }},
     {"option_counts", kGroups, [](V& v, const ItemRow& i) { v.Counts(CountsOf(i)); },
      Shape::kOptionCounts},
     {"high_p", kGroups,
@@ -385,27 +383,24 @@ constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
     {"difficulty", kGroups,
      [](V& v, const ItemRow& i) {
        const ItemOptionCounts* counts = CountsOf(i);
-       counts ? v.Number(counts->Difficulty()) : v.Null();
+       counts ? v.Number(counts->Difficulty) : v.Null();
      }},
     {"discrimination", kGroups,
      [](V& v, const ItemRow& i) {
        const ItemOptionCounts* counts = CountsOf(i);
-       counts ? v.Number(counts->Discrimination()) : v.Null();
+       counts ? v.Number(counts->Discrimination) : v.Null();
      }},
 }};
 
 // Whether the records hold the students and items: none are written before.
-bool Loaded(const RunResult& result) { return result.Context && result.Progress >= kLoaded; }
+bool Loaded(const RunResult& result) { return result.HasReached(Stage::kLoaded); }
 
 // Calls `visit` with each student's row, in input order.
 template <typename Visit>
-void StudentRows(const RunResult& result, const std::vector<int32_t>& sp_position, Visit&& visit) {
+void StudentRows(const RunResult& result, Visit&& visit) {
   if (!Loaded(result)) return;
   const RunContext& run = *result.Context;
-  const bool ordered = result.Progress >= kStudentOrder;
-  for (size_t r = 0; r < run.Students.size(); ++r) {
-    visit(StudentRow{run, result.Progress, run.Students[r], ordered ? sp_position[r] : 0});
-  }
+  for (const Student& student : run.Students) visit(StudentRow{run, result.LastStage, student});
 }
 
 // Calls `visit` with each item's row, in item-number order.
@@ -414,7 +409,7 @@ void ItemRows(const RunResult& result, Visit&& visit) {
   if (!Loaded(result)) return;
   const RunContext& run = *result.Context;
   for (size_t j = 0; j < run.Items.size(); ++j) {
-    visit(ItemRow{run, result.Progress, run.Items[j], j});
+    visit(ItemRow{run, result.LastStage, run.Items[j], j});
   }
 }
 
@@ -429,7 +424,7 @@ void AppendJsonObject(std::string& out, const std::array<Field<Row>, Count>& fie
     out += '"';
     out += fields[f].name;
     out += "\":";
-    if (row.progress >= fields[f].from) {
+    if (row.stage >= fields[f].from) {
       fields[f].write(value, row);
     } else {
       value.Null();
@@ -445,7 +440,7 @@ void AppendCsvRecord(std::string& out, const std::array<Field<Row>, Count>& fiel
   ValueWriter value(out, Format::kCsv);
   for (size_t f = 0; f < Count; ++f) {
     if (f > 0) out += ',';
-    if (row.progress >= fields[f].from) {
+    if (row.stage >= fields[f].from) {
       fields[f].write(value, row);
     } else {
       value.Null(fields[f].shape);
@@ -512,13 +507,13 @@ size_t RowBound(const std::array<Field<Row>, Count>& fields) {
 
 size_t StudentsBound(const RunContext& run) {
   size_t bytes = (run.Students.size() + 1) * RowBound(kStudentFields);
-  for (const TStudent& student : run.Students) bytes += student.Id.size() * kEscapedBytes;
+  for (const Student& student : run.Students) bytes += student.Id.size() * kEscapedBytes;
   return bytes;
 }
 
 size_t ItemsBound(const RunContext& run) {
   size_t bytes = (run.Items.size() + 1) * RowBound(kItemFields);
-  for (const TItem& item : run.Items) bytes += item.Key.size() * kEscapedBytes;
+  for (const Item& item : run.Items) bytes += item.Key.size() * kEscapedBytes;
   return bytes;
 }
 
@@ -538,42 +533,17 @@ size_t JsonBound(const RunResult& result) {
 // A run's object, or null when the run did not reach it.
 template <size_t Count>
 void AppendRunObject(std::string& out, const std::array<Field<RunRow>, Count>& fields,
-                     const RunResult& result, int from) {
-  if (!result.Context || result.Progress < from) {
+                     const RunResult& result, Stage from) {
+  if (!result.HasReached(from)) {
     out += "null";
     return;
   }
-  AppendJsonObject(out, fields, RunRow{*result.Context, result.Progress});
-}
-
-const char* OutcomeName(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kCancelled:
-      return "cancelled";
-    case RunOutcome::kUnreadable:
-      return "unreadable";
-    case RunOutcome::kStoppedAtLimit:
-      return "stopped_at_limit";
-    case RunOutcome::kFailed:
-      return "failed";
-    case RunOutcome::kCompleted:
-      return "completed";
-  }
-  return "failed";
+  AppendJsonObject(out, fields, RunRow{*result.Context, result.LastStage});
 }
 
 }  // namespace
 
-ResultExports::ResultExports(const RunResult& result) : result_(result) {
-  if (!Loaded(result)) return;
-  const RunContext& run = *result.Context;
-  if (result.Progress >= kStudentOrder) {
-    sp_position_.resize(run.Students.size());
-    for (size_t p = 0; p < run.SpStudents.size(); ++p) {
-      sp_position_[run.SpStudents[p]] = static_cast<int32_t>(p + 1);
-    }
-  }
-}
+ResultExports::ResultExports(const RunResult& result) : result_(result) {}
 
 std::string ResultExports::JsonText() const {
   // One field of the document per line, and one student or item per line:
@@ -589,17 +559,16 @@ std::string ResultExports::JsonText() const {
     AppendJsonString(text, result_.Detail);
   }
   text += ",\n  \"progress\": ";
-  text += fmt::format_int(result_.Progress).c_str();
+  text += fmt::format_int(ProgressOf(result_.LastStage)).c_str();
   text += ",\n  \"inputs\": ";
-  AppendRunObject(text, kInputFields, result_, 0);
+  AppendRunObject(text, kInputFields, result_, kAlways);
   text += ",\n  \"summary\": ";
   AppendRunObject(text, kSummaryFields, result_, kItemStatistics);
   text += ",\n  \"disparity\": ";
   AppendRunObject(text, kDisparityFields, result_, kDisparity);
 
   text += ",\n  \"students\": ";
-  AppendJsonTable(text, kStudentFields,
-                  [&](auto&& visit) { StudentRows(result_, sp_position_, visit); });
+  AppendJsonTable(text, kStudentFields, [&](auto&& visit) { StudentRows(result_, visit); });
   text += ",\n  \"items\": ";
   AppendJsonTable(text, kItemFields, [&](auto&& visit) { ItemRows(result_, visit); });
   text += "\n}\n";
@@ -610,8 +579,7 @@ std::string ResultExports::StudentsCsv() const {
   std::string csv;
   if (Loaded(result_)) csv.reserve(StudentsBound(*result_.Context));
   AppendCsvHeader(csv, kStudentFields);
-  StudentRows(result_, sp_position_,
-              [&](const StudentRow& row) { AppendCsvRecord(csv, kStudentFields, row); });
+  StudentRows(result_, [&](const StudentRow& row) { AppendCsvRecord(csv, kStudentFields, row); });
   return csv;
 }
 

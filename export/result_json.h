@@ -27,9 +27,8 @@
 
 namespace vodeza {
 
-// The exports of one run: its result, and each student's S-P position, found
-// once for all of its files. Keeps a reference to `result`, which must outlive
-// it.
+// The exports of one run, written from its result. Keeps a reference to
+// `result`, which must outlive it.
 class ResultExports {
  public:
   explicit ResultExports(const RunResult& result);
@@ -52,7 +51,6 @@ class ResultExports {
 
  private:
   const RunResult& result_;
-  std::vector<int32_t> sp_position_;  // each student's 1-based S-P position
 };
 
 // The document of a run as text, for a face that writes only the JSON.

@@ -35,29 +35,6 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
-std::string Html(const std::string& text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
 // A figure as the page shows it: two decimals, rounded as the report rounds.
 std::string Shown(Extended value) { return Format00(value); }
 
@@ -106,13 +83,13 @@ void AppendHeatMap(std::string& page, const School& school) {
     const int y = kHeadHeight + c * kCell;
     fmt::format_to(std::back_inserter(page),
                    "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", kNameWidth - 6,
-                   y + kCell - 5, Html(figures.Name));
+                   y + kCell - 5, XmlEscaped(figures.Name));
     for (int j = 0; j < columns; ++j) {
       fmt::format_to(std::back_inserter(page),
                      "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\">"
                      "<title>{} item {}: {}</title></rect>\n",
                      kNameWidth + j * kCell, y, kCell - 1, kCell - 1, Colour(figures.P[j]),
-                     Html(figures.Name), school.Items[j].ItemNo, Shown(figures.P[j]));
+                     XmlEscaped(figures.Name), school.Items[j].ItemNo, Shown(figures.P[j]));
     }
   }
   // The legend: the scale from 0 to 1 under the map.
@@ -177,12 +154,12 @@ std::string SchoolHtml(const School& school) {
   page +=
       "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
       "<th>全校</th>";
-  for (const ClassFigures& c : school.Classes) page += "<th>" + Html(c.Name) + "</th>";
+  for (const ClassFigures& c : school.Classes) page += "<th>" + XmlEscaped(c.Name) + "</th>";
   page += "</tr>\n";
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
     fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
-                   Html(ToUtf8(item.Key)), Shown(item.All));
+                   XmlEscaped(ToUtf8(item.Key)), Shown(item.All));
     for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j]) + "</td>";
     page += "</tr>\n";
   }
@@ -196,7 +173,7 @@ std::string SchoolHtml(const School& school) {
   for (const ClassFigures& c : school.Classes) {
     fmt::format_to(std::back_inserter(page),
                    "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>",
-                   Html(c.Name), c.Examinees, Shown(c.Mean), Shown(c.Sd),
+                   XmlEscaped(c.Name), c.Examinees, Shown(c.Mean), Shown(c.Sd),
                    c.Kr20.Ok() ? Shown(c.Kr20.Get()) : "", Shown(c.Disparity));
     for (const int32_t count : c.CautionCounts) page += "<td>" + std::to_string(count) + "</td>";
     page += "</tr>\n";
@@ -210,7 +187,7 @@ std::string SchoolHtml(const School& school) {
     const ClassFigures& c = school.Classes[d.Class];
     fmt::format_to(std::back_inserter(page),
                    "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}{}</td></tr>\n",
-                   Html(c.Name), school.Items[d.Item].ItemNo, Shown(c.P[d.Item]),
+                   XmlEscaped(c.Name), school.Items[d.Item].ItemNo, Shown(c.P[d.Item]),
                    Shown(school.Items[d.Item].All), d.Difference > 0 ? "+" : "",
                    Shown(d.Difference));
   }

@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingCanvas canvas;
   try {
     vodeza::DrawChart(lines, canvas);
-  } catch (const vodeza::InputError&) {
+  } catch (const vodeza::RunError& e) {
     // A field that is not an integer: the drawing stops there.
+    if (e.Kind() != vodeza::ErrorKind::kInput) throw;
   }
   const vodeza::ChartExtent measured = vodeza::MeasureChart(lines);
   constexpr long long kLimit = 1 << 20;  // where every extent is held

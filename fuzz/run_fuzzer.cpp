@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (result.Outcome) {
     case RunOutcome::kCompleted:
       if (error) Fail("an error in a complete run");
-      if (result.Progress != 100) Fail("progress short of 100");
+      if (result.LastStage != vodeza::Stage::kComplete) Fail("a completed run short of its end");
       break;
     case RunOutcome::kFailed:
       if (!error || error->Kind() == ErrorKind::kLimit) Fail("a failure without its error");

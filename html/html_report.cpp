@@ -14,28 +14,10 @@
 #include "html/plots.h"
 #include "report/caution_tables.h"
 #include "report/two_way_table.h"
+#include "sp/disparity.h"
 
 namespace vodeza {
 namespace {
-
-using html::Escaped;
-using html::Utf8Text;
-
-// The progress points after which the records hold each figure.
-constexpr int kLoaded = 10;          // IDs, responses, scores
-constexpr int kTotals = 20;          // mean, variance, range, numbers right
-constexpr int kFrequencies = 25;     // ScoreFreq
-constexpr int kStudentOrder = 35;    // S-P student order, KR-20
-constexpr int kGroups = 50;          // groups, option counts
-constexpr int kDisparity = 80;       // disparity coefficient, the S-P chart
-constexpr int kStudentCaution = 85;  // student caution indices
-constexpr int kItemCaution = 95;     // item caution indices
-
-// Readings of the disparity coefficient: below the first the S and P curves
-// lie close, from the second on far apart (the coefficient is already scaled
-// by the reference value of a chart of this size).
-constexpr double kRegularDisparity = 0.5;
-constexpr double kIrregularDisparity = 0.6;
 
 constexpr const char* kStyle = R"(
 :root { color-scheme: light; }
@@ -138,8 +120,8 @@ std::optional<std::string> OutcomeMessage(const RunResult& result) {
 }
 
 std::string DisparityReading(const RunContext& run) {
-  const double d = run.DisparityCoefficient;
-  if (!std::isfinite(d)) {
+  const DisparityLevel level = DisparityLevelOf(run.DisparityCoefficient);
+  if (level == DisparityLevel::kUndefined) {
     return "每位學生全部答對或全部答錯，S、P 曲線間沒有面積可比，無法計算差異係數。";
   }
   const std::string value = Format00(run.DisparityCoefficient);
@@ -147,13 +129,13 @@ std::string DisparityReading(const RunContext& run) {
       "差異係數是 S、P 兩曲線間的面積，除以同樣大小 (M = {}) 的 S-P 表之參照值 D_B = {}"
       " 換算而得",
       run.ChartSize, FormatFixed(run.DbValue, 3));
-  if (d < kRegularDisparity) {
+  if (level == DisparityLevel::kRegular) {
     return fmt::format(
         "差異係數 {} 小於 {:.1f}：S 曲線與 P 曲線相當接近，學生與試題的作答型態整齊，"
         "得分高的學生多半答對較易的試題。（{}。）",
         value, kRegularDisparity, reference);
   }
-  if (d < kIrregularDisparity) {
+  if (level == DisparityLevel::kFair) {
     return fmt::format(
         "差異係數 {} 在 {:.1f} 與 {:.1f} 之間：作答型態的整齊程度屬一般，S、P "
         "曲線略有分開。（{}。）",
@@ -171,47 +153,49 @@ void Row(std::string& out, std::string_view label, std::string_view value) {
 
 void Overview(std::string& out, const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();
-  const int progress = result.Progress;
   out += "<section id=\"overview\"><h2>1. 總覽</h2>\n";
   if (const auto message = OutcomeMessage(result)) {
-    Put(out, "<p class=\"message\" role=\"alert\">{}</p>\n", Escaped(*message));
+    Put(out, "<p class=\"message\" role=\"alert\">{}</p>\n", XmlEscaped(*message));
   }
   out += "<table class=\"overview\">\n";
   if (run && run->DataLines.size() > 3) {
-    Row(out, "測驗別", Escaped(Utf8Text(run->DataLines[3])));
+    Row(out, "測驗別", XmlEscaped(ToUtf8(run->DataLines[3])));
   }
-  if (run) Row(out, "檔名", Escaped(Utf8Text(run->DataFileName)));
-  Row(out, "日期", Escaped(date_time_text));
-  if (run && progress >= kLoaded) {
+  if (run) Row(out, "檔名", XmlEscaped(ToUtf8(run->DataFileName)));
+  Row(out, "日期", XmlEscaped(date_time_text));
+  if (result.HasReached(Stage::kLoaded)) {
     Row(out, "受試者總數 (N)", std::to_string(run->N()));
     Row(out, "問題總數 (K)", std::to_string(run->K()));
   }
-  if (run && progress >= kTotals) {
+  if (result.HasReached(Stage::kItemStatistics)) {
     const RunTotals& t = run->Totals;
     Row(out, "平均每人得分", Format00(t.MeanScore));
-    Row(out, "標準差 (SD)", Format00(Sqrt(t.VarianceSample)));
+    Row(out, "標準差 (SD)", Format00(t.SdSample));
     Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
-    Row(out, "全距", Format00(t.MaxScore - t.MinScore));
+    Row(out, "全距", Format00(t.Range));
     if (run->HasCriterion()) Row(out, "效標關聯係數", Figure00(run->Summary.CriterionValidity));
   }
-  if (run && progress >= kStudentOrder) {
+  if (result.HasReached(Stage::kStudentOrder)) {
     Row(out, "內部一致性係數 (KR-20)", Figure00(run->Summary.InternalConsistency));
   }
-  if (run && progress >= kDisparity) Row(out, "差異係數", Format00(run->DisparityCoefficient));
+  if (result.HasReached(Stage::kDisparity)) {
+    Row(out, "差異係數", Format00(run->DisparityCoefficient));
+  }
   out += "</table>\n";
-  if (run && progress >= kDisparity) {
-    Put(out, "<p class=\"reading\">{}</p>\n", Escaped(DisparityReading(*run)));
+  if (result.HasReached(Stage::kDisparity)) {
+    Put(out, "<p class=\"reading\">{}</p>\n", XmlEscaped(DisparityReading(*run)));
   }
   out += "</section>\n";
 }
 
-void Histogram(std::string& out, const RunContext& run, int progress) {
+void Histogram(std::string& out, const RunResult& result) {
+  const RunContext& run = *result.Context;
   html::HistogramFigures figures;
   figures.Bins = ScoreHistogram(run);
   figures.ItemCount = run.K();
   figures.Mean = run.Totals.MeanScore;
-  figures.Sd = Sqrt(run.Totals.VarianceSample);
-  if (progress >= kGroups) {
+  figures.Sd = run.Totals.SdSample;
+  if (result.HasReached(Stage::kGroups)) {
     figures.Low = ScoreRangeOf(run, Group::kLow);
     figures.High = ScoreRangeOf(run, Group::kHigh);
   }
@@ -245,7 +229,7 @@ void SpChart(std::string& out, const RunContext& run) {
   const bool window_chart = OffersGraphData(run);
   if (window_chart) {
     // The chart window's own drawing, from the graph data lines.
-    const Lines lines = BuildGraphDataLines(run);
+    const Lines lines = GraphDataLines(run);
     const ChartExtent size = MeasureChart(lines);
     SvgDocumentCanvas canvas(
         {std::max(size.Width, kFrameRight), std::max(size.Height, kFrameBottom)});
@@ -274,7 +258,7 @@ void SpChart(std::string& out, const RunContext& run) {
       "<details><summary>數據表：S-P 順序的試題與答對人數</summary><table>"
       "<tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr>\n";
   for (size_t j = 0; j < run.SpItems.size(); ++j) {
-    const TItem& item = run.Items[run.SpItems[j]];
+    const Item& item = run.Items[run.SpItems[j]];
     Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", j + 1, item.ItemNo, item.NumRight);
   }
   out += "</table></details>\n</section>\n";
@@ -295,19 +279,22 @@ void StudentPlot(std::string& out, const RunContext& run) {
   out +=
       "<details><summary>數據表：學生注意係數</summary><table><tr><th>編號</th><th>得分</th>"
       "<th>答對率</th><th>注意指標</th><th>記號</th><th>判定類別</th></tr>\n";
-  for (const TStudent& s : run.Students) {
+  for (const Student& s : run.Students) {
     Put(out,
         "<tr><td class=\"text\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></"
         "tr>\n",
-        Escaped(Utf8Text(s.Id)), s.Score, Format00(s.Percent), Format00(s.Caution),
+        XmlEscaped(ToUtf8(s.Id)), s.Score, Format00(s.Percent), Format00(s.Caution),
         MarkName(s.Mark), ClassName(s.Class));
   }
   out += "</table></details>\n</section>\n";
 }
 
-void ItemMaps(std::string& out, const RunContext& run, int progress) {
+void ItemMaps(std::string& out, const RunResult& result) {
+  const RunContext& run = *result.Context;
+  const bool groups = result.HasReached(Stage::kGroups);
+  const bool caution = result.HasReached(Stage::kItemCaution);
   out += "<section id=\"item-map\"><h2>5. 試題圖</h2>\n";
-  if (progress >= kGroups) {
+  if (groups) {
     out += "<figure>";
     out += html::ItemMapSvg(html::ItemMapPoints(run));
     out +=
@@ -315,7 +302,7 @@ void ItemMaps(std::string& out, const RunContext& run, int progress) {
         "鑑別度 (高分組減低分組的答對比例)。鑑別度為負的試題以深色標出，底色區為負鑑別度。"
         "</figcaption></figure>\n";
   }
-  if (progress >= kItemCaution) {
+  if (caution) {
     out += "<figure>";
     out += html::ItemCautionSvg(html::ItemCautionPoints(run));
     out +=
@@ -327,22 +314,21 @@ void ItemMaps(std::string& out, const RunContext& run, int progress) {
       "<details><summary>數據表：試題</summary><table><tr><th>題號</th><th>答對人數</th>"
       "<th>答對率</th><th>難度</th><th>鑑別度</th><th>注意指標</th><th>記號</th><th>判定類別</th>"
       "</tr>\n";
-  for (const TItem& item : run.Items) {
-    const ItemOptionCounts* counts = progress >= kGroups ? item.OptionCounts.Value() : nullptr;
-    const bool caution = progress >= kItemCaution;
+  for (const Item& item : run.Items) {
+    const ItemOptionCounts* counts = groups ? item.OptionCounts.Value() : nullptr;
     Put(out,
         "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
         "<td>{}</td></tr>\n",
-        item.ItemNo, item.NumRight, Format00(item.P * 100),
-        counts ? Format0000(counts->Difficulty()) : "—",
-        counts ? Format0000(counts->Discrimination()) : "—", caution ? Format00(item.Caution) : "—",
+        item.ItemNo, item.NumRight, Format00(item.Percent),
+        counts ? Format0000(counts->Difficulty) : "—",
+        counts ? Format0000(counts->Discrimination) : "—", caution ? Format00(item.Caution) : "—",
         caution ? MarkName(item.Mark) : "", caution ? ClassName(item.Class) : "—");
   }
   out += "</table></details>\n</section>\n";
 }
 
 // The option table of the text report, as a table.
-void OptionTable(std::string& out, const TItem& item) {
+void OptionTable(std::string& out, const Item& item) {
   const ItemOptionCounts* counts = item.OptionCounts.Value();
   const int* key = item.KeyDigit.Value();
   if (!counts || !key) {
@@ -352,7 +338,7 @@ void OptionTable(std::string& out, const TItem& item) {
     } catch (const RunError& e) {
       const std::string chinese = e.ChineseMessage();
       Put(out, "<p class=\"message\">本題的選項表無法計算：{}</p>\n",
-          Escaped(chinese.empty() ? e.EnglishMessage() : chinese));
+          XmlEscaped(chinese.empty() ? e.EnglishMessage() : chinese));
     }
     return;
   }
@@ -369,9 +355,9 @@ void OptionTable(std::string& out, const TItem& item) {
     for (const Extended v : values) Put(out, "<td>{}</td>", FormatPoint2(v));
     Put(out, "<th>{}</th><td>{}</td></tr>\n", caption, figure);
   };
-  rates("選項率", counts->WholeRate, "通過率", Format000(item.P * 100));
-  rates("高分組", counts->HighRate, "難度", Format0000(counts->Difficulty()));
-  rates("低分組", counts->LowRate, "鑑別度", Format0000(counts->Discrimination()));
+  rates("選項率", counts->WholeRate, "通過率", Format000(item.Percent));
+  rates("高分組", counts->HighRate, "難度", Format0000(counts->Difficulty));
+  rates("低分組", counts->LowRate, "鑑別度", Format0000(counts->Discrimination));
   out += "</table>\n";
 }
 
@@ -382,12 +368,12 @@ void Items(std::string& out, const RunContext& run) {
       "標示。圖下是文字報告的選項表 (選項率、高分組、低分組)。</p>\n";
   const std::vector<OptionTrace> traces = ComputeOptionTraces(run);
   for (size_t j = 0; j < run.Items.size(); ++j) {
-    const TItem& item = run.Items[j];
+    const Item& item = run.Items[j];
     const OptionTrace& trace = traces[j];
     const int* key = item.KeyDigit.Value();
-    const int key_column = key ? html::KeyColumn(*key) : -1;
+    const int key_column = key ? KeyColumnOf(*key) : -1;
     Put(out, "<article class=\"item\" id=\"item-{0}\"><h3>第 {0} 題　正確選項 {1}</h3>\n<figure>",
-        item.ItemNo, Escaped(Utf8Text(item.Key)));
+        item.ItemNo, XmlEscaped(ToUtf8(item.Key)));
     out += html::TraceSvg(trace, item.Options, key_column, item.ItemNo);
     out += "</figure>\n";
     OptionTable(out, item);
@@ -414,7 +400,7 @@ void Items(std::string& out, const RunContext& run) {
   out += "</section>\n";
 }
 
-std::string StudentSentence(const TStudent& s) {
+std::string StudentSentence(const Student& s) {
   const std::string caution = Format00(s.Caution);
   switch (s.Class) {
     case CautionClass::kAPrime:
@@ -434,7 +420,7 @@ std::string StudentSentence(const TStudent& s) {
   return fmt::format("答對難題、答錯易題的情形偏多 (注意指標 {})。", caution);
 }
 
-std::vector<std::string> ItemSentences(const TItem& item) {
+std::vector<std::string> ItemSentences(const Item& item) {
   std::vector<std::string> sentences;
   if (item.Mark != CautionMark::kNone) {
     sentences.push_back(fmt::format(
@@ -444,32 +430,33 @@ std::vector<std::string> ItemSentences(const TItem& item) {
   const ItemOptionCounts* counts = item.OptionCounts.Value();
   const int* key = item.KeyDigit.Value();
   if (counts && key) {
-    const int key_column = html::KeyColumn(*key);
+    const int key_column = KeyColumnOf(*key);
     if (key_column >= 0) {
       for (int c = 0; c < kTraceColumns; ++c) {
-        if (c == key_column || !(counts->HighRate[c] > counts->HighRate[key_column])) continue;
+        if (!counts->AboveKeyInHighGroup[c]) continue;
         sentences.push_back(fmt::format("高分組選「{}」的比例 ({}) 比選正確選項 {} ({}) 還高。",
                                         html::TraceColumnName(c), FormatPoint2(counts->HighRate[c]),
                                         *key, FormatPoint2(counts->HighRate[key_column])));
       }
     }
-    if (counts->Discrimination() < 0) {
+    if (counts->Discrimination < 0) {
       sentences.push_back(fmt::format("鑑別度為負 ({})：低分組答對的比例比高分組高。",
-                                      Format0000(counts->Discrimination())));
+                                      Format0000(counts->Discrimination)));
     }
   }
   return sentences;
 }
 
-void Attention(std::string& out, const RunContext& run, int progress) {
+void Attention(std::string& out, const RunResult& result) {
+  const RunContext& run = *result.Context;
   out += "<section id=\"attention\"><h2>7. 需要注意</h2>\n";
-  if (progress >= kItemCaution) {
+  if (result.HasReached(Stage::kItemCaution)) {
     out += "<h3>試題</h3>\n<ul class=\"attention\">\n";
     int listed = 0;
-    for (const TItem& item : run.Items) {
+    for (const Item& item : run.Items) {
       for (const std::string& sentence : ItemSentences(item)) {
         Put(out, "<li><a href=\"#item-{0}\">第 {0} 題</a>：{1}</li>\n", item.ItemNo,
-            Escaped(sentence));
+            XmlEscaped(sentence));
         ++listed;
       }
     }
@@ -478,10 +465,10 @@ void Attention(std::string& out, const RunContext& run, int progress) {
   }
   out += "<h3>學生</h3>\n<ul class=\"attention\">\n";
   int listed = 0;
-  for (const TStudent& s : run.Students) {
+  for (const Student& s : run.Students) {
     if (s.Mark == CautionMark::kNone) continue;
-    Put(out, "<li>學生 {} ({})：{}</li>\n", Escaped(Utf8Text(s.Id)), MarkName(s.Mark),
-        Escaped(StudentSentence(s)));
+    Put(out, "<li>學生 {} ({})：{}</li>\n", XmlEscaped(ToUtf8(s.Id)), MarkName(s.Mark),
+        XmlEscaped(StudentSentence(s)));
     ++listed;
   }
   if (listed == 0) out += "<li>沒有需要注意的學生。</li>\n";
@@ -492,26 +479,27 @@ void Attention(std::string& out, const RunContext& run, int progress) {
 
 std::string HtmlReport(const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();
-  const int progress = result.Progress;
   std::string label;
-  if (run && run->DataLines.size() > 3) label = Utf8Text(run->DataLines[3]);
+  if (run && run->DataLines.size() > 3) label = ToUtf8(run->DataLines[3]);
   std::string out;
   out.reserve(1 << 20);
   Put(out,
       "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>VODEZA 分析報告{}{}</title>\n<style>{}</style>\n</head>\n<body>\n",
-      label.empty() ? "" : "：", Escaped(label), kStyle);
+      label.empty() ? "" : "：", XmlEscaped(label), kStyle);
   Put(out, "<header><h1>S-P 表與試題分析報告</h1></header>\n<main>\n");
   Overview(out, result, date_time_text);
-  if (run && progress >= kFrequencies) Histogram(out, *run, progress);
-  if (run && progress >= kStudentCaution) {
+  if (result.HasReached(Stage::kScoreFrequencies)) Histogram(out, result);
+  if (result.HasReached(Stage::kStudentCaution)) {
     SpChart(out, *run);
     StudentPlot(out, *run);
   }
-  if (run && progress >= kGroups) ItemMaps(out, *run, progress);
-  if (run && progress >= kGroups) Items(out, *run);
-  if (run && progress >= kStudentCaution) Attention(out, *run, progress);
+  if (result.HasReached(Stage::kGroups)) {
+    ItemMaps(out, result);
+    Items(out, *run);
+  }
+  if (result.HasReached(Stage::kStudentCaution)) Attention(out, result);
   out += "</main>\n<footer><p>VODEZA ";
   out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
   return out;

@@ -10,6 +10,8 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "sp/caution.h"
+#include "sp/compact_chart.h"
 
 namespace vodeza::html {
 namespace {
@@ -139,7 +141,7 @@ void ClassRegions(std::string& out, const Frame& frame, const std::vector<double
                   const std::vector<std::string_view>& names, double x_end) {
   Put(out, "<g class=\"bound\">");
   Put(out, "<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>",
-      frame.X(kCautionBound), frame.Top(), frame.Bottom());
+      frame.X(kPrimedCaution), frame.Top(), frame.Bottom());
   for (const double p : percent_bounds) {
     Put(out, "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\"/>", frame.Left(),
         frame.Y(p), frame.X(x_end), frame.Y(p));
@@ -151,7 +153,7 @@ void ClassRegions(std::string& out, const Frame& frame, const std::vector<double
   for (size_t r = 0; r < tops.size(); ++r) {
     const double y = frame.Y(tops[r]) + 18;
     Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.Left() + 6, y, names[2 * r]);
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.X(kCautionBound) + 6, y,
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", frame.X(kPrimedCaution) + 6, y,
         names[2 * r + 1]);
   }
   Put(out, "</g>");
@@ -209,7 +211,7 @@ std::string PointLabels(const std::vector<PlotPoint>& points, const Frame& frame
     const double x = frame.X(p->X) + 5;
     const double y = frame.Y(p->Y) - 4;
     if (!labeller.Place(x, y, p->Label)) continue;
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p->Label));
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, XmlEscaped(p->Label));
   }
   out += "</g>";
   return out;
@@ -224,7 +226,7 @@ std::string CautionPlot(const std::vector<PlotPoint>& points, std::string_view t
   std::string out = Open(title);
   // Primed regions lightly shaded under the grid, so the bound reads in grey too.
   Put(out, "<rect class=\"primed\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>",
-      frame.X(kCautionBound), frame.Top(), frame.X(x_end) - frame.X(kCautionBound),
+      frame.X(kPrimedCaution), frame.Top(), frame.X(x_end) - frame.X(kPrimedCaution),
       frame.Bottom() - frame.Top());
   frame.Axes(
       out, Ticks(0, x_end, NiceStep(x_end, 6)), Ticks(0, 100, 10),
@@ -288,63 +290,12 @@ std::string CautionPlot(const std::vector<PlotPoint>& points, std::string_view t
 
 }  // namespace
 
-CautionClass StudentRegion(double percent, double caution) {
-  const bool primed = caution >= kCautionBound;
-  if (percent >= kStudentAPercent) return primed ? CautionClass::kAPrime : CautionClass::kA;
-  if (percent >= kStudentBPercent) return primed ? CautionClass::kBPrime : CautionClass::kB;
-  return primed ? CautionClass::kCPrime : CautionClass::kC;
-}
-
-CautionClass ItemRegion(double percent, double caution) {
-  const bool primed = caution >= kCautionBound;
-  if (percent >= kItemAPercent) return primed ? CautionClass::kAPrime : CautionClass::kA;
-  return primed ? CautionClass::kBPrime : CautionClass::kB;
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        // XML holds no control characters but tab and line ends.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
-std::string Utf8Text(std::string_view cp950) {
-  const bool ascii = std::all_of(cp950.begin(), cp950.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? std::string(cp950) : ToUtf8(cp950);
-}
-
 std::vector<PlotPoint> StudentPoints(const RunContext& run) {
   std::vector<PlotPoint> points;
   points.reserve(run.Students.size());
-  for (const TStudent& s : run.Students) {
-    points.push_back({static_cast<double>(s.Caution), static_cast<double>(s.Percent),
-                      Utf8Text(s.Id), s.Mark != CautionMark::kNone, s.Mark});
+  for (const Student& s : run.Students) {
+    points.push_back({static_cast<double>(s.Caution), static_cast<double>(s.Percent), ToUtf8(s.Id),
+                      s.Mark != CautionMark::kNone, s.Mark});
   }
   return points;
 }
@@ -352,8 +303,8 @@ std::vector<PlotPoint> StudentPoints(const RunContext& run) {
 std::vector<PlotPoint> ItemCautionPoints(const RunContext& run) {
   std::vector<PlotPoint> points;
   points.reserve(run.Items.size());
-  for (const TItem& item : run.Items) {
-    points.push_back({static_cast<double>(item.Caution), static_cast<double>(item.P * 100),
+  for (const Item& item : run.Items) {
+    points.push_back({static_cast<double>(item.Caution), static_cast<double>(item.Percent),
                       std::to_string(item.ItemNo), item.Mark != CautionMark::kNone, item.Mark});
   }
   return points;
@@ -361,12 +312,12 @@ std::vector<PlotPoint> ItemCautionPoints(const RunContext& run) {
 
 std::vector<PlotPoint> ItemMapPoints(const RunContext& run) {
   std::vector<PlotPoint> points;
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     const ItemOptionCounts* counts = item.OptionCounts.Value();
     if (!counts) continue;
-    points.push_back({static_cast<double>(counts->Difficulty()),
-                      static_cast<double>(counts->Discrimination()), std::to_string(item.ItemNo),
-                      counts->Discrimination() < 0, item.Mark});
+    points.push_back({static_cast<double>(counts->Difficulty),
+                      static_cast<double>(counts->Discrimination), std::to_string(item.ItemNo),
+                      counts->Discrimination < 0, item.Mark});
   }
   return points;
 }
@@ -452,7 +403,7 @@ std::string HistogramSvg(const HistogramFigures& f) {
 
 std::string StudentPlotSvg(const std::vector<PlotPoint>& points) {
   Labeller labeller;
-  return CautionPlot(points, "學生診斷圖", "學生", {kStudentAPercent, kStudentBPercent},
+  return CautionPlot(points, "學生診斷圖", "學生", {kStudentClassA * 100.0, kStudentClassB * 100.0},
                      {"A", "A'", "B", "B'", "C", "C'"}, labeller);
 }
 
@@ -461,8 +412,8 @@ std::string ItemCautionSvg(const std::vector<PlotPoint>& points) {
   const double x_end = CautionAxisEnd(points);
   const Frame frame(0, x_end, 0, 100);
   Labeller labeller;
-  std::string out =
-      CautionPlot(points, "試題診斷圖", "試題", {kItemAPercent}, {"A", "A'", "B", "B'"}, labeller);
+  std::string out = CautionPlot(points, "試題診斷圖", "試題", {kItemClassA * 100.0},
+                                {"A", "A'", "B", "B'"}, labeller);
   out.resize(out.size() - std::string_view("</svg>").size());
   Put(out, "<g class=\"itemno\">");
   for (const PlotPoint& p : points) {
@@ -470,7 +421,7 @@ std::string ItemCautionSvg(const std::vector<PlotPoint>& points) {
     const double x = frame.X(p.X) + 4;
     const double y = frame.Y(p.Y) - 3;
     if (!labeller.Place(x, y, p.Label)) continue;
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p.Label));
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, XmlEscaped(p.Label));
   }
   Put(out, "</g></svg>");
   return out;
@@ -500,7 +451,7 @@ std::string ItemMapSvg(const std::vector<PlotPoint>& points) {
     const double x = frame.X(p.X) + 4;
     const double y = frame.Y(p.Y) - 3;
     if (!labeller.Place(x, y, p.Label)) continue;
-    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, Escaped(p.Label));
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x, y, XmlEscaped(p.Label));
   }
   Put(out, "</g>");
   LegendEntry(out, 0, "<circle cx=\"8\" cy=\"0\" r=\"3\" class=\"dot\"/>", "試題");
@@ -508,8 +459,6 @@ std::string ItemMapSvg(const std::vector<PlotPoint>& points) {
   out += "</svg>";
   return out;
 }
-
-int KeyColumn(int key_digit) { return key_digit >= 1 && key_digit <= 5 ? key_digit - 1 : -1; }
 
 std::string_view TraceColumnName(int column) {
   static constexpr std::array<std::string_view, 5> kNames = {"1", "2", "3", "4", "其他"};
@@ -581,11 +530,12 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
 }
 
 std::string CompactSpChartSvg(const RunContext& run) {
+  const CompactSpChart chart = CompactSpChartOf(run, kMaxCompactRows);
+  if (chart.Rows == 0) return {};
   const int n = static_cast<int>(run.SpStudents.size());
-  const int k = run.K();
-  if (n == 0 || k == 0) return {};
-  const int per_row = (n + kMaxCompactRows - 1) / kMaxCompactRows;
-  const int rows = (n + per_row - 1) / per_row;
+  const int k = chart.Columns;
+  const int per_row = chart.StudentsPerRow;
+  const int rows = chart.Rows;
   // Cells of about 2.4 x 1 units when there are many, squares when few.
   const double cell_w = std::clamp(600.0 / k, 2.0, 12.0);
   const double cell_h = std::clamp(600.0 / rows, 1.0, 12.0);
@@ -602,17 +552,9 @@ std::string CompactSpChartSvg(const RunContext& run) {
   // Shades in five steps of the share of right answers in a cell.
   constexpr std::array<const char*, 5> kShades = {"", "#c9c9e8", "#9393cf", "#5c5cb6", "#1f1f8f"};
   Put(out, "<g shape-rendering=\"crispEdges\">");
-  std::vector<int> right(static_cast<size_t>(k));
   for (int r = 0; r < rows; ++r) {
-    std::fill(right.begin(), right.end(), 0);
-    const int first = r * per_row;
-    const int last = std::min(n, first + per_row);
-    for (int p = first; p < last; ++p) {
-      // The row of S-P position p, its columns in S-P item order.
-      const std::string_view scored = run.Scored(run.Students[run.SpStudents[p]]);
-      for (int j = 0; j < k; ++j) right[j] += scored[run.SpItems[j]] == '1';
-    }
-    const int members = last - first;
+    const int32_t* right = chart.Right.data() + static_cast<size_t>(r) * k;
+    const int members = chart.RowSize(r, n);
     int j = 0;
     while (j < k) {
       const int shade = (right[j] * 4 + members - 1) / members;  // 0 only for none right

@@ -19,19 +19,6 @@
 
 namespace vodeza::html {
 
-// The class bounds the plots draw, as the caution classes are defined: a
-// student is A from 75 percent right, B from 50; an item A from 50; either is
-// primed from a caution index of 0.5. Every bound belongs to the region above
-// it.
-inline constexpr double kStudentAPercent = 75;
-inline constexpr double kStudentBPercent = 50;
-inline constexpr double kItemAPercent = 50;
-inline constexpr double kCautionBound = 0.5;
-
-// The region of the student plot, and of the item plot, that holds a point.
-CautionClass StudentRegion(double percent, double caution);
-CautionClass ItemRegion(double percent, double caution);
-
 // More students than this are drawn as a density grid, not as single points.
 inline constexpr size_t kMaxSinglePoints = 2000;
 // At most this many flagged points carry their label; the highest caution
@@ -71,10 +58,6 @@ std::string StudentPlotSvg(const std::vector<PlotPoint>& points);
 std::string ItemCautionSvg(const std::vector<PlotPoint>& points);
 std::string ItemMapSvg(const std::vector<PlotPoint>& points);
 
-// The column of the option table that holds the key (0 to 4), or -1 for a
-// key without one (0 and 6 to 9).
-int KeyColumn(int key_digit);
-
 // The names of the five columns, as the option table heads them.
 std::string_view TraceColumnName(int column);
 
@@ -91,11 +74,5 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
 // kMaxCompactRows), with the S and P curves over it.
 inline constexpr int kMaxCompactRows = 500;
 std::string CompactSpChartSvg(const RunContext& run);
-
-// `text` with the characters HTML and XML give a meaning escaped.
-std::string Escaped(std::string_view text);
-
-// Code page 950 text as UTF-8 (ASCII as it stands).
-std::string Utf8Text(std::string_view cp950);
 
 }  // namespace vodeza::html

@@ -124,8 +124,8 @@ long double ReadShortDecimal(std::string_view text) {
 [[noreturn]] void BadField(const char* kind, std::string_view field) {
   constexpr size_t kQuoted = 40;
   const std::string quoted(field.substr(0, kQuoted));
-  throw InputError(std::string("not ") + kind + ": \"" + quoted +
-                   (field.size() > kQuoted ? "...\"" : "\""));
+  throw RunError::Input(std::string("not ") + kind + ": \"" + quoted +
+                        (field.size() > kQuoted ? "...\"" : "\""));
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ std::string_view Columns(std::string_view line, long a, long b);
 std::string_view ColumnsFrom(std::string_view line, long a);
 
 // An integer field: blanks, an optional sign, then decimal digits and nothing
-// else. Raises InputError otherwise, or when the value does not fit 32 bits.
+// else. Raises an input error otherwise, or when the value does not fit 32 bits.
 int32_t ReadIntegerField(std::string_view field);
 
 // A decimal field: blanks around an optional sign, digits with an optional
-// decimal point and an optional exponent. Raises InputError otherwise.
+// decimal point and an optional exponent. Raises an input error otherwise.
 long double ReadDecimalField(std::string_view field);
 
 }  // namespace vodeza

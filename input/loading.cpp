@@ -48,7 +48,7 @@ std::string ScoreResponses(std::string_view key_line, std::string_view responses
   return scored + std::to_string(right);
 }
 
-void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion) {
+void AddExaminee(RunTotals& totals, const Student& student, bool with_criterion) {
   const auto x = static_cast<float>(student.Score);
   if (student.Score >= -kExactSquareScore && student.Score <= kExactSquareScore) {
     // The score and its square are single values exactly, so each sum is one
@@ -79,25 +79,26 @@ void LoadExaminees(RunContext& run) {
   const int k = run.ItemCount;
   const int n = run.ExamineeCount;
   if (k < 1) {
-    throw InputError("the number of items must be at least 1", {.Line = 1, .Column = 1},
-                     "第 1 行的總題數至少要 1 題");
+    throw RunError::Input("the number of items must be at least 1", {.Line = 1, .Column = 1},
+                          "第 1 行的總題數至少要 1 題");
   }
   if (run.IdLength < 0) {
-    throw InputError("the ID length must not be negative", {.Line = 1, .Column = 9},
-                     "第 1 行的身分代碼長度不可為負數");
+    throw RunError::Input("the ID length must not be negative", {.Line = 1, .Column = 9},
+                          "第 1 行的身分代碼長度不可為負數");
   }
-  if (n < 1) throw InputError("the file has no examinee lines", {}, "分析資料檔沒有受試者資料");
+  if (n < 1)
+    throw RunError::Input("the file has no examinee lines", {}, "分析資料檔沒有受試者資料");
   // With a key line shorter than K the scoring string would lend digits of
   // the count to the last items; such a key is refused before scoring.
   if (run.KeyLine().size() < static_cast<size_t>(k)) {
-    throw InputError("the key line is shorter than the number of items", {.Line = 2},
-                     "第 2 行的答案比總題數短");
+    throw RunError::Input("the key line is shorter than the number of items", {.Line = 2},
+                          "第 2 行的答案比總題數短");
   }
 
   const std::string_view options_line = run.DataLines[2];
-  run.Items.assign(static_cast<size_t>(k), TItem{});
+  run.Items.assign(static_cast<size_t>(k), Item{});
   for (int j = 0; j < k; ++j) {
-    TItem& item = run.Items[j];
+    Item& item = run.Items[j];
     item.Key = std::string(Columns(run.KeyLine(), j + 1, j + 1));
     try {
       item.Options = ReadIntegerField(Columns(options_line, j + 1, j + 1));
@@ -113,7 +114,7 @@ void LoadExaminees(RunContext& run) {
   run.Totals = RunTotals{};
   const bool with_criterion = run.HasCriterion();
   const std::string_view key(run.KeyLine().data(), static_cast<size_t>(k));
-  run.Students.assign(static_cast<size_t>(n), TStudent{});
+  run.Students.assign(static_cast<size_t>(n), Student{});
   // The scoring string of the whole key line past K holds only zeros, so
   // scoring the first K characters gives the same digits and count.
   run.ScoredRows.assign(static_cast<size_t>(n) * static_cast<size_t>(k), '0');
@@ -122,7 +123,7 @@ void LoadExaminees(RunContext& run) {
   for (int right = 0; right <= k; ++right) percent[right] = Divide(right, k) * 100;
   for (int i = 0; i < n; ++i) {
     const std::string_view line = run.DataLines[static_cast<size_t>(i) + 4];
-    TStudent& student = run.Students[i];
+    Student& student = run.Students[i];
     student.SeqNo = i + 1;
     student.Id = std::string(Columns(line, 1, run.IdLength));
     const std::string_view responses = run.Responses(student);

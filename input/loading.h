@@ -13,10 +13,10 @@ namespace vodeza {
 std::string ScoreResponses(std::string_view key_line, std::string_view responses);
 
 // Adds one examinee's score (and criterion) to the running totals.
-void AddExaminee(RunTotals& totals, const TStudent& student, bool with_criterion);
+void AddExaminee(RunTotals& totals, const Student& student, bool with_criterion);
 
 // Builds the item records and one scored student record per examinee line,
-// gathering the running totals. Raises InputError for an options character
+// gathering the running totals. Raises an input error for an options character
 // that is not a digit, a criterion field that is not a number, a key line
 // shorter than the number of items, and for a file the run cannot analyse:
 // no items, a negative ID length, no examinee lines; each at its place.

@@ -1,6 +1,6 @@
 // The records of an analysis run and the run context that holds them.
 //
-// `TStudent` is one examinee line, `TItem` one item of the key. Both are plain
+// `Student` is one examinee line, `Item` one item of the key. Both are plain
 // values that never move: students stay in input order and items in
 // item-number order, and the S-P orders are permutations beside them
 // (`SpStudents`, `SpItems`). Every figure the report prints is computed into
@@ -33,7 +33,7 @@ enum class CautionClass : uint8_t { kA, kAPrime, kB, kBPrime, kC, kCPrime };
 // The score group of the item analysis.
 enum class Group : uint8_t { kLow, kMiddle, kHigh };
 
-struct TStudent {
+struct Student {
   int32_t SeqNo = 0;     // 1-based position among the examinee lines
   std::string Id;        // columns 1 to IdLength
   int32_t Score = 0;     // number right
@@ -43,7 +43,8 @@ struct TStudent {
   CautionClass Class = CautionClass::kA;
   double ModifiedCaution = 0;  // with the caution index; not in the report
   Group ScoreGroup = Group::kMiddle;
-  float Criterion = 0;  // criterion value, when the file has one
+  float Criterion = 0;     // criterion value, when the file has one
+  int32_t SpPosition = 0;  // 1-based position in S-P student order
 };
 
 // The option distribution of one item: how many of the whole group, of the
@@ -59,18 +60,23 @@ struct ItemOptionCounts {
   std::array<Extended, 5> LowRate{};
   float HighP = 0;  // NaN when the groups are empty (fewer than 3 examinees)
   float LowP = 0;
-  Extended Difficulty() const { return (static_cast<Extended>(HighP) + LowP) * 0.5L; }
-  Extended Discrimination() const { return static_cast<Extended>(HighP) - LowP; }
+  Extended Difficulty = 0;      // (HighP + LowP) / 2
+  Extended Discrimination = 0;  // HighP - LowP
+  // The columns that more of the high group chose than the key's column (a
+  // distractor that draws the able students); none when the key has no
+  // column of its own (0 and 6 to 9).
+  std::array<bool, 5> AboveKeyInHighGroup{};
 };
 
-struct TItem {
+struct Item {
   int32_t ItemNo = 0;    // 1-based position in the key line
   std::string Key;       // the keyed answer, one character
   int32_t Options = 0;   // number of options
   int32_t NumRight = 0;  // examinees who answered it right
   Extended P = 0;        // NumRight / N
+  Extended Percent = 0;  // P x 100
   int32_t SpRank = 0;    // position in S-P item order
-  float Caution = 0;     // problem caution index
+  float Caution = 0;     // item caution index
   CautionMark Mark = CautionMark::kNone;
   CautionClass Class = CautionClass::kA;
   int32_t RightScoreSum = 0;   // the scores of the students who answered it right, summed
@@ -112,6 +118,9 @@ struct RunTotals {
   float MeanScore = 0;
   float VarianceSample = 0;      // denominator N - 1
   float VariancePopulation = 0;  // denominator N
+  double SdSample = 0;           // square roots of the variances, in double
+  double SdPopulation = 0;
+  int32_t Range = 0;  // MaxScore - MinScore
   float SumPq = 0;
 };
 
@@ -125,8 +134,8 @@ struct RunContext {
   int32_t IdLength = 0;
   std::string CriterionFlag;  // column 12 of the control line
   int32_t ExamineeCount = 0;  // N
-  std::vector<TStudent> Students;
-  std::vector<TItem> Items;
+  std::vector<Student> Students;
+  std::vector<Item> Items;
   // The scored answers: one row of K "1"/"0" per student in input order,
   // items in item-number order, row after row.
   std::string ScoredRows;
@@ -140,6 +149,10 @@ struct RunContext {
   // number within a count).
   std::vector<int32_t> SpStudents;
   std::vector<int32_t> SpItems;
+  // The S-P chart laid out: every student's scored answers, rows in S-P
+  // student order and columns in S-P item order, K bytes a row. Only for a
+  // run that prints the two-way table.
+  std::string SpChart;
 
   // Run values of the S-P analysis.
   float SpArea = 0;
@@ -153,12 +166,12 @@ struct RunContext {
 
   // A student's K response characters (fewer on a short line), as they
   // stand in the student's line.
-  std::string_view Responses(const TStudent& student) const {
+  std::string_view Responses(const Student& student) const {
     return Columns(DataLines[static_cast<size_t>(student.SeqNo) + 3], IdLength + 1,
                    static_cast<long>(IdLength) + ItemCount);
   }
   // A student's row of the scored answers.
-  std::string_view Scored(const TStudent& student) const {
+  std::string_view Scored(const Student& student) const {
     const auto k = static_cast<size_t>(ItemCount);
     return std::string_view(ScoredRows).substr(static_cast<size_t>(student.SeqNo - 1) * k, k);
   }

@@ -671,11 +671,12 @@ class Importer {
     const std::string value = CriterionText(Cell(row, *criterion_));
     try {
       ReadDecimalField(value);
-    } catch (const InputError&) {
-      BadCell(
-          row, *criterion_,
-          "the criterion \"" + std::string(Trim(Cell(row, *criterion_))) + "\" is not a number");
-    } catch (const RunError&) {
+    } catch (const RunError& e) {
+      if (e.Kind() == ErrorKind::kInput) {
+        BadCell(
+            row, *criterion_,
+            "the criterion \"" + std::string(Trim(Cell(row, *criterion_))) + "\" is not a number");
+      }
       BadCell(row, *criterion_, "the criterion \"" + value + "\" is too large");
     }
     return value;

@@ -120,30 +120,23 @@ void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunRe
   }
 }
 
-// How a run ends on the command line: its exit status and what standard
-// error says about it.
-struct Ending {
-  int Status = kExitOk;
-  std::string Message;  // lines, each with its line break
-};
-
-Ending EndingOf(const RunResult& result) {
+// What standard error says about how a run ended: lines, each with its line
+// break.
+std::string EndingMessage(const RunResult& result) {
   const std::string error =
       result.Error ? result.Error->EnglishMessage() : std::string(result.Detail);
   switch (result.Outcome) {
     case RunOutcome::kCompleted:
-      return {kExitOk, ""};
-    case RunOutcome::kFailed:
-      return {kExitRunError,
-              RunErrorMessage() + "\n" + (error.empty() ? "" : "vodeza-cli: " + error + "\n")};
-    case RunOutcome::kStoppedAtLimit:
-      return {kExitLimit, result.Error ? result.Error->ChineseMessage() + "\n" : ""};
-    case RunOutcome::kUnreadable:
-      return {kExitUsage, "vodeza-cli: cannot read the data file: " + result.Detail + "\n"};
     case RunOutcome::kCancelled:
       break;
+    case RunOutcome::kFailed:
+      return RunErrorMessage() + "\n" + (error.empty() ? "" : "vodeza-cli: " + error + "\n");
+    case RunOutcome::kStoppedAtLimit:
+      return result.Error ? result.Error->ChineseMessage() + "\n" : "";
+    case RunOutcome::kUnreadable:
+      return "vodeza-cli: cannot read the data file: " + result.Detail + "\n";
   }
-  return {kExitUsage, ""};
+  return "";
 }
 
 }  // namespace
@@ -173,9 +166,8 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   if (result.Outcome == RunOutcome::kCompleted) {
     SaveGraphData(options, output.GraphData, result, errors);
   }
-  const Ending ending = EndingOf(result);
-  errors << ending.Message;
-  run.Status = ending.Status;
+  errors << EndingMessage(result);
+  run.Status = ExitStatusOf(result.Outcome);
   if (result.Outcome == RunOutcome::kUnreadable) {
     WriteExports(options, result, errors);  // the document still says why
     WriteHtml(options, result, date_time_text, errors);

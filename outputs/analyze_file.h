@@ -17,12 +17,6 @@
 
 namespace vodeza {
 
-// The exit statuses of a run's files, as vodeza-cli ends with them.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitRunError = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitLimit = 3;
-
 struct AnalyzeOptions {
   std::filesystem::path DataFile;
   std::optional<std::filesystem::path> ReportFile;

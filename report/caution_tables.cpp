@@ -46,7 +46,7 @@ void WriteStudentCautionTable(const RunContext& run) {
   run.Append(kHyphens56);
   // The percent right takes one of K + 1 values: each is formatted once.
   std::vector<std::string> percent(static_cast<size_t>(run.K()) + 1);
-  for (const TStudent& student : run.Students) {
+  for (const Student& student : run.Students) {
     std::string& field = percent[student.Score];
     if (field.empty()) field = PadLeft(Format00(student.Percent), 10);
     std::string row = student.Id + " " + PadLeft(student.Score, 6) + field +
@@ -58,7 +58,7 @@ void WriteStudentCautionTable(const RunContext& run) {
   run.Append(kHyphens56);
 }
 
-void WriteProblemCautionTable(const RunContext& run) {
+void WriteItemCautionTable(const RunContext& run) {
   const bool with_criterion = run.HasCriterion();
   const std::string& rule = with_criterion ? kHyphens66 : kHyphens61;
   run.Append(Big5("問題注意係數表"));
@@ -67,9 +67,9 @@ void WriteProblemCautionTable(const RunContext& run) {
                       ? "題號  答對人數    答對率  刪題後信度  注意指標   判定類別 效標相關"
                       : "題號  答對人數    答對率  刪題後信度  注意指標   判定類別"));
   run.Append(rule);
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     std::string row = PadLeft(item.ItemNo, 4, "0") + PadLeft(item.NumRight, 10) +
-                      PadLeft(Format00(item.P * 100), 10) +
+                      PadLeft(Format00(item.Percent), 10) +
                       PadLeft(Format0000(item.ReliabilityIfDeleted.Get()), 12) +
                       PadLeft(Format00(item.Caution), 10);
     row += CautionMarkText(item.Mark);

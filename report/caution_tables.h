@@ -18,9 +18,9 @@ void WriteSpTitle(const RunContext& run);
 // The student caution table, students in input order.
 void WriteStudentCautionTable(const RunContext& run);
 
-// The problem caution table, items in item-number order. An item whose
+// The item caution table, items in item-number order. An item whose
 // reliability with the item deleted raised the run's error stops the table
 // there, with the rows before it in the report.
-void WriteProblemCautionTable(const RunContext& run);
+void WriteItemCautionTable(const RunContext& run);
 
 }  // namespace vodeza

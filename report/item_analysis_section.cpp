@@ -34,7 +34,7 @@ void WriteItemAnalysis(const RunContext& run) {
   run.Append(kTitle);
   run.Append(kRule);
   run.Append(kNote);
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     run.Append(kItemNo + std::to_string(item.ItemNo));
     run.Append(kRule);
     std::string header = " ";
@@ -46,12 +46,12 @@ void WriteItemAnalysis(const RunContext& run) {
     run.Append(kRule);
 
     const ItemOptionCounts& counts = item.OptionCounts.Get();
-    run.Append(kRateLabel + ValueFields(counts.WholeRate) + kPassCaption + Format000(item.P * 100));
+    run.Append(kRateLabel + ValueFields(counts.WholeRate) + kPassCaption + Format000(item.Percent));
     run.Append(kRule);
     run.Append(kHighLabel + ValueFields(counts.HighRate) + kDifficultyCaption +
-               Format0000(counts.Difficulty()));
+               Format0000(counts.Difficulty));
     run.Append(kLowLabel + ValueFields(counts.LowRate) + kDiscriminationCaption +
-               Format0000(counts.Discrimination()));
+               Format0000(counts.Discrimination));
     run.Append(kRule);
   }
 }

@@ -6,7 +6,7 @@
 namespace vodeza {
 
 // Three heading lines and nine lines per item, items in item-number order.
-// An item whose key or answers are no digits raises its InputError after
+// An item whose key or answers are no digits raises its input error after
 // the lines built so far.
 void WriteItemAnalysis(const RunContext& run);
 

@@ -16,11 +16,11 @@ void WriteSummaryBlock(const RunContext& run) {
   line("平均每人得分(Average) :", totals.MeanScore);
   line("最   小   值(Minimum) :", totals.MinScore);
   line("最   大   值(Maximum) :", totals.MaxScore);
-  line("全        距(Range)   :", totals.MaxScore - totals.MinScore);
+  line("全        距(Range)   :", totals.Range);
   line("變   異   數(Variance):", totals.VarianceSample);
   line("變   異   數(樣本)    :", totals.VariancePopulation);
-  line("標   準   差(SD)      :", Sqrt(totals.VarianceSample));
-  line("標   準   差(樣本)    :", Sqrt(totals.VariancePopulation));
+  line("標   準   差(SD)      :", totals.SdSample);
+  line("標   準   差(樣本)    :", totals.SdPopulation);
   line("偏        態(Skewness):", moments.Skewness);
   line("峰        度(Kurtosis):", moments.Kurtosis);
   line("平均答對人數          :", summary.MeanNumberRight);

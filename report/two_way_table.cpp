@@ -2,8 +2,8 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "input/run_result.h"
 #include "report/caution_tables.h"
-#include "sp/sp_order.h"
 
 namespace vodeza {
 namespace {
@@ -30,14 +30,16 @@ std::string ScoredCells(std::string_view chart, size_t k, size_t position) {
   return cells;
 }
 
-// The graph data lines over the laid-out S-P chart.
-Lines GraphDataLines(const RunContext& run, std::string_view chart) {
+}  // namespace
+
+Lines GraphDataLines(const RunContext& run) {
+  const std::string_view chart = run.SpChart;
   Lines lines;
   lines.push_back(PadLeft(run.K(), 3, "0") + " " + PadLeft(run.IdLength, 2));
-  lines.push_back(ItemColumnsLine(run, [](const TItem& item) { return item.ItemNo; }));
+  lines.push_back(ItemColumnsLine(run, [](const Item& item) { return item.ItemNo; }));
   const auto k = static_cast<size_t>(run.K());
   for (size_t position = 0; position < run.SpStudents.size(); ++position) {
-    const TStudent& student = run.Students[run.SpStudents[position]];
+    const Student& student = run.Students[run.SpStudents[position]];
     std::string line = student.Id + " " + ScoredCells(chart, k, position) +
                        PadLeft(student.Score, 2) + PadLeft(Format00(student.Percent), 7) +
                        PadLeft(Format00(student.Caution), 6);
@@ -45,16 +47,12 @@ Lines GraphDataLines(const RunContext& run, std::string_view chart) {
     line += PadLeft(CautionClassText(student.Class), 3);
     lines.push_back(std::move(line));
   }
-  lines.push_back(ItemColumnsLine(run, [](const TItem& item) { return item.NumRight; }));
+  lines.push_back(ItemColumnsLine(run, [](const Item& item) { return item.NumRight; }));
   return lines;
 }
 
-}  // namespace
-
-Lines BuildGraphDataLines(const RunContext& run) { return GraphDataLines(run, SpChartRows(run)); }
-
 void WriteTwoWayTable(const RunContext& run) {
-  if (run.K() > kMaxTwoWayItems) return;
+  if (!HasTwoWayTable(run)) return;
   const std::string rule(static_cast<size_t>(2 * run.K() + run.IdLength + 10), '-');
   run.Append(Big5("受試者與試題雙向表"));
   run.Append(rule);
@@ -62,13 +60,12 @@ void WriteTwoWayTable(const RunContext& run) {
   for (const int32_t j : run.SpItems) header += PadLeft(run.Items[j].ItemNo, 2);
   run.Append(header + Big5("   得分"));
   run.Append(rule);
-  const std::string chart = SpChartRows(run);
+  const std::string_view chart = run.SpChart;
   const auto k = static_cast<size_t>(run.K());
   for (size_t position = 0; position < run.SpStudents.size(); ++position) {
-    const TStudent& student = run.Students[run.SpStudents[position]];
+    const Student& student = run.Students[run.SpStudents[position]];
     run.Append(student.Id + " " + ScoredCells(chart, k, position) + PadLeft(student.Score, 6));
   }
-  *run.GraphData = GraphDataLines(run, chart);
   run.Append(rule);
 }
 

@@ -53,32 +53,32 @@ std::vector<long long> ScoreSums(const RunContext& run) {
 
 // The class of a proportion's letter, primed from 0.5 on.
 CautionClass Primed(CautionClass letter, float caution) {
-  return static_cast<CautionClass>(static_cast<int>(letter) + (caution >= 0.5f ? 1 : 0));
+  return static_cast<CautionClass>(static_cast<int>(letter) + (caution >= kPrimedCaution ? 1 : 0));
 }
 
 }  // namespace
 
 CautionMark StudentCautionMark(float caution) {
-  if (caution >= 0.75f) return CautionMark::kTwo;
-  if (caution >= 0.5f) return CautionMark::kOne;
+  if (caution >= kTwoStarCaution) return CautionMark::kTwo;
+  if (caution >= kOneStarCaution) return CautionMark::kOne;
   return CautionMark::kNone;
 }
 
 CautionClass StudentCautionClass(float caution, float proportion) {
-  const CautionClass letter = proportion >= 0.75f  ? CautionClass::kA
-                              : proportion >= 0.5f ? CautionClass::kB
-                                                   : CautionClass::kC;
+  const CautionClass letter = proportion >= kStudentClassA   ? CautionClass::kA
+                              : proportion >= kStudentClassB ? CautionClass::kB
+                                                             : CautionClass::kC;
   return Primed(letter, caution);
 }
 
-CautionMark ProblemCautionMark(float caution) {
-  if (caution > 0.75f) return CautionMark::kTwo;
-  if (caution >= 0.5f) return CautionMark::kOne;
+CautionMark ItemCautionMark(float caution) {
+  if (caution > kTwoStarCaution) return CautionMark::kTwo;
+  if (caution >= kOneStarCaution) return CautionMark::kOne;
   return CautionMark::kNone;
 }
 
-CautionClass ProblemCautionClass(float caution, float proportion) {
-  return Primed(proportion >= 0.5f ? CautionClass::kA : CautionClass::kB, caution);
+CautionClass ItemCautionClass(float caution, float proportion) {
+  return Primed(proportion >= kItemClassA ? CautionClass::kA : CautionClass::kB, caution);
 }
 
 void ComputeStudentCaution(RunContext& run) {
@@ -95,7 +95,7 @@ void ComputeStudentCaution(RunContext& run) {
   const std::vector<long long> first = RunningSums(sp_right);
   std::vector<int32_t> right_scores(k, 0);
   // Rows in input order, as they lie in memory: no index depends on another.
-  for (TStudent& student : run.Students) {
+  for (Student& student : run.Students) {
     const auto s = static_cast<size_t>(student.Score);
     const long long w_minus_r = first[s] - ReadRow(run.Scored(student).data(), student.Score,
                                                    right.data(), k, right_scores.data());
@@ -108,7 +108,7 @@ void ComputeStudentCaution(RunContext& run) {
   // the scores of its right answers.
   const std::vector<long long> first_scores = ScoreSums(run);
   for (size_t j = 0; j < k; ++j) {
-    TItem& item = run.Items[j];
+    Item& item = run.Items[j];
     item.RightScoreSum = right_scores[j];
     const auto n = static_cast<size_t>(item.NumRight);
     item.ModifiedCaution =
@@ -116,14 +116,14 @@ void ComputeStudentCaution(RunContext& run) {
   }
 }
 
-void ComputeProblemCaution(RunContext& run) {
+void ComputeItemCaution(RunContext& run) {
   const std::vector<long long> first = ScoreSums(run);
   for (const int32_t j : run.SpItems) {
-    TItem& item = run.Items[j];
+    Item& item = run.Items[j];
     const long long t = first[static_cast<size_t>(item.NumRight)];
     item.Caution = CautionIndex(t - item.RightScoreSum, t, item.NumRight, run.Totals.MeanScore);
-    item.Mark = ProblemCautionMark(item.Caution);
-    item.Class = ProblemCautionClass(item.Caution, Single(Divide(item.NumRight, run.N())));
+    item.Mark = ItemCautionMark(item.Caution);
+    item.Class = ItemCautionClass(item.Caution, Single(Divide(item.NumRight, run.N())));
   }
 }
 

@@ -54,4 +54,12 @@ void ComputeDisparityCoefficient(RunContext& run) {
   run.DisparityCoefficient = Single(Divide(run.SpArea, denominator));
 }
 
+DisparityLevel DisparityLevelOf(float coefficient) {
+  const double d = coefficient;
+  if (!std::isfinite(d)) return DisparityLevel::kUndefined;
+  if (d < kRegularDisparity) return DisparityLevel::kRegular;
+  if (d < kIrregularDisparity) return DisparityLevel::kFair;
+  return DisparityLevel::kIrregular;
+}
+
 }  // namespace vodeza

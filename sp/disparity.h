@@ -20,4 +20,12 @@ void ComputeSpArea(RunContext& run);
 // is right or none is.
 void ComputeDisparityCoefficient(RunContext& run);
 
+// How regular the answers are, as a coefficient reads: below 0.5 the S and P
+// curves lie close, from 0.6 on far apart (the coefficient is already scaled
+// by the reference value of a chart of its size).
+enum class DisparityLevel : uint8_t { kUndefined, kRegular, kFair, kIrregular };
+inline constexpr double kRegularDisparity = 0.5;
+inline constexpr double kIrregularDisparity = 0.6;
+DisparityLevel DisparityLevelOf(float coefficient);
+
 }  // namespace vodeza

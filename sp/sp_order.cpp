@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+#include "input/run_result.h"
+
 namespace vodeza {
 namespace {
 
@@ -20,21 +22,24 @@ std::vector<int32_t> StableOrder(size_t size, Less less) {
 }  // namespace
 
 void OrderStudentsSp(RunContext& run) {
-  const std::vector<TStudent>& students = run.Students;
+  std::vector<Student>& students = run.Students;
   // Scores lie in 0..K: a counting sort by score, stable in input order.
   int32_t top = 0;
-  for (const TStudent& s : students) top = std::max(top, s.Score);
+  for (const Student& s : students) top = std::max(top, s.Score);
   std::vector<size_t> start(static_cast<size_t>(top) + 2, 0);
-  for (const TStudent& s : students) ++start[static_cast<size_t>(top - s.Score) + 1];
+  for (const Student& s : students) ++start[static_cast<size_t>(top - s.Score) + 1];
   for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
   run.SpStudents.assign(students.size(), 0);
   for (size_t i = 0; i < students.size(); ++i) {
     run.SpStudents[start[static_cast<size_t>(top - students[i].Score)]++] = static_cast<int32_t>(i);
   }
+  for (size_t p = 0; p < run.SpStudents.size(); ++p) {
+    run.Students[run.SpStudents[p]].SpPosition = static_cast<int32_t>(p + 1);
+  }
 }
 
 void OrderItemsSp(RunContext& run) {
-  const std::vector<TItem>& items = run.Items;
+  const std::vector<Item>& items = run.Items;
   run.SpItems = StableOrder(items.size(), [&](int32_t a, int32_t b) {
     if (items[a].NumRight != items[b].NumRight) return items[a].NumRight > items[b].NumRight;
     return items[a].ItemNo < items[b].ItemNo;
@@ -59,6 +64,10 @@ std::string SpChartRows(const RunContext& run) {
     to += k;
   }
   return chart;
+}
+
+void LayOutSpChart(RunContext& run) {
+  if (HasTwoWayTable(run)) run.SpChart = SpChartRows(run);
 }
 
 }  // namespace vodeza

@@ -9,7 +9,8 @@
 
 namespace vodeza {
 
-// SpStudents: the students' record indices in S-P order.
+// SpStudents: the students' record indices in S-P order, and every
+// student's SpPosition in it.
 void OrderStudentsSp(RunContext& run);
 
 // SpItems: the items' record indices in S-P order (first stage), then every
@@ -22,5 +23,8 @@ void AssignSpRanks(RunContext& run);
 // whoever prints or draws the chart; the analyses read the scored answers
 // where they lie, through the orders.
 std::string SpChartRows(const RunContext& run);
+
+// SpChart: the S-P chart laid out, for a run that prints the two-way table.
+void LayOutSpChart(RunContext& run);
 
 }  // namespace vodeza

@@ -39,16 +39,16 @@ vodeza::RunResult last_result;
 vodeza::Lines last_report;
 std::string last_date_time;
 
-// Passes each progress point to the worker's `onProgress`, which posts it to
-// the page.
+// Passes each stage's place on the progress bar to the worker's
+// `onProgress`, which posts it to the page.
 EM_JS(void, PostProgress, (int progress), {
   if (Module.onProgress) Module.onProgress(progress);
 });
 
 class WorkerObserver : public vodeza::RunObserver {
  public:
-  void OnProgress(int progress, const vodeza::RunContext&, const vodeza::Lines&) override {
-    PostProgress(progress);
+  void OnStage(vodeza::Stage stage, const vodeza::RunContext&, const vodeza::Lines&) override {
+    PostProgress(vodeza::ProgressOf(stage));
   }
 };
 

@@ -13,43 +13,6 @@
 namespace vodeza {
 namespace {
 
-// The exit statuses of `vodeza-cli analyze`, which the page's status repeats.
-constexpr int kStatusOk = 0;
-constexpr int kStatusRunError = 1;
-constexpr int kStatusUsage = 2;
-constexpr int kStatusLimit = 3;
-
-int StatusOf(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kCompleted:
-      return kStatusOk;
-    case RunOutcome::kFailed:
-      return kStatusRunError;
-    case RunOutcome::kStoppedAtLimit:
-      return kStatusLimit;
-    case RunOutcome::kUnreadable:
-    case RunOutcome::kCancelled:
-      break;
-  }
-  return kStatusUsage;
-}
-
-std::string_view OutcomeName(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kCompleted:
-      return "completed";
-    case RunOutcome::kFailed:
-      return "failed";
-    case RunOutcome::kStoppedAtLimit:
-      return "stopped";
-    case RunOutcome::kUnreadable:
-      return "unreadable";
-    case RunOutcome::kCancelled:
-      break;
-  }
-  return "cancelled";
-}
-
 // Collects printed pages as text: each page its rows, LF-separated (a row
 // no text was drawn on is empty), pages separated by a form feed.
 class TextPages : public PageOutput {
@@ -143,7 +106,7 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   const RunResult& result = output.Result;
 
   WebRun page;
-  page.Status = StatusOf(result.Outcome);
+  page.Status = ExitStatusOf(result.Outcome);
   page.Report = JoinCrLf(output.Report);
   page.ReportUtf8 = Utf8CrLf(output.Report);
 

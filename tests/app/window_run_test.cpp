@@ -115,7 +115,7 @@ TEST(WindowRun, ShowsTheEnginesReportAndProgress) {
   EXPECT_EQ(testing::Masked(window.Report), testing::Masked(engine.Report));
   EXPECT_EQ(window.GraphData, engine.GraphData);
   std::vector<int> expected = {1};
-  expected.insert(expected.end(), engine.Progress.begin(), engine.Progress.end());
+  for (const Stage stage : engine.Stages) expected.push_back(ProgressOf(stage));
   EXPECT_EQ(window.Host.Progress, expected);
 }
 

@@ -13,9 +13,12 @@
 #include "base/text.h"
 #include "tests/chart/graph_lines.h"
 #include "tests/chart/recording_canvas.h"
+#include "tests/support/raised_error.h"
 
 namespace vodeza {
 namespace {
+
+using testing::KindRaised;
 
 using testing::GraphLines;
 using testing::LineCall;
@@ -205,7 +208,7 @@ TEST(ChartDrawing, StopsAtTheFirstBadFieldKeepingWhatWasDrawn) {
   };
   for (const Case& c : cases) {
     RecordingCanvas canvas;
-    EXPECT_THROW(DrawChart(c.lines, canvas), InputError) << c.why;
+    EXPECT_EQ(KindRaised([&] { DrawChart(c.lines, canvas); }), ErrorKind::kInput) << c.why;
     EXPECT_EQ(canvas.TextCalls.size(), c.texts) << c.why;
     EXPECT_EQ(canvas.LineCalls.size(), c.lines_drawn) << c.why;
   }

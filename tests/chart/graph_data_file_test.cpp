@@ -8,14 +8,17 @@
 #include "base/files.h"
 #include "base/numeric.h"
 #include "tests/chart/graph_lines.h"
+#include "tests/support/raised_error.h"
 
 namespace vodeza {
 namespace {
 
+using testing::KindRaised;
+
 TEST(GraphDataFile, SizeLine) {
   struct Case {
     const char* line;
-    std::optional<GraphSize> expected;  // nothing: InputError
+    std::optional<GraphSize> expected;  // nothing: an input error
   };
   const Case cases[] = {
       {"004  6", GraphSize{4, 6}}, {"020  8", GraphSize{20, 8}}, {" 50 10", GraphSize{50, 10}},
@@ -29,10 +32,11 @@ TEST(GraphDataFile, SizeLine) {
       EXPECT_EQ(size.ItemCount, c.expected->ItemCount) << c.line;
       EXPECT_EQ(size.IdLength, c.expected->IdLength) << c.line;
     } else {
-      EXPECT_THROW(ReadGraphSize(lines), InputError) << '"' << c.line << '"';
+      EXPECT_EQ(KindRaised([&] { ReadGraphSize(lines); }), ErrorKind::kInput)
+          << '"' << c.line << '"';
     }
   }
-  EXPECT_THROW(ReadGraphSize({}), InputError);
+  EXPECT_EQ(KindRaised([] { ReadGraphSize({}); }), ErrorKind::kInput);
 }
 
 TEST(GraphDataFile, ScoresAndNumbersRightByColumn) {
@@ -68,12 +72,11 @@ TEST(GraphDataFile, MalformedFieldsRaise) {
   for (const Case& c : cases) {
     Lines lines = example;
     lines[static_cast<size_t>(c.line)] = c.text;
-    EXPECT_THROW(
-        {
-          for (int i = 1; i <= 4; ++i) ReadGraphScore(lines, size, i);
-          for (int j = 1; j <= 4; ++j) ReadGraphNumberRight(lines, size, j);
-        },
-        InputError)
+    EXPECT_EQ(KindRaised([&] {
+                for (int i = 1; i <= 4; ++i) ReadGraphScore(lines, size, i);
+                for (int j = 1; j <= 4; ++j) ReadGraphNumberRight(lines, size, j);
+              }),
+              ErrorKind::kInput)
         << c.why;
   }
 }

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "base/numeric.h"
+#include "tests/support/raised_error.h"
 
 namespace vodeza {
 namespace {
+
+using testing::KindRaised;
 
 TEST(SplitLinesTest, AcceptsCrLfLfAndCr) {
   struct Case {
@@ -66,7 +69,9 @@ TEST(IntegerFieldTest, ReadsStrictDecimalIntegers) {
                              "2147483648",
                              "-2147483649",
                              "99999999999999999999"};
-  for (const auto& text : bad) EXPECT_THROW(ReadIntegerField(text), InputError) << text;
+  for (const auto& text : bad) {
+    EXPECT_EQ(KindRaised([&] { ReadIntegerField(text); }), ErrorKind::kInput) << text;
+  }
 }
 
 TEST(DecimalFieldTest, ReadsNumbersWithBlanksAround) {
@@ -76,8 +81,10 @@ TEST(DecimalFieldTest, ReadsNumbersWithBlanksAround) {
   };
   for (const auto& [text, value] : good) EXPECT_EQ(ReadDecimalField(text), value) << text;
   const std::string bad[] = {"", "  ", "85 x", ".", "1e", "1,5", "--1", "NAN", "INF", "1 2"};
-  for (const auto& text : bad) EXPECT_THROW(ReadDecimalField(text), InputError) << text;
-  EXPECT_THROW(ReadDecimalField("1e99999"), ArithmeticError);
+  for (const auto& text : bad) {
+    EXPECT_EQ(KindRaised([&] { ReadDecimalField(text); }), ErrorKind::kInput) << text;
+  }
+  EXPECT_EQ(KindRaised([] { ReadDecimalField("1e99999"); }), ErrorKind::kArithmetic);
 }
 
 // Every decimal text reads as the C library's correctly rounded conversion,

@@ -131,13 +131,13 @@ TEST(EngineTest, TextWithoutABig5FormIsUnreadable) {
   EXPECT_FALSE(out.Result.Context);
 }
 
-// Records the progress points and the report's length at each.
+// Records the stages and the report's length at each.
 class RecordingObserver : public RunObserver {
  public:
-  std::vector<int> Points;
+  std::vector<Stage> Points;
   std::vector<size_t> ReportLines;
-  void OnProgress(int progress, const RunContext&, const Lines& report) override {
-    Points.push_back(progress);
+  void OnStage(Stage stage, const RunContext&, const Lines& report) override {
+    Points.push_back(stage);
     ReportLines.push_back(report.size());
   }
 };
@@ -149,8 +149,8 @@ TEST(EngineTest, AnObserverSeesTheReportGrowAndTheRunReturnsItWhole) {
   const RunOutput out = AnalyseLines(lines, &observer);
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
   EXPECT_FALSE(out.Result.Error);
-  EXPECT_EQ(observer.Points.back(), 100);
-  EXPECT_EQ(out.Result.Progress, 100);
+  EXPECT_EQ(observer.Points.back(), Stage::kComplete);
+  EXPECT_EQ(out.Result.LastStage, Stage::kComplete);
   EXPECT_TRUE(std::is_sorted(observer.ReportLines.begin(), observer.ReportLines.end()));
   EXPECT_EQ(observer.ReportLines.back(), out.Report.size());
   EXPECT_FALSE(out.GraphData.empty());

@@ -124,7 +124,8 @@ TEST(HostileInputTest, ALongBadFieldIsQuotedShort) {
   try {
     ReadIntegerField("12x");
     FAIL() << "no error";
-  } catch (const InputError& e) {
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::kInput);
     EXPECT_STREQ(e.what(), "not an integer: \"12x\"");
   }
 }

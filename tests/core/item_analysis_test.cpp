@@ -58,8 +58,8 @@ TEST(ItemAnalysisTest, TheTallyHoldsTheWorkedBlocksCounts) {
   EXPECT_EQ(item1.Whole, (std::array<int, 5>{3, 0, 0, 1, 0}));
   EXPECT_EQ(item1.High, (std::array<int, 5>{1, 0, 0, 0, 0}));
   EXPECT_EQ(item1.Low, (std::array<int, 5>{0, 0, 0, 1, 0}));
-  EXPECT_EQ(item1.Difficulty(), 0.5L);
-  EXPECT_EQ(item1.Discrimination(), 1.0L);
+  EXPECT_EQ(item1.Difficulty, 0.5L);
+  EXPECT_EQ(item1.Discrimination, 1.0L);
 }
 
 TEST(ItemAnalysisTest, OptionsKeysAndTheOtherColumn) {
@@ -116,7 +116,7 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
   run.ExamineeCount = n;
   run.ItemCount = k;
   for (int j = 0; j < k; ++j) {
-    TItem item;
+    Item item;
     item.ItemNo = j + 1;
     item.Key = std::string(1, static_cast<char>('0' + j % 10));
     run.Items.push_back(item);
@@ -124,7 +124,7 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
   // Header lines, then one line of answers per student (no IDs).
   Lines lines(4);
   for (int i = 0; i < n; ++i) {
-    TStudent student;
+    Student student;
     student.SeqNo = i + 1;
     // Most students high or low, so that each outer group passes 255 many times.
     const int g = static_cast<int>(random() % 8);
@@ -139,9 +139,9 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
   }
   run.DataLines = DataText(lines);
   const OptionTally tally(run);
-  for (const TItem& item : run.Items) {
+  for (const Item& item : run.Items) {
     std::array<int, 10> whole{}, high{}, low{};
-    for (const TStudent& student : run.Students) {
+    for (const Student& student : run.Students) {
       const int digit = run.Responses(student)[item.ItemNo - 1] - '0';
       ++whole[digit];
       if (student.ScoreGroup == Group::kHigh) ++high[digit];
@@ -176,7 +176,7 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
   }
   RunContext last;
   const auto out = RunOn(DataFile(lines), [&](testing::RunSettings& host) {
-    host.OnProgress = [&](int, const RunContext& run) { last = run; };
+    host.OnStage = [&](Stage, const RunContext& run) { last = run; };
   });
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
   const size_t title = out.Find("試題分析");
@@ -189,9 +189,9 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
       EXPECT_NEAR(sum, 1.0, 0.025) << "item " << item << " row " << row;
     }
   }
-  for (const TItem& item : last.Items) {
+  for (const Item& item : last.Items) {
     int ones = 0;
-    for (const TStudent& s : last.Students) ones += last.Scored(s)[item.ItemNo - 1] == '1';
+    for (const Student& s : last.Students) ones += last.Scored(s)[item.ItemNo - 1] == '1';
     EXPECT_EQ(item.NumRight, ones) << "item " << item.ItemNo;
   }
 
@@ -201,10 +201,10 @@ TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
     staircase.push_back("s" + std::to_string(s) + std::string(s, '1') + std::string(6 - s, '2'));
   }
   RunOn(DataFile(staircase), [&](testing::RunSettings& host) {
-    host.OnProgress = [&](int, const RunContext& run) { regular = run; };
+    host.OnStage = [&](Stage, const RunContext& run) { regular = run; };
   });
-  for (const TStudent& s : regular.Students) EXPECT_EQ(s.Caution, 0.0f) << s.Id;
-  for (const TItem& item : regular.Items) EXPECT_EQ(item.Caution, 0.0f) << item.ItemNo;
+  for (const Student& s : regular.Students) EXPECT_EQ(s.Caution, 0.0f) << s.Id;
+  for (const Item& item : regular.Items) EXPECT_EQ(item.Caution, 0.0f) << item.ItemNo;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/numeric.h"
+#include "tests/support/raised_error.h"
 
 namespace vodeza {
 namespace {
+
+using testing::KindRaised;
 
 TEST(ScoreResponsesTest, ComparesEveryKeyCharacterExactly) {
   const std::tuple<std::string, std::string, std::string> cases[] = {
@@ -99,7 +102,8 @@ TEST(LoadingTest, RefusesWhatItCannotAnalyse) {
       {"empty examinee line with criterion", {"", "123", "444", "", "AA123 1", ""}, 3, 2, "Y"},
   };
   for (const auto& c : cases) {
-    EXPECT_THROW(Loaded(c.lines, c.k, c.id_length, c.flag), InputError) << c.why;
+    EXPECT_EQ(KindRaised([&] { Loaded(c.lines, c.k, c.id_length, c.flag); }), ErrorKind::kInput)
+        << c.why;
   }
 }
 

@@ -28,8 +28,8 @@ RunContext RunOfChart(const std::vector<std::string>& rows) {
   }
   RunContext records;
   RunOn(testing::DataFile(lines), [&](testing::RunSettings& settings) {
-    settings.OnProgress = [&](int progress, const RunContext& run) {
-      if (progress == 85) records = run;
+    settings.OnStage = [&](Stage stage, const RunContext& run) {
+      if (stage == Stage::kStudentCaution) records = run;
     };
   });
   return records;
@@ -56,8 +56,8 @@ TEST(ModifiedCaution, HandComputedCharts) {
     SCOPED_TRACE(c.rows[0]);
     const RunContext run = RunOfChart(c.rows);
     std::vector<double> students, items;
-    for (const TStudent& student : run.Students) students.push_back(student.ModifiedCaution);
-    for (const TItem& item : run.Items) items.push_back(item.ModifiedCaution);
+    for (const Student& student : run.Students) students.push_back(student.ModifiedCaution);
+    for (const Item& item : run.Items) items.push_back(item.ModifiedCaution);
     EXPECT_EQ(students, c.students);
     EXPECT_EQ(items, c.items);
   }

@@ -44,7 +44,7 @@ TEST(RunTest, ExamineeLimitStopsAfterTheControlEcho) {
   EXPECT_EQ(over.Result.Error->ChineseMessage(), "受試人數超過10000請聯絡系統設計者");
   ASSERT_EQ(over.Report.size(), 35u);
   EXPECT_EQ(ToUtf8(over.Report.back()), "測驗別:label");
-  EXPECT_TRUE(over.Progress.empty());
+  EXPECT_TRUE(over.Stages.empty());
 }
 
 TEST(RunTest, ItemLimitStopsAfterTheSpTitle) {
@@ -58,7 +58,7 @@ TEST(RunTest, ItemLimitStopsAfterTheSpTitle) {
   ASSERT_EQ(over.Report.size(), 40u);
   EXPECT_EQ(ToUtf8(over.Report[36]), "學生 - 問題表分析");
   EXPECT_EQ(over.Report[39], std::string(56, '-'));
-  EXPECT_TRUE(over.Progress.empty());
+  EXPECT_TRUE(over.Stages.empty());
 }
 
 TEST(RunTest, TheErrorPathKeepsThePartialReport) {
@@ -101,35 +101,39 @@ TEST(RunTest, ControlLineIsEchoedAsItStands) {
   EXPECT_EQ(short_control.Utf8(31, 1), std::vector<std::string>{"是否有效標:N"});
 }
 
-// Progress only moves forward and reaches 100 with the last line of the
-// report; a failed run ends at the last point it passed, with the records of
-// the steps before it.
-TEST(RunTest, ProgressMovesForwardAndStopsWhereTheRunFailed) {
+// The stages only move forward and the last comes with the last line of the
+// report; a failed run ends at the last stage it passed, with the records of
+// the steps before it. The progress bar follows the stages.
+TEST(RunTest, StagesMoveForwardAndStopWhereTheRunFailed) {
   const auto complete = RunOn(Generated(5, 12));
   ASSERT_EQ(complete.Result.Outcome, RunOutcome::kCompleted);
-  ASSERT_FALSE(complete.Progress.empty());
-  EXPECT_TRUE(std::is_sorted(complete.Progress.begin(), complete.Progress.end()));
-  EXPECT_EQ(std::adjacent_find(complete.Progress.begin(), complete.Progress.end()),
-            complete.Progress.end());
-  EXPECT_GT(complete.Progress.front(), 1);  // 1 is the window's own, before the run
-  EXPECT_EQ(complete.Progress.back(), 100);
-  EXPECT_EQ(complete.Result.Progress, 100);
+  ASSERT_FALSE(complete.Stages.empty());
+  EXPECT_TRUE(std::is_sorted(complete.Stages.begin(), complete.Stages.end()));
+  EXPECT_EQ(std::adjacent_find(complete.Stages.begin(), complete.Stages.end()),
+            complete.Stages.end());
+  EXPECT_EQ(complete.Stages.back(), Stage::kComplete);
+  EXPECT_EQ(complete.Result.LastStage, Stage::kComplete);
+  std::vector<int> bar;
+  for (const Stage stage : complete.Stages) bar.push_back(ProgressOf(stage));
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_EQ(std::adjacent_find(bar.begin(), bar.end()), bar.end());
+  EXPECT_GT(bar.front(), 1);  // 1 is the window's own, before the run
+  EXPECT_EQ(bar.back(), 100);
 
   // A letter among the answers is found by the item analysis, the last step.
   const auto letter = RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1x3", "c321"}));
   ASSERT_EQ(letter.Result.Outcome, RunOutcome::kFailed);
-  ASSERT_FALSE(letter.Progress.empty());
-  EXPECT_EQ(letter.Result.Progress, letter.Progress.back());
-  EXPECT_LT(letter.Result.Progress, 100);
-  EXPECT_GT(letter.Result.Progress, 90);  // every table before the item analysis stands
+  ASSERT_FALSE(letter.Stages.empty());
+  EXPECT_EQ(letter.Result.LastStage, letter.Stages.back());
+  EXPECT_EQ(letter.Result.LastStage, Stage::kSummary);  // every table before the item analysis
   ASSERT_TRUE(letter.Result.Context);
   EXPECT_EQ(letter.Result.Context->Students.size(), 3u);
 
   // No examinee lines: the loading, the first step, fails before any point.
   const auto empty = RunOn(DataFile({"001 0 9 04 N", "1", "4", "x"}));
   EXPECT_EQ(empty.Result.Outcome, RunOutcome::kFailed);
-  EXPECT_TRUE(empty.Progress.empty());
-  EXPECT_EQ(empty.Result.Progress, 0);
+  EXPECT_TRUE(empty.Stages.empty());
+  EXPECT_EQ(empty.Result.LastStage, Stage::kNone);
 }
 
 // Small tests offer the two-way table; between 51 and 80 items there are no

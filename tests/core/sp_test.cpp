@@ -34,7 +34,7 @@ std::vector<int> SpItemNos(const RunContext& run) {
 TEST(SpOrderTest, OrdersAndTieBreaks) {
   RunContext run;
   for (int score : {5, 7, 5, 0, 7}) {
-    TStudent s;
+    Student s;
     s.SeqNo = static_cast<int32_t>(run.Students.size()) + 1;
     s.Score = score;
     run.Students.push_back(s);
@@ -47,7 +47,7 @@ TEST(SpOrderTest, OrdersAndTieBreaks) {
     RunContext r;
     r.ItemCount = static_cast<int32_t>(right.size());
     for (size_t j = 0; j < right.size(); ++j) {
-      TItem item;
+      Item item;
       item.ItemNo = static_cast<int32_t>(j) + 1;
       item.NumRight = right[j];
       r.Items.push_back(item);
@@ -63,7 +63,7 @@ TEST(SpOrderTest, OrdersAndTieBreaks) {
   EXPECT_EQ(items.Items[2].SpRank, 3);
 
   // The chart: rows in S-P student order, columns in S-P item order.
-  TStudent low, high;
+  Student low, high;
   low.SeqNo = 1;
   low.Score = 2;
   high.SeqNo = 2;
@@ -86,27 +86,29 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
   const std::string data =
       DataFile({"004 0 9 02 N", "1234", "4444", "x", "S11211", "S21234", "S32114", "S42234"});
   const std::vector<int> sp_students = {2, 4, 1, 3}, sp_items = {2, 4, 1, 3};
-  std::vector<int> seen;
+  std::vector<Stage> seen;
   const auto out = RunOn(data, [&](RunSettings& host) {
-    host.OnProgress = [&](int p, const RunContext& run) {
+    host.OnStage = [&](Stage p, const RunContext& run) {
       seen.push_back(p);
       for (size_t i = 0; i < run.Students.size(); ++i) {
         EXPECT_EQ(run.Students[i].SeqNo, static_cast<int>(i) + 1) << "at " << p;
       }
-      if (p < 20) return;  // item numbers are given with the difficulties
+      if (p < Stage::kItemStatistics) return;  // item numbers come with the difficulties
       for (size_t j = 0; j < run.Items.size(); ++j) {
         EXPECT_EQ(run.Items[j].ItemNo, static_cast<int>(j) + 1) << "at " << p;
       }
-      EXPECT_EQ(SpSeqNos(run), p >= 35 ? sp_students : std::vector<int>{}) << "at " << p;
-      EXPECT_EQ(SpItemNos(run), p >= 60 ? sp_items : std::vector<int>{}) << "at " << p;
+      EXPECT_EQ(SpSeqNos(run), p >= Stage::kStudentOrder ? sp_students : std::vector<int>{})
+          << "at " << p;
+      EXPECT_EQ(SpItemNos(run), p >= Stage::kItemOrder ? sp_items : std::vector<int>{})
+          << "at " << p;
       // S1 answered items 1 and 2: "1100" by number, "1010" in S-P order,
       // the third row of the chart.
       EXPECT_EQ(run.Scored(run.Students[0]), "1100") << "at " << p;
-      if (p >= 65) {
+      if (p >= Stage::kItemRanks) {
         EXPECT_EQ(SpChartRows(run).substr(2 * 4, 4), "1010") << "at " << p;
       }
-      if (p >= 65) {
-        for (const TItem& item : run.Items) {
+      if (p >= Stage::kItemRanks) {
+        for (const Item& item : run.Items) {
           const auto at = std::find(sp_items.begin(), sp_items.end(), item.ItemNo);
           EXPECT_EQ(item.SpRank, at - sp_items.begin() + 1) << "at " << p;
         }
@@ -114,14 +116,14 @@ TEST(SpOrderTest, EveryStepSeesTheOrderItExpects) {
     };
   });
   EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
-  EXPECT_EQ(seen.size(), 18u);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(Stage::kComplete));
 }
 
 TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
   RunContext last;
   RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a223"}), [&](RunSettings& host) {
-    host.OnProgress = [&](int p, const RunContext& run) {
-      if (p == 85) last = run;
+    host.OnStage = [&](Stage p, const RunContext& run) {
+      if (p == Stage::kStudentCaution) last = run;
     };
   });
   EXPECT_EQ(SpItemNos(last), (std::vector<int>{2, 3, 1}));
@@ -130,8 +132,8 @@ TEST(SpOrderTest, OneExamineeStillOrdersTheItems) {
   RunContext curves;
   RunOn(DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b111", "c123", "d312"}),
         [&](RunSettings& host) {
-          host.OnProgress = [&](int p, const RunContext& run) {
-            if (p == 75) curves = run;
+          host.OnStage = [&](Stage p, const RunContext& run) {
+            if (p == Stage::kSpArea) curves = run;
           };
         });
   EXPECT_EQ(curves.ScoreCum, (std::vector<int32_t>{0, 3, 2, 2}));
@@ -156,8 +158,8 @@ TEST(CautionTest, MarksAndClassesKeepTheirBounds) {
     EXPECT_EQ(CautionMarkText(StudentCautionMark(c.caution)), c.student_mark) << c.caution;
     EXPECT_EQ(CautionClassText(StudentCautionClass(c.caution, c.proportion)), c.student_class)
         << c.caution;
-    EXPECT_EQ(CautionMarkText(ProblemCautionMark(c.caution)), c.problem_mark) << c.caution;
-    EXPECT_EQ(CautionClassText(ProblemCautionClass(c.caution, c.proportion)), c.problem_class)
+    EXPECT_EQ(CautionMarkText(ItemCautionMark(c.caution)), c.problem_mark) << c.caution;
+    EXPECT_EQ(CautionClassText(ItemCautionClass(c.caution, c.proportion)), c.problem_class)
         << c.caution;
   }
 }
@@ -225,8 +227,8 @@ TEST(DisparityTest, WorkedExampleRegularDataAndAllRight) {
   auto disparity_of = [](const std::vector<std::string>& lines) {
     RunContext last;
     RunOn(DataFile(lines), [&](RunSettings& host) {
-      host.OnProgress = [&](int p, const RunContext& run) {
-        if (p == 80) last = run;
+      host.OnStage = [&](Stage p, const RunContext& run) {
+        if (p == Stage::kDisparity) last = run;
       };
     });
     return last;

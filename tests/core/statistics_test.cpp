@@ -25,7 +25,7 @@ struct Analysed {
 Analysed AnalyseLines(const std::vector<std::string>& lines) {
   Analysed a;
   a.Out = RunOn(DataFile(lines), [&](RunSettings& host) {
-    host.OnProgress = [&](int, const RunContext& run) { a.Run = run; };
+    host.OnStage = [&](Stage, const RunContext& run) { a.Run = run; };
   });
   return a;
 }
@@ -192,7 +192,7 @@ TEST(ReliabilityTest, AgreesWithTextbookFormulasOnARealisticClass) {
 
   EXPECT_NEAR(InternalConsistency(a.Run), kr20(-1), 1e-4);
   EXPECT_NEAR(CriterionValidity(a.Run), correlation(score, criterion), 1e-4);
-  for (const TItem& item : a.Run.Items) {
+  for (const Item& item : a.Run.Items) {
     const int j = item.ItemNo - 1;
     EXPECT_NEAR(ReliabilityIfDeleted(a.Run, item), kr20(j), 1e-4) << "item " << j + 1;
     std::vector<double> column(kStudents);

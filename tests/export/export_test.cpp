@@ -182,7 +182,7 @@ TEST(ResultDocument, NumbersAreTheShortestTextThatReadsBack) {
   run->Items[0].Pq = 0.19675927f;
   RunResult result;
   result.Context = std::move(run);
-  result.Progress = 80;  // the disparity, not yet the cautions
+  result.LastStage = Stage::kDisparity;  // not yet the cautions
   const ResultExports exports(result);
   const std::string text = exports.JsonText();
   for (const char* written : {"\"mean\":107.06006,", "\"variance_sample\":0.44208422,",

@@ -16,6 +16,7 @@
 #include "ctt/plot_figures.h"
 #include "engine/engine.h"
 #include "html/plots.h"
+#include "sp/caution.h"
 
 namespace vodeza {
 namespace {
@@ -94,7 +95,7 @@ TEST(PlotFigures, HistogramBarsCoverEveryScoreAndSumToN) {
     // Each bar holds exactly the students whose score lies in it.
     for (const ScoreBin& bin : bins) {
       int count = 0;
-      for (const TStudent& s : run.Students) count += s.Score >= bin.Low && s.Score <= bin.High;
+      for (const Student& s : run.Students) count += s.Score >= bin.Low && s.Score <= bin.High;
       EXPECT_EQ(bin.Count, count) << name << " bin " << bin.Low;
     }
   }
@@ -149,7 +150,7 @@ TEST(PlotFigures, OptionTracesCountEachGroupsAnswers) {
       "j9",
   }));
   const RunContext& run = *out.Result.Context;
-  ASSERT_GE(out.Result.Progress, 50);
+  ASSERT_TRUE(out.Result.HasReached(Stage::kGroups));
   std::string order;
   for (const int r : run.SpStudents) order += run.Students[r].Id;
   ASSERT_EQ(order, "abcdefghij");
@@ -183,7 +184,7 @@ TEST(PlotFigures, GroupRangesHoldTheMarkedGroups) {
   for (const Group group : {Group::kHigh, Group::kLow}) {
     const GroupScoreRange range = ScoreRangeOf(run, group);
     EXPECT_EQ(range.Size, 10);  // 40 examinees: quarters
-    for (const TStudent& s : run.Students) {
+    for (const Student& s : run.Students) {
       if (s.ScoreGroup != group) continue;
       EXPECT_GE(s.Score, range.Lowest);
       EXPECT_LE(s.Score, range.Highest);
@@ -192,7 +193,7 @@ TEST(PlotFigures, GroupRangesHoldTheMarkedGroups) {
 }
 
 // The plots place one point per student and per item, each in the region of
-// the class the report gives it.
+// the class the report gives it: the class rule read at the point's place.
 TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
   for (const auto& [name, bytes] : CompletedRuns()) {
     const RunOutput out = Analyse(bytes);
@@ -200,14 +201,19 @@ TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
     const auto students = html::StudentPoints(run);
     ASSERT_EQ(students.size(), run.Students.size()) << name;
     for (size_t i = 0; i < students.size(); ++i) {
-      const TStudent& s = run.Students[i];
-      EXPECT_EQ(html::StudentRegion(students[i].Y, students[i].X), s.Class) << name << " " << s.Id;
+      const Student& s = run.Students[i];
+      EXPECT_EQ(StudentCautionClass(static_cast<float>(students[i].X),
+                                    static_cast<float>(students[i].Y / 100)),
+                s.Class)
+          << name << " " << s.Id;
       EXPECT_EQ(students[i].Flagged, s.Mark != CautionMark::kNone) << name << " " << s.Id;
     }
     const auto items = html::ItemCautionPoints(run);
     ASSERT_EQ(items.size(), run.Items.size()) << name;
     for (size_t j = 0; j < items.size(); ++j) {
-      EXPECT_EQ(html::ItemRegion(items[j].Y, items[j].X), run.Items[j].Class)
+      EXPECT_EQ(
+          ItemCautionClass(static_cast<float>(items[j].X), static_cast<float>(items[j].Y / 100)),
+          run.Items[j].Class)
           << name << " item " << j + 1;
     }
     const auto map = html::ItemMapPoints(run);
@@ -218,28 +224,9 @@ TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
       const auto same = [](double a, Extended b) {
         return (std::isnan(a) && std::isnan(b)) || a == static_cast<double>(b);
       };
-      EXPECT_TRUE(same(map[j].X, counts.Difficulty())) << name << " item " << j + 1;
-      EXPECT_TRUE(same(map[j].Y, counts.Discrimination())) << name << " item " << j + 1;
+      EXPECT_TRUE(same(map[j].X, counts.Difficulty)) << name << " item " << j + 1;
+      EXPECT_TRUE(same(map[j].Y, counts.Discrimination)) << name << " item " << j + 1;
     }
-  }
-}
-
-TEST(PlotPoints, RegionBoundsBelongToTheRegionAbove) {
-  const struct {
-    double percent, caution;
-    CautionClass student, item;
-  } cases[] = {
-      {75, 0.49, CautionClass::kA, CautionClass::kA},
-      {75, 0.5, CautionClass::kAPrime, CautionClass::kAPrime},
-      {74.99, 0.1, CautionClass::kB, CautionClass::kA},
-      {50, 0.5, CautionClass::kBPrime, CautionClass::kAPrime},
-      {49.99, 0.49, CautionClass::kC, CautionClass::kB},
-      {0, 1.2, CautionClass::kCPrime, CautionClass::kBPrime},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(html::StudentRegion(c.percent, c.caution), c.student)
-        << c.percent << " " << c.caution;
-    EXPECT_EQ(html::ItemRegion(c.percent, c.caution), c.item) << c.percent << " " << c.caution;
   }
 }
 

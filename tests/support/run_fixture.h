@@ -1,6 +1,6 @@
 // The one way tests run the analysis: data written by the test (or a data
 // file of the tree) goes through the engine, and what the run produced is
-// kept with every progress point it passed. Reports are compared with their
+// kept with every stage it passed. Reports are compared with their
 // golden copies section by section, so a failure names the section and the
 // line that moved.
 #pragma once
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,15 @@
 #include "base/text.h"
 #include "engine/engine.h"
 #include "input/data_file.h"
+
+namespace vodeza {
+
+// A stage in a test's message: its place in the order of the stages.
+inline std::ostream& operator<<(std::ostream& out, Stage stage) {
+  return out << "stage " << static_cast<int>(stage);
+}
+
+}  // namespace vodeza
 
 namespace vodeza::testing {
 
@@ -61,15 +71,15 @@ struct RunSettings {
   InputEncoding Encoding = InputEncoding::kAuto;
   std::string FileName = "data.txt";  // as the report's first line shows it
   std::string Now = "2026/12/15 9:30:00";
-  // Called at each progress point with the records as they stand.
-  std::function<void(int, const RunContext&)> OnProgress;
+  // Called at each stage with the records as they stand.
+  std::function<void(Stage, const RunContext&)> OnStage;
 };
 
 struct TestRun {
   RunResult Result;
   Lines Report;  // code page 950
   Lines GraphData;
-  std::vector<int> Progress;  // the progress points passed, in order
+  std::vector<Stage> Stages;  // the stages passed, in order
 
   // The report lines from `first` (0-based) on, as UTF-8.
   std::vector<std::string> Utf8(size_t first = 0, size_t count = std::string::npos) const {
@@ -97,9 +107,9 @@ TestRun RunOn(std::string_view bytes, Script script) {
   struct Recorder : RunObserver {
     TestRun* Out;
     const RunSettings* Settings;
-    void OnProgress(int progress, const RunContext& run, const Lines&) override {
-      Out->Progress.push_back(progress);
-      if (Settings->OnProgress) Settings->OnProgress(progress, run);
+    void OnStage(Stage stage, const RunContext& run, const Lines&) override {
+      Out->Stages.push_back(stage);
+      if (Settings->OnStage) Settings->OnStage(stage, run);
     }
   };
   TestRun out;
@@ -156,7 +166,7 @@ inline std::string SectionOpenedBy(const Lines& report, size_t i) {
       {"總題數:", "control lines"},
       {"學生注意係數表", "student caution table"},
       {"受試者與試題雙向表", "two-way table"},
-      {"問題注意係數表", "problem caution table"},
+      {"問題注意係數表", "item caution table"},
       {"總        和(Sum)", "summary block"},
       {"試題分析", "item analysis"},
       {"題號:", "item analysis, "},
