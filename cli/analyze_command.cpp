@@ -1,4 +1,6 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,69 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
 int Analyze(const AnalyzeOptions& options) {
   if (!OutputsAreDistinct(options)) return kExitUsage;
   return AnalyzeFile(options, LocalDateTimeText(), std::cerr).Status;
+}
+
+Subcommand AddAnalyzeCommand(CLI::App& app) {
+  struct Choices {
+    AnalyzeOptions Analyze;
+    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, InputEncoding = "auto";
+  };
+  auto choices = std::make_shared<Choices>();
+  AnalyzeOptions& analyze = choices->Analyze;
+  std::string& report_file = choices->ReportFile;
+  std::string& gds_file = choices->GraphDataFile;
+  std::string& json_file = choices->JsonFile;
+  std::string& csv_folder = choices->CsvFolder;
+  std::string& html_file = choices->HtmlFile;
+  std::string& input_encoding = choices->InputEncoding;
+  CLI::App* analyze_command = app.add_subcommand(
+      "analyze",
+      "Analyse a data file and write the report (to standard output in UTF-8 unless --report).\n"
+      "The error and limit messages the window shows in message boxes go to standard error.");
+  analyze_command->footer(
+      "Exit status: 0 complete, 1 the run ended in its error message (the partial report is\n"
+      "still written), 2 bad usage or a file that cannot be read or written, 3 a limit was\n"
+      "reached (the report up to the limit is still written).");
+  analyze_command
+      ->add_option("DATA", analyze.DataFile,
+                   "the analysis data file (code page 950 or UTF-8); - for standard input")
+      ->required();
+  CLI::Option* report_option = analyze_command->add_option(
+      "--report", report_file, "write the report to FILE as Save result does (CR LF)");
+  analyze_command->add_option("--gds", gds_file,
+                              "answer Yes to the offer to save the two-way table and save the "
+                              "graph data file to FILE");
+  // Standard output is always UTF-8: an encoding given without a file is a mistake.
+  analyze_command->add_option("--encoding", analyze.Encoding, "encoding of the --report file")
+      ->needs(report_option)
+      ->check(CLI::IsMember({"big5", "utf-8"}))
+      ->default_str("big5");
+  analyze_command
+      ->add_option("--input-encoding", input_encoding,
+                   "encoding of the data file; auto reads UTF-8 when the file starts with a "
+                   "byte-order mark or is UTF-8 holding Chinese characters (three-byte "
+                   "sequences), else code page 950, and says so on standard error when it "
+                   "converted or either reading was possible")
+      ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
+      ->default_str("auto");
+  analyze_command->add_option("--json", json_file,
+                              "write every figure of the run to FILE as one JSON document "
+                              "(schema: export/vodeza-result.schema.json)");
+  analyze_command->add_option("--csv", csv_folder,
+                              "write students.csv and items.csv (UTF-8) into the folder DIR");
+  analyze_command->add_option("--html", html_file,
+                              "write the HTML report with plots (UTF-8, one file, no scripts) to "
+                              "FILE; a run that stops or fails gives the page of what it reached");
+  return {analyze_command, [choices] {
+            AnalyzeOptions options = choices->Analyze;
+            if (!choices->ReportFile.empty()) options.ReportFile = choices->ReportFile;
+            if (!choices->GraphDataFile.empty()) options.GraphDataFile = choices->GraphDataFile;
+            if (!choices->JsonFile.empty()) options.JsonFile = choices->JsonFile;
+            if (!choices->CsvFolder.empty()) options.CsvFolder = choices->CsvFolder;
+            if (!choices->HtmlFile.empty()) options.HtmlFile = choices->HtmlFile;
+            options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
+            return Analyze(options);
+          }};
 }
 
 }  // namespace vodeza::cli

@@ -1,4 +1,6 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -62,6 +64,30 @@ int Chart(const ChartOptions& options) {
     return kExitUsage;
   }
   return status;
+}
+
+Subcommand AddChartCommand(CLI::App& app) {
+  auto options = std::make_shared<ChartOptions>();
+  ChartOptions& chart = *options;
+  CLI::App* chart_command = app.add_subcommand(
+      "chart",
+      "Draw the S-P chart of a graph data file as the chart window does and save the picture\n"
+      "as SVG, PNG or BMP, chosen by the extension of FILE (.svg, .png, .bmp, in any case);\n"
+      "any other extension is a usage error. Texts of PNG and BMP are drawn in the font file\n"
+      "named by VODEZA_CHART_FONT, else a Traditional Chinese face found on the system.");
+  chart_command->footer(
+      "Exit status: 0 drawn and saved, 1 the drawing stopped at a bad field (what was drawn\n"
+      "is still saved), 2 bad usage (an extension it cannot write included: nothing is\n"
+      "written) or a file that cannot be read or written.");
+  chart_command
+      ->add_option("GDS", chart.GraphDataFile,
+                   "the graph data file (code page 950); - for standard input")
+      ->required();
+  chart_command
+      ->add_option("--out", chart.PictureFile,
+                   "the picture file to write: FILE.svg, FILE.png or FILE.bmp")
+      ->required();
+  return {chart_command, [options] { return Chart(*options); }};
 }
 
 }  // namespace vodeza::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,22 @@
 #include "outputs/analyze_file.h"
 #include "outputs/batch.h"
 
+namespace CLI {
+class App;
+}
+
 namespace vodeza::cli {
+
+// A subcommand of vodeza-cli: its options added to the program's, and what
+// runs it once the command line is parsed and names it.
+struct Subcommand {
+  CLI::App* App = nullptr;
+  std::function<int()> Run;
+};
+Subcommand AddAnalyzeCommand(CLI::App& app);
+Subcommand AddChartCommand(CLI::App& app);
+Subcommand AddImportCommand(CLI::App& app);
+Subcommand AddBatchCommand(CLI::App& app);
 
 // vodeza-cli analyze: AnalyzeFile with standard error, after refusing two
 // options that name one file.

@@ -1,4 +1,6 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 
 #include "base/files.h"
 #include "base/text.h"
@@ -63,6 +65,93 @@ int Import(const ImportCommandOptions& command) {
     return kExitUsage;
   }
   return kExitOk;
+}
+
+Subcommand AddImportCommand(CLI::App& app) {
+  struct Choices {
+    ImportCommandOptions Import;
+    std::string TableEncoding = "auto", OutputEncoding = "big5", Header = "auto", VersionFile;
+    std::string BlankCode = "0", OmitCode = "9";
+  };
+  auto choices = std::make_shared<Choices>();
+  ImportCommandOptions& import = choices->Import;
+  std::string& table_encoding = choices->TableEncoding;
+  std::string& output_encoding = choices->OutputEncoding;
+  std::string& header = choices->Header;
+  std::string& version_file = choices->VersionFile;
+  std::string& blank_code = choices->BlankCode;
+  std::string& omit_code = choices->OmitCode;
+  CLI::App* import_command = app.add_subcommand(
+      "import",
+      "Turn a table of answers (CSV or TSV from a spreadsheet, an online form or an answer-sheet\n"
+      "scanner) into a data file; prints what was chosen.");
+  import_command->footer(
+      "Exit status: 0 written, 1 a row of the table cannot become an examinee line, 2 bad\n"
+      "usage, options that do not fit the table or a file that cannot be read or written;\n"
+      "nothing is written unless the status is 0.");
+  import_command->add_option("TABLE", import.TableFile, "the table (UTF-8 or Big5)")->required();
+  import_command->add_option("--out", import.DataFile, "the data file to write")->required();
+  import_command->add_option(
+      "--key", import.Import.Key,
+      "the answer key: its answers (ABDC... or 2143...), row:N for the row holding it, or a file");
+  import_command->add_option("--id", import.Import.IdColumns,
+                             "ID column(s) by number or letter; several are joined by a blank");
+  import_command->add_option(
+      "--responses", import.Import.ResponseColumns,
+      "answer columns, such as 4-33 or D-AG; one column holds answer strings");
+  import_command->add_option("--criterion", import.Import.CriterionColumn,
+                             "a column of numbers that becomes the criterion");
+  import_command->add_option("--label", import.Import.Label,
+                             "the test label (default: the table's name)");
+  import_command->add_option("--options", import.Import.Options,
+                             "options of each item: one digit for all or one per item "
+                             "(default: the highest answer seen)");
+  const auto digit = CLI::Validator(
+      [](std::string& code) {
+        return code.size() == 1 && code[0] >= '0' && code[0] <= '9'
+                   ? std::string()
+                   : std::string("a code is one digit: the item analysis reads answers as digits");
+      },
+      "DIGIT");
+  import_command->add_option("--blank", blank_code, "code of an empty answer")
+      ->check(digit)
+      ->default_str("0");
+  import_command->add_option("--omit", omit_code, "omit code of the control line")
+      ->check(digit)
+      ->default_str("9");
+  import_command->add_option("--encoding", output_encoding, "encoding of the data file")
+      ->check(CLI::IsMember({"big5", "utf-8"}))
+      ->default_str("big5");
+  import_command->add_option("--input-encoding", table_encoding, "encoding of the table")
+      ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
+      ->default_str("auto");
+  import_command
+      ->add_option("--header", header,
+                   "whether row 1 holds headings (auto: unless it reads as answers)")
+      ->check(CLI::IsMember({"auto", "yes", "no"}))
+      ->default_str("auto");
+  import_command->add_flag("--skip-bad-rows", import.Import.SkipBadRows,
+                           "leave out rows that cannot be read, listing them, instead of stopping");
+  import_command->add_option(
+      "--versions", version_file,
+      "map of the test's versions: the version column and, for each version, "
+      "the master item of each answer");
+  return {import_command, [choices, import_command] {
+            ImportCommandOptions options = choices->Import;
+            options.TableEncoding = *ParseInputEncoding(choices->TableEncoding);
+            options.Import.Utf8Output = choices->OutputEncoding == "utf-8";
+            options.Import.Header = choices->Header == "yes"  ? HeaderRow::kYes
+                                    : choices->Header == "no" ? HeaderRow::kNo
+                                                              : HeaderRow::kAuto;
+            options.Import.BlankCode = choices->BlankCode[0];
+            options.Import.OmitCode = choices->OmitCode[0];
+            if (!choices->VersionFile.empty()) options.VersionFile = choices->VersionFile;
+            if (import_command->count("--label") == 0) {
+              const std::string name = options.TableFile.stem().string();
+              if (Big5Strict(name)) options.Import.Label = name;
+            }
+            return Import(options);
+          }};
 }
 
 }  // namespace vodeza::cli
