@@ -6,6 +6,7 @@
 // same promises with Windows' own.
 #ifndef _WIN32
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -288,6 +291,50 @@ void EndAfterBrokenPipe() {
 }
 
 #endif  // _WIN32
+
+void MakeFolders(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full;
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+LocalTime LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+long double ReadLongDouble(std::string text) {
+#ifdef _WIN32
+  // MinGW-w64 has no strtold_l; its strtold rounds correctly to the 80-bit
+  // format and reads the locale's decimal point, which the text takes.
+  const char point = *std::localeconv()->decimal_point;
+  for (char& c : text) {
+    if (c == '.') c = point;
+  }
+  return std::strtold(text.c_str(), nullptr);
+#else
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtold_l(text.c_str(), nullptr, c_locale);
+#endif
+}
 
 std::string JoinCrLf(const Lines& lines) {
   size_t size = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +77,39 @@ bool StandardErrorIsTerminal();
 
 // Every line followed by CR LF, bytes as they are (code page 950).
 std::string JoinCrLf(const Lines& lines);
+
+// The other calls to the system, so that the rest of the program builds
+// unchanged wherever these build.
+
+// Makes a folder and the folders above it that are missing. Throws
+// std::system_error with the system's reason.
+void MakeFolders(const std::filesystem::path& folder);
+
+// True when `path` names a regular file (through links); false for anything
+// else and for a path that cannot be examined.
+bool IsRegularFile(const std::filesystem::path& path);
+
+// `path` made absolute against the working folder; `path` itself when the
+// working folder cannot be known.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
+// The value of an environment variable; nothing when it is not set.
+std::optional<std::string> EnvironmentVariable(const char* name);
+
+// The local date and time now.
+struct LocalTime {
+  int Year = 0;
+  int Month = 0;  // 1 to 12
+  int Day = 0;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+LocalTime LocalTimeNow();
+
+// A decimal number read with '.' as its point, whatever the locale, rounded
+// to long double. `text` must already hold a number of the grammar
+// [+-]digits[.digits][e[+-]digits].
+long double ReadLongDouble(std::string text);
 
 }  // namespace vodeza

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #ifdef VODEZA_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+
+#include "base/files.h"
 
 namespace vodeza {
 namespace {
@@ -44,16 +44,15 @@ constexpr std::array<const char*, 10> kKnownFontFiles{
 constexpr char32_t kProbeCharacter = U'試';
 
 // Chinese faces run to tens of megabytes; nothing larger is taken for one.
-constexpr std::uintmax_t kMaxFontFileBytes = 256 << 20;
+constexpr size_t kMaxFontFileBytes = size_t{256} << 20;
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxFontFileBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes.resize(static_cast<size_t>(size));
-  return in && in.read(bytes.data(), static_cast<std::streamsize>(size)) &&
-         in.gcount() == static_cast<std::streamsize>(size);
+  try {
+    bytes = ReadFileBytes(path, kMaxFontFileBytes);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -199,8 +198,8 @@ FoundChartFont MatchWithFontconfig() {
 
 FoundChartFont FindChartFont() {
   FoundChartFont found;
-  if (const char* chosen = std::getenv(kChartFontVariable); chosen && *chosen) {
-    found.Path = chosen;
+  if (const auto chosen = EnvironmentVariable(kChartFontVariable); chosen && !chosen->empty()) {
+    found.Path = *chosen;
     found.Font = LoadChineseFace(found.Path);
     if (!found.Font) {
       found.Problem = found.Path.string() + " (" + kChartFontVariable +
@@ -213,8 +212,7 @@ FoundChartFont FindChartFont() {
   if (found.Font) return found;
 #endif
   for (const char* path : kKnownFontFiles) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) continue;
+    if (!IsRegularFile(path)) continue;
     found.Path = path;
     found.Font = LoadChineseFace(found.Path);
     if (found.Font) return found;

@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
 #include <cerrno>
-#include <ctime>
 #include <new>
 #include <system_error>
 
@@ -149,19 +148,13 @@ Lines ReportHeader(const std::string& file_name, const std::string& date_time_te
 std::string ReportFileName(const std::filesystem::path& path) {
   // Standard input has no name of its own: the report names it as it was given.
   if (path == std::filesystem::path(kStandardInputName)) return std::string(kStandardInputName);
-  std::error_code error;
-  std::filesystem::path full = std::filesystem::absolute(path, error);
-  if (error) full = path;
-  const std::string name = full.string();
+  const std::string name = AbsolutePath(path).string();
   return IsValidUtf8(name) ? Big5(name) : name;
 }
 
 std::string LocalDateTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return FormatDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+  const LocalTime now = LocalTimeNow();
+  return FormatDateTime(now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second);
 }
 
 std::string FormatDateTime(int year, int month, int day, int hour, int minute, int second) {

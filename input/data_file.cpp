@@ -1,14 +1,12 @@
 #include "input/data_file.h"
 
-#include <locale.h>
-
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
 
+#include "base/files.h"
 #include "base/numeric.h"
 
 namespace vodeza {
@@ -71,22 +69,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A decimal number of the checked grammar, read with '.' as its point.
-long double ReadDecimal(std::string text) {
-#ifdef _WIN32
-  // MinGW-w64 has no strtold_l; its strtold rounds correctly to the 80-bit
-  // format and reads the locale's decimal point, which the text takes.
-  const char point = *std::localeconv()->decimal_point;
-  for (char& c : text) {
-    if (c == '.') c = point;
-  }
-  return std::strtold(text.c_str(), nullptr);
-#else
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  return strtold_l(text.c_str(), nullptr, c_locale);
-#endif
-}
-
 // Powers of ten that every binary format of 53 or more significand bits holds
 // exactly (5^22 < 2^53).
 constexpr long double kExactPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
@@ -111,10 +93,10 @@ long double ReadShortDecimal(std::string_view text) {
       continue;
     }
     digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (digits >= kExactDigitsLimit) return ReadDecimal(std::string(text));
+    if (digits >= kExactDigitsLimit) return ReadLongDouble(std::string(text));
     if (after_point) ++decimals;
   }
-  if (decimals >= std::size(kExactPowersOfTen)) return ReadDecimal(std::string(text));
+  if (decimals >= std::size(kExactPowersOfTen)) return ReadLongDouble(std::string(text));
   const long double magnitude = static_cast<long double>(digits) / kExactPowersOfTen[decimals];
   return text[0] == '-' ? -magnitude : magnitude;
 }
@@ -175,7 +157,7 @@ long double ReadDecimalField(std::string_view field) {
 
   // The grammar is checked; the conversion reads with '.' whatever the locale.
   const long double value =
-      exponent_digits_seen ? ReadDecimal(std::string(text)) : ReadShortDecimal(text);
+      exponent_digits_seen ? ReadLongDouble(std::string(text)) : ReadShortDecimal(text);
   if (!std::isfinite(value)) RaiseArithmeticError("overflow", kOverflowText);
   return value;
 }

@@ -63,7 +63,7 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::os
   }
   try {
     if (options.CsvFolder) {
-      std::filesystem::create_directories(*options.CsvFolder);
+      MakeFolders(*options.CsvFolder);
       exports.WriteCsv(*options.CsvFolder);
     }
   } catch (const std::system_error& e) {
