@@ -21,23 +21,21 @@
 #include "ctt/school.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 using testing::Quoted;
 using testing::RunCli;
 using testing::TempDir;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A report file without its date line, which says when it ran.
 Lines Undated(const fs::path& path) {
-  Lines lines = SplitLines(Read(path));
+  Lines lines = SplitLines(ReadBytes(path));
   if (lines.size() > 1) lines.erase(lines.begin() + 1);
   return lines;
 }
@@ -53,7 +51,7 @@ std::vector<std::string> Names(const fs::path& dir) {
 
 // CSV rows of a school table, its byte-order mark checked and dropped.
 std::vector<std::string> Rows(const fs::path& path) {
-  const std::string text = Read(path);
+  const std::string text = ReadBytes(path);
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << path;
   std::vector<std::string> rows;
   for (const std::string& line : SplitLines(text.substr(3))) rows.push_back(line);
@@ -115,7 +113,7 @@ TEST(Batch, SchoolTablesHoldTheFiguresWorkedOutByHandAndEachClassReport) {
       {"c", "3", ShortestText(7.0f / 3), Sd(7.0f / 3)},
   };
   for (size_t i = 0; i < std::size(hand); ++i) {
-    const auto document = nlohmann::json::parse(Read(out / (hand[i].name + ".json")));
+    const auto document = nlohmann::json::parse(ReadBytes(out / (hand[i].name + ".json")));
     std::map<std::string, int> caution;
     for (const auto& student : document["students"]) {
       ++caution[student["caution_class"].get<std::string>()];
@@ -131,7 +129,7 @@ TEST(Batch, SchoolTablesHoldTheFiguresWorkedOutByHandAndEachClassReport) {
     EXPECT_EQ(document["summary"]["sd_sample"].dump(), hand[i].sd);
   }
 
-  const std::string page = Read(out / "school.html");
+  const std::string page = ReadBytes(out / "school.html");
   for (const char* part : {"<svg", "<details>", "<table>", "差異最大"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
@@ -162,8 +160,8 @@ TEST(Batch, EachClassWritesWhatAnalyzeWritesForIt) {
               0)
         << name;
     EXPECT_EQ(Undated(out / (name + ".out")), Undated(single.string() + ".out")) << name;
-    EXPECT_EQ(Read(out / (name + ".gds")), Read(single.string() + ".gds")) << name;
-    EXPECT_EQ(Read(out / (name + ".json")), Read(single.string() + ".json")) << name;
+    EXPECT_EQ(ReadBytes(out / (name + ".gds")), ReadBytes(single.string() + ".gds")) << name;
+    EXPECT_EQ(ReadBytes(out / (name + ".json")), ReadBytes(single.string() + ".json")) << name;
   }
 }
 
@@ -183,7 +181,7 @@ TEST(Batch, ClassesOfAnotherTestOrEndingInErrorsAreNamedAndLeftOut) {
   const fs::path out = dir.path() / "out";
   const fs::path errors = dir.path() / "errors.txt";
   ASSERT_EQ(RunCli(Batch(files, out), errors), 1);
-  const std::string said = Read(errors);
+  const std::string said = ReadBytes(errors);
   for (const char* left_out : {"key.txt", "count.txt", "error.txt", "missing.txt"}) {
     EXPECT_NE(said.find(std::string(left_out) + ") is left out"), std::string::npos)
         << left_out << "\n"
@@ -208,7 +206,7 @@ TEST(Batch, ClassesOfOneNameAreRefusedBeforeAnythingIsWritten) {
   const fs::path out = dir.path() / "out";
   const fs::path errors = dir.path() / "errors.txt";
   EXPECT_EQ(RunCli(Batch({x, y}, out), errors), 2);
-  const std::string said = Read(errors);
+  const std::string said = ReadBytes(errors);
   EXPECT_NE(said.find("x/7A.txt"), std::string::npos) << said;
   EXPECT_NE(said.find("y/7a.dat"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(out));
@@ -234,15 +232,15 @@ TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {
   const fs::path four = dir.path() / "four";
   EXPECT_EQ(RunCli(Batch(files, one, "--jobs 1 --json"), dir.path() / "one.err"), 1);
   EXPECT_EQ(RunCli(Batch(files, four, "--jobs 4 --json"), dir.path() / "four.err"), 1);
-  EXPECT_EQ(Read(dir.path() / "one.err"), Read(dir.path() / "four.err"));
-  EXPECT_EQ(Read(dir.path() / "one.err").find(" of 12"), std::string::npos);  // no terminal
+  EXPECT_EQ(ReadBytes(dir.path() / "one.err"), ReadBytes(dir.path() / "four.err"));
+  EXPECT_EQ(ReadBytes(dir.path() / "one.err").find(" of 12"), std::string::npos);  // no terminal
   ASSERT_EQ(Names(one), Names(four));
   EXPECT_EQ(Names(one).size(), 12u * 3 + 3 - 1);  // no graph data file for the failed class
   for (const std::string& name : Names(one)) {
     if (fs::path(name).extension() == ".out") {
       EXPECT_EQ(Undated(one / name), Undated(four / name)) << name;
     } else {
-      EXPECT_EQ(Read(one / name), Read(four / name)) << name;
+      EXPECT_EQ(ReadBytes(one / name), ReadBytes(four / name)) << name;
     }
   }
 }
@@ -256,7 +254,7 @@ TEST(Batch, ATerminalSeesTheClassesCounted) {
   std::string quoted;
   for (const char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   ASSERT_EQ(std::system(("script -qec '" + quoted + "' /dev/null >" + Quoted(shown)).c_str()), 0);
-  const std::string text = Read(shown);
+  const std::string text = ReadBytes(shown);
   for (const char* line : {"class 1 of 3", "class 2 of 3", "class 3 of 3"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }

@@ -21,20 +21,18 @@
 #include "tests/support/generated_data.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/system_cp950.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 using testing::Quoted;
 using testing::TempDir;
 
 const std::string kCli = Quoted(VODEZA_CLI);
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 fs::path Example(const std::string& name) { return fs::path(VODEZA_EXAMPLES) / name; }
 
@@ -70,7 +68,7 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
 }
 
 // The report file below its file name and date lines.
-Lines ReportBody(const fs::path& path) { return testing::Masked(SplitLines(Read(path))); }
+Lines ReportBody(const fs::path& path) { return testing::Masked(SplitLines(ReadBytes(path))); }
 
 TEST(CliFiles, DataFromAPipeAFifoOrStandardInputGivesTheReportOfTheFile) {
   const TempDir dir;
@@ -97,7 +95,7 @@ TEST(CliFiles, DataFromAPipeAFifoOrStandardInputGivesTheReportOfTheFile) {
     EXPECT_EQ(Shell(ReplaceAll(c.command, "{OUT}", Quoted(out))), 0) << c.name;
     EXPECT_EQ(ReportBody(out), expected) << c.name;
     if (!c.file_name_line.empty()) {
-      EXPECT_EQ(ToUtf8(SplitLines(Read(out), 1).at(0)), c.file_name_line);
+      EXPECT_EQ(ToUtf8(SplitLines(ReadBytes(out), 1).at(0)), c.file_name_line);
     }
   }
 }
@@ -111,7 +109,7 @@ TEST(CliFiles, TheHtmlReportLeavesTheReportAsItWas) {
                   " --html " + Quoted(dir.path() / "page.html")),
             0);
   EXPECT_EQ(ReportBody(dir.path() / "beside.out"), ReportBody(dir.path() / "alone.out"));
-  const std::string page = Read(dir.path() / "page.html");
+  const std::string page = ReadBytes(dir.path() / "page.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("</html>"), std::string::npos);
 }
@@ -120,7 +118,7 @@ TEST(CliFiles, AFolderGivenAsTheDataFileIsRefusedAsAFolder) {
   const TempDir dir;
   const fs::path errors = dir.path() / "errors";
   EXPECT_EQ(testing::RunCli("analyze " + Quoted(VODEZA_EXAMPLES), errors), 2);
-  EXPECT_NE(Read(errors).find("Is a directory"), std::string::npos) << Read(errors);
+  EXPECT_NE(ReadBytes(errors).find("Is a directory"), std::string::npos) << ReadBytes(errors);
 }
 
 TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
@@ -151,10 +149,10 @@ TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
     const fs::path errors = dir.path().parent_path() / (dir.path().filename().string() + ".err");
     EXPECT_EQ(testing::RunCli("analyze " + Quoted(Example("unit5.txt")) + " " + outputs, errors),
               2);
-    const std::string message = Read(errors);
+    const std::string message = ReadBytes(errors);
     fs::remove(errors);
     EXPECT_NE(message.find("name the same file"), std::string::npos) << message;
-    EXPECT_EQ(Read(report), "old");
+    EXPECT_EQ(ReadBytes(report), "old");
     EXPECT_EQ(Names(dir.path()), before);
   }
 }
@@ -165,7 +163,8 @@ TEST(CliFiles, AFullStandardOutputIsAnError) {
   const int status = Shell(kCli + " analyze " + Quoted(Example("class40.txt")) +
                            " > /dev/full 2> " + Quoted(errors));
   EXPECT_EQ(status, 2);
-  EXPECT_NE(Read(errors).find("No space left on device"), std::string::npos) << Read(errors);
+  EXPECT_NE(ReadBytes(errors).find("No space left on device"), std::string::npos)
+      << ReadBytes(errors);
 }
 
 // A reader that stops early ends the program as it ends any careful tool: by
@@ -182,7 +181,7 @@ TEST(CliFiles, AReaderThatClosesThePipeEarlyEndsTheProgramQuietly) {
       kCli + " analyze " + Quoted(data) + " 2> " + Quoted(errors) + " | head -c 1 > /dev/null";
   for (const std::string& prefix : {std::string(), std::string("trap '' PIPE; ")}) {
     EXPECT_EQ(Shell(prefix + run + "; exit ${PIPESTATUS[0]}"), 128 + SIGPIPE) << prefix;
-    EXPECT_EQ(Read(errors).find("vodeza-cli:"), std::string::npos) << Read(errors);
+    EXPECT_EQ(ReadBytes(errors).find("vodeza-cli:"), std::string::npos) << ReadBytes(errors);
   }
 }
 
@@ -218,9 +217,9 @@ TEST(CliFiles, AReadOnlyReportFileIsRefusedByNameAndKept) {
   EXPECT_EQ(Shell(as_user + kCli + " analyze " + Quoted(Example("unit5.txt")) + " --report " +
                   Quoted(report) + " 2> " + Quoted(errors)),
             2);
-  EXPECT_NE(Read(errors).find(report.string() + ": Permission denied"), std::string::npos)
-      << Read(errors);
-  EXPECT_EQ(Read(report), "old");
+  EXPECT_NE(ReadBytes(errors).find(report.string() + ": Permission denied"), std::string::npos)
+      << ReadBytes(errors);
+  EXPECT_EQ(ReadBytes(report), "old");
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errors", "report.out"}));
 }
 
@@ -231,7 +230,7 @@ TEST(CliFiles, StandardErrorTellsWhichEncodingWasUsedWhenItMatters) {
   // 禮 C2 A7, 繩 C3 B7, 蘇 C4 AC, 翻譯聽讀: Big5 pairs that are also UTF-8.
   const std::string lookalike = Cp950(
       "005 0 9 04 N\r\n21341\r\n44444\r\n翻譯聽讀\r\n蘇0121341\r\n繩0221140\r\n禮0312341\r\n");
-  const std::string class40 = Read(Example("class40.txt"));
+  const std::string class40 = ReadBytes(Example("class40.txt"));
   const struct {
     const char* name;
     std::string bytes;
@@ -252,7 +251,7 @@ TEST(CliFiles, StandardErrorTellsWhichEncodingWasUsedWhenItMatters) {
                   "analyze " + Quoted(data) + " --report " + Quoted(out) + " " + c.options, errors),
               0)
         << c.name;
-    const std::string message = Read(errors);
+    const std::string message = ReadBytes(errors);
     const size_t line = message.find("vodeza-cli: the data file was read as");
     if (c.notice.empty()) {
       EXPECT_EQ(line, std::string::npos) << c.name << ": " << message;
@@ -261,7 +260,7 @@ TEST(CliFiles, StandardErrorTellsWhichEncodingWasUsedWhenItMatters) {
     }
   }
   // The lookalike file's report holds its IDs as they are in the file.
-  const std::string report = Read(dir.path() / "lookalike.out");
+  const std::string report = ReadBytes(dir.path() / "lookalike.out");
   EXPECT_NE(report.find(Cp950("測驗別:翻譯聽讀")), std::string::npos);
   EXPECT_EQ(ReportBody(dir.path() / "lookalike.out"), ReportBody(dir.path() / "forced.out"));
 }

@@ -13,18 +13,16 @@
 
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
 
+using testing::ReadBytes;
+
 namespace fs = std::filesystem;
 using testing::Quoted;
 using testing::TempDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A completed run of 51 examinees: too large for the offer of the two-way
 // table, so the window ends it with a message box that asks for a key.
@@ -105,7 +103,7 @@ TEST(CliManners, VersionHelpAndUsageErrors) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);
     for (const auto& [texts, file] : {std::pair{&c.out, out}, std::pair{&c.error, errors}}) {
-      const std::string text = Read(file);
+      const std::string text = ReadBytes(file);
       size_t from = 0;
       for (const std::string& expected : *texts) {
         const size_t at = text.find(expected, from);
@@ -114,13 +112,14 @@ TEST(CliManners, VersionHelpAndUsageErrors) {
       }
     }
     if (c.error.empty()) {
-      EXPECT_EQ(Read(errors), "");
+      EXPECT_EQ(ReadBytes(errors), "");
     }
     if (c.status == 2 && c.out.empty()) {
-      EXPECT_EQ(Read(out), "");  // nothing written
+      EXPECT_EQ(ReadBytes(out), "");  // nothing written
     }
     for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
-    EXPECT_EQ(Read(errors).find("請按"), std::string::npos) << "a message that waits for a key";
+    EXPECT_EQ(ReadBytes(errors).find("請按"), std::string::npos)
+        << "a message that waits for a key";
   }
   EXPECT_TRUE(fs::exists(dir.path() / "r.out"));
 }

@@ -22,16 +22,14 @@
 #include <thread>
 
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
 
-using testing::TempDir;
+using testing::ReadBytes;
 
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using testing::TempDir;
 
 std::vector<std::string> Names(const std::filesystem::path& dir) {
   std::vector<std::string> names;
@@ -46,7 +44,7 @@ TEST(OutputFileTest, ReplacesAnExistingFile) {
   TempDir dir;
   const auto path = dir.Write("report.out", "old");
   WriteOutputFile(path, "new\r\n");
-  EXPECT_EQ(Contents(path), "new\r\n");
+  EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.out"});
 }
 
@@ -85,7 +83,7 @@ TEST(OutputFileTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: another error";
-  EXPECT_EQ(Contents(path), old);
+  EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"report.out"});
 }
 
@@ -228,7 +226,7 @@ TEST(OutputFileTest, ALinkIsFollowedAndStaysALink) {
     WriteOutputFile(chain, "new\r\n");
     EXPECT_EQ(TypeOf(link), S_IFLNK);
     EXPECT_EQ(TypeOf(chain), S_IFLNK);
-    EXPECT_EQ(Contents(link), "new\r\n");
+    EXPECT_EQ(ReadBytes(link), "new\r\n");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"chain.out", "link.out", "real"}));
     const std::vector<std::string> real = c.target_exists
                                               ? std::vector<std::string>{"report.out"}
@@ -336,7 +334,7 @@ TEST(OutputFileTest, AFileTheUserMayNotWriteIsRefusedAndLeftAsItIs) {
       [&] { return ExpectError(EACCES, [&] { WriteOutputFile(path, "new"); }); });
   if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(status, 0) << "1: written, 2: another error";
-  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(ReadBytes(path), "old");
   struct stat status_after {};
   stat(path.c_str(), &status_after);
   EXPECT_EQ(status_after.st_mode & 07777, 0444u);
@@ -367,7 +365,7 @@ TEST(OutputFileTest, AWritableFileInAReadOnlyFolderIsOverwrittenInPlace) {
     });
     if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(Contents(path), c.new_content);
+    EXPECT_EQ(ReadBytes(path), c.new_content);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
     chmod(folder.c_str(), 0755);
   }
@@ -389,7 +387,7 @@ TEST(OutputFileTest, AnotherUsersWritableFileInAStickyFolderIsOverwrittenInPlace
       AsUnprivilegedUser([&] { return ExpectError(0, [&] { WriteOutputFile(path, "new"); }); });
   if (status == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(status, 0) << "2: an error";
-  EXPECT_EQ(Contents(path), "new");
+  EXPECT_EQ(ReadBytes(path), "new");
   EXPECT_EQ(Names(folder), std::vector<std::string>{"report.out"});
 }
 

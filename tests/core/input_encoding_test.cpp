@@ -10,9 +10,12 @@
 #include "base/text.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/system_cp950.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ExampleBytes;
 
 using testing::Masked;
 using testing::RunOn;
@@ -135,13 +138,8 @@ TEST(InputEncoding, ParsesTheNamesTheCommandLineTakes) {
   EXPECT_EQ(ParseInputEncoding("UTF8"), std::nullopt);
 }
 
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(InputEncodingRun, TheClassFileGivesTheSameReportInBig5AndInUtf8) {
-  const std::string big5 = ReadExample("class40.txt");
+  const std::string big5 = ExampleBytes("class40.txt");
   const std::string utf8 = ToUtf8(big5);
   ASSERT_NE(utf8, big5);  // its IDs and label are Chinese
   const auto reference = RunOn(big5);

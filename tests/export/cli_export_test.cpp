@@ -13,17 +13,15 @@
 #include "base/text.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
 
+using testing::ReadBytes;
+
 namespace fs = std::filesystem;
 using testing::TempDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int RunAnalyze(const std::string& arguments, const fs::path& errors) {
   return testing::RunCli("analyze " + arguments, errors);
@@ -31,7 +29,7 @@ int RunAnalyze(const std::string& arguments, const fs::path& errors) {
 
 TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
   const TempDir dir;
-  const std::string big5 = Read(fs::path(VODEZA_EXAMPLES) / "class40.txt");
+  const std::string big5 = ReadBytes(fs::path(VODEZA_EXAMPLES) / "class40.txt");
   const struct {
     std::string name;
     std::string bytes;
@@ -52,19 +50,20 @@ TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
         RunAnalyze("\"" + data.string() + "\" --report \"" + out.string() + ".out\" --json \"" +
                        out.string() + ".json\" --csv \"" + out.string() + "-csv\" " + c.options,
                    out.string() + ".err");
-    EXPECT_EQ(status, c.status) << c.name << ": " << Read(out.string() + ".err");
-    const auto document = nlohmann::json::parse(Read(out.string() + ".json"));
+    EXPECT_EQ(status, c.status) << c.name << ": " << ReadBytes(out.string() + ".err");
+    const auto document = nlohmann::json::parse(ReadBytes(out.string() + ".json"));
     EXPECT_EQ(document["outcome"], c.outcome) << c.name;
-    EXPECT_EQ(Read(fs::path(out.string() + "-csv") / "items.csv").substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(ReadBytes(fs::path(out.string() + "-csv") / "items.csv").substr(0, 3),
+              "\xEF\xBB\xBF");
   }
   // The report below the file name and the date is the Big5 file's, byte for byte.
   const auto body = [&](const std::string& name) {
-    const std::string report = Read(dir.path() / (name + ".out"));
+    const std::string report = ReadBytes(dir.path() / (name + ".out"));
     return report.substr(report.find("\r\n", report.find("\r\n") + 2));
   };
   EXPECT_EQ(body("utf8"), body("big5"));
   EXPECT_EQ(body("bom"), body("big5"));
-  EXPECT_NE(Read(dir.path() / "emoji.err").find("line 4, column 3"), std::string::npos);
+  EXPECT_NE(ReadBytes(dir.path() / "emoji.err").find("line 4, column 3"), std::string::npos);
 }
 
 }  // namespace

@@ -14,18 +14,16 @@
 #include "base/text.h"
 #include "export/result_json.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
 
+using testing::ExampleBytes;
+
 using nlohmann::json;
 using testing::DataFile;
 using testing::RunOn;
-
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 json DocumentOf(std::string_view bytes) {
   // Through the text, as a file holds it.
@@ -41,8 +39,8 @@ TEST(ResultDocument, EveryOutcomeGivesADocument) {
     const char* outcome;
     long long examinee_count;
   } cases[] = {
-      {"class40", ReadExample("class40.txt"), "completed", 40},
-      {"unit5, a criterion", ReadExample("unit5.txt"), "completed", 2},
+      {"class40", ExampleBytes("class40.txt"), "completed", 40},
+      {"unit5, a criterion", ExampleBytes("unit5.txt"), "completed", 2},
       {"two examinees: NaN", DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}),
        "completed", 2},
       {"a letter answer",
@@ -136,7 +134,7 @@ TEST(ResultDocument, TheWorkedExampleByHand) {
 TEST(ResultDocument, ModifiedCautionFollowsTheCautionIndexOnAClass) {
   // Both indices have W - R above their line: one is positive where the
   // other is, and the modified one never leaves 0 to 1.
-  const json document = DocumentOf(ReadExample("class40.txt"));
+  const json document = DocumentOf(ExampleBytes("class40.txt"));
   for (const char* table : {"students", "items"}) {
     for (const json& row : document[table]) {
       const double c = row["caution"], m = row["modified_caution"];
@@ -250,7 +248,7 @@ bool SameValue(const std::string& field, const json& value) {
 TEST(ResultCsv, TablesReadTheDocumentsRows) {
   const std::string files[] = {
       kWorkedExample,
-      ReadExample("unit5.txt"),
+      ExampleBytes("unit5.txt"),
       DataFile({"003 0 9 04 N", "123", "444", "x", "甲班123", "a,\"b321", "c,d 213"}),
       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b1A3", "c321", "d111"}),  // failed
       DataFile({"003 0 9 01 N", "123", "444", "x", "a123", "b321"}),                  // NaN

@@ -17,19 +17,17 @@
 #include "engine/engine.h"
 #include "html/plots.h"
 #include "sp/caution.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ExampleBytes;
 
 std::string DataFile(const std::vector<std::string>& utf8_lines) {
   std::string bytes;
   for (const auto& line : utf8_lines) bytes += Big5(line) + "\r\n";
   return bytes;
-}
-
-std::string Example(const std::string& name) {
-  std::ifstream in(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A class of `n` examinees on `k` items after a simple ability model, the
@@ -71,9 +69,9 @@ struct NamedRun {
 };
 
 std::vector<NamedRun> CompletedRuns() {
-  return {{"class40", Example("class40.txt")},
-          {"sp4", Example("sp4.txt")},
-          {"unit5", Example("unit5.txt")},
+  return {{"class40", ExampleBytes("class40.txt")},
+          {"sp4", ExampleBytes("sp4.txt")},
+          {"unit5", ExampleBytes("unit5.txt")},
           {"50 x 50", GeneratedClass(50, 50)},
           {"300 x 120", GeneratedClass(300, 120)}};
 }
@@ -179,7 +177,7 @@ TEST(PlotFigures, OptionTracesCountEachGroupsAnswers) {
 }
 
 TEST(PlotFigures, GroupRangesHoldTheMarkedGroups) {
-  const RunOutput out = Analyse(Example("class40.txt"));
+  const RunOutput out = Analyse(ExampleBytes("class40.txt"));
   const RunContext& run = *out.Result.Context;
   for (const Group group : {Group::kHigh, Group::kLow}) {
     const GroupScoreRange range = ScoreRangeOf(run, group);
@@ -234,7 +232,7 @@ TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
 // key's line bold, the chart window's picture up to 50 x 50 and the compact
 // chart beyond.
 TEST(HtmlReport, HoldsEverySectionOfACompletedRun) {
-  const RunOutput small = Analyse(Example("class40.txt"));
+  const RunOutput small = Analyse(ExampleBytes("class40.txt"));
   const std::string page = HtmlReport(small.Result, "2026/1/2 3:04:05");
   for (const char* part :
        {"<meta charset=\"utf-8\">", "國中數學第一次段考", "2026/1/2 3:04:05", "id=\"histogram\"",

@@ -22,6 +22,7 @@
 #include "base/text.h"
 #include "engine/engine.h"
 #include "input/data_file.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 
@@ -130,11 +131,6 @@ TestRun RunOn(std::string_view bytes, Script script) {
 
 inline TestRun RunOn(std::string_view bytes) {
   return RunOn(bytes, [](RunSettings&) {});
-}
-
-inline std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Runs the engine on a data file of the tree, named in the report as the
