@@ -26,6 +26,7 @@
 namespace vodeza {
 namespace {
 
+using testing::FileNames;
 using testing::ReadBytes;
 
 namespace fs = std::filesystem;
@@ -38,15 +39,6 @@ Lines Undated(const fs::path& path) {
   Lines lines = SplitLines(ReadBytes(path));
   if (lines.size() > 1) lines.erase(lines.begin() + 1);
   return lines;
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // CSV rows of a school table, its byte-order mark checked and dropped.
@@ -234,9 +226,9 @@ TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {
   EXPECT_EQ(RunCli(Batch(files, four, "--jobs 4 --json"), dir.path() / "four.err"), 1);
   EXPECT_EQ(ReadBytes(dir.path() / "one.err"), ReadBytes(dir.path() / "four.err"));
   EXPECT_EQ(ReadBytes(dir.path() / "one.err").find(" of 12"), std::string::npos);  // no terminal
-  ASSERT_EQ(Names(one), Names(four));
-  EXPECT_EQ(Names(one).size(), 12u * 3 + 3 - 1);  // no graph data file for the failed class
-  for (const std::string& name : Names(one)) {
+  ASSERT_EQ(FileNames(one), FileNames(four));
+  EXPECT_EQ(FileNames(one).size(), 12u * 3 + 3 - 1);  // no graph data file for the failed class
+  for (const std::string& name : FileNames(one)) {
     if (fs::path(name).extension() == ".out") {
       EXPECT_EQ(Undated(one / name), Undated(four / name)) << name;
     } else {

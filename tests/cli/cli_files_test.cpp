@@ -26,6 +26,7 @@
 namespace vodeza {
 namespace {
 
+using testing::FileNames;
 using testing::ReadBytes;
 
 namespace fs = std::filesystem;
@@ -46,15 +47,6 @@ int Shell(const std::string& command) {
   quoted += '"';
   const int status = std::system(("bash -c " + quoted).c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // `text` with every `from` replaced by `to`, in one pass from the start.
@@ -143,7 +135,7 @@ TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
     fs::create_directory(dir.path() / "sub");
     fs::create_symlink("report.out", dir.path() / "link.out");
     fs::create_hard_link(report, dir.path() / "hard.out");
-    const auto before = Names(dir.path());
+    const auto before = FileNames(dir.path());
     const std::string outputs =
         ReplaceAll(ReplaceAll(c.outputs, "{D}", dir.path().string()), "{R}", Quoted(report));
     const fs::path errors = dir.path().parent_path() / (dir.path().filename().string() + ".err");
@@ -153,7 +145,7 @@ TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
     fs::remove(errors);
     EXPECT_NE(message.find("name the same file"), std::string::npos) << message;
     EXPECT_EQ(ReadBytes(report), "old");
-    EXPECT_EQ(Names(dir.path()), before);
+    EXPECT_EQ(FileNames(dir.path()), before);
   }
 }
 
@@ -197,7 +189,7 @@ TEST(CliFiles, ADeviceAsTheReportIsWrittenIntoAndStaysADevice) {
                             Quoted(null) + " --json " + Quoted(null)),
             0);
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status(null)));
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"null"});
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"null"});
 }
 
 // Run as a user the permission bits hold: as root, through setpriv as nobody.
@@ -220,7 +212,7 @@ TEST(CliFiles, AReadOnlyReportFileIsRefusedByNameAndKept) {
   EXPECT_NE(ReadBytes(errors).find(report.string() + ": Permission denied"), std::string::npos)
       << ReadBytes(errors);
   EXPECT_EQ(ReadBytes(report), "old");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"errors", "report.out"}));
+  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"errors", "report.out"}));
 }
 
 using testing::Cp950;
