@@ -175,22 +175,34 @@
   const $ = (id) => document.getElementById(id);
   let current = null;  // { name, result }
 
-  // Report lines as HTML: each wide (two-byte) character in a two-column
-  // cell, lines in chunks the browser lays out when they come into view.
-  function escape(text) {
-    return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
-  }
-  function lineHtml(line) {
-    return `<div class="line">${escape(line).replace(/[^\x00-\x7f]/gu, '<i>$&</i>')}</div>`;
-  }
-  function linesHtml(lines) {
-    const parts = [];
-    for (let start = 0; start < lines.length; start += LINES_PER_CHUNK) {
-      parts.push('<div class="chunk">');
-      for (const line of lines.slice(start, start + LINES_PER_CHUNK)) parts.push(lineHtml(line));
-      parts.push('</div>');
+  // Report lines as elements: each wide (two-byte) character in a
+  // two-column cell, lines in chunks the browser lays out when they come
+  // into view. The text goes in as text nodes, never as markup.
+  function lineElement(line) {
+    const row = document.createElement('div');
+    row.className = 'line';
+    let start = 0;
+    for (const wide of line.matchAll(/[^\x00-\x7f]/gu)) {
+      if (wide.index > start) row.append(line.slice(start, wide.index));
+      const cell = document.createElement('i');
+      cell.textContent = wide[0];
+      row.append(cell);
+      start = wide.index + wide[0].length;
     }
-    return parts.join('');
+    if (start < line.length) row.append(line.slice(start));
+    return row;
+  }
+  function linesFragment(lines) {
+    const fragment = document.createDocumentFragment();
+    for (let start = 0; start < lines.length; start += LINES_PER_CHUNK) {
+      const chunk = document.createElement('div');
+      chunk.className = 'chunk';
+      for (const line of lines.slice(start, start + LINES_PER_CHUNK)) {
+        chunk.append(lineElement(line));
+      }
+      fragment.append(chunk);
+    }
+    return fragment;
   }
   function reportLines(reportUtf8) {
     const text = utf8.decode(reportUtf8);
@@ -375,7 +387,7 @@
     $('drop-zone').hidden = true;
     const view = $('report-view');
     view.hidden = false;
-    view.innerHTML = linesHtml(reportLines(result.reportUtf8));
+    view.replaceChildren(linesFragment(reportLines(result.reportUtf8)));
     view.scrollTop = 0;
     $('print-pages').replaceChildren();
     showChart(result.chartSvg);
@@ -413,8 +425,12 @@
     const pages = $('print-pages');
     if (!pages.firstChild) {
       await makeShownRunLast();
-      pages.innerHTML = (await pagesOfLastRun()).map(
-        (rows) => `<div class="page">${rows.map(lineHtml).join('')}</div>`).join('');
+      for (const rows of await pagesOfLastRun()) {
+        const page = document.createElement('div');
+        page.className = 'page';
+        page.append(...rows.map(lineElement));
+        pages.append(page);
+      }
     }
     window.print();
   }
