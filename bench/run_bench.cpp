@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "export/result_json.h"
 #include "input/loading.h"
+#include "rasch/rasch.h"
 #include "report/two_way_table.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
@@ -157,6 +158,17 @@ void BM_ResultJsonAndCsv(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ResultJsonAndCsv)->Unit(benchmark::kMillisecond);
+
+// The Rasch model of the same run: difficulties, measures and fit.
+void BM_Rasch(benchmark::State& state) {
+  RunContext run = *LimitsResult().Context;
+  for (auto _ : state) {
+    ComputeRaschMeasures(run);
+    benchmark::DoNotOptimize(run.Rasch.PersonReliability);
+  }
+  state.counters["iterations"] = run.Rasch.Iterations;
+}
+BENCHMARK(BM_Rasch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vodeza

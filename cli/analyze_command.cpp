@@ -7,12 +7,10 @@
 #include "base/files.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
+#include "export/result_json.h"
 
 namespace vodeza::cli {
 namespace {
-
-// The files `--csv DIR` writes into DIR (see ResultExports::WriteCsv).
-constexpr const char* kCsvTables[] = {"students.csv", "items.csv"};
 
 // Two outputs naming one file would overwrite each other: refused before
 // anything is read or written.
@@ -92,8 +90,10 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   analyze_command->add_option("--json", json_file,
                               "write every figure of the run to FILE as one JSON document "
                               "(schema: export/vodeza-result.schema.json)");
-  analyze_command->add_option("--csv", csv_folder,
-                              "write students.csv and items.csv (UTF-8) into the folder DIR");
+  analyze_command->add_option(
+      "--csv", csv_folder,
+      "write students.csv, items.csv, rasch_items.csv and rasch_students.csv "
+      "(UTF-8) into the folder DIR");
   analyze_command->add_option("--html", html_file,
                               "write the HTML report with plots (UTF-8, one file, no scripts) to "
                               "FILE; a run that stops or fails gives the page of what it reached");

@@ -12,6 +12,7 @@
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
 #include "input/loading.h"
+#include "rasch/rasch.h"
 #include "report/caution_tables.h"
 #include "report/item_analysis_section.h"
 #include "report/summary_block.h"
@@ -115,7 +116,8 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
   ComputeSpArea(run);                                   reached(Stage::kSpArea);
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
-  LayOutSpChart(run);                                   reached(Stage::kStudentCaution);
+  LayOutSpChart(run);
+  ComputeRaschMeasures(run);                            reached(Stage::kStudentCaution);
   WriteStudentCautionTable(run);
   WriteTwoWayTable(run);
   if (HasTwoWayTable(run)) *run.GraphData = GraphDataLines(run);

@@ -392,6 +392,76 @@ constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
      }},
 }};
 
+// A row of the Rasch tables: an item or a student by its index.
+struct RaschRow {
+  const RunContext& run;
+  Stage stage;
+  size_t index;
+  const RaschItemFigures& item() const { return run.Rasch.Items[index]; }
+  const RaschStudentFigures& student() const { return run.Rasch.Students[index]; }
+};
+
+std::string_view RaschProblemName(RaschProblem problem) {
+  switch (problem) {
+    case RaschProblem::kNone:
+      break;
+    case RaschProblem::kNotComputed:
+      return "not_reached";
+    case RaschProblem::kTooFewItems:
+      return "too_few_items";
+    case RaschProblem::kEveryItemExtreme:
+      return "every_item_extreme";
+    case RaschProblem::kNoExamineeBetween:
+      return "no_examinee_between";
+    case RaschProblem::kNoConvergence:
+      return "no_convergence";
+  }
+  return {};
+}
+
+constexpr std::array<Field<RunRow>, 3> kRaschFields = {{
+    {"problem", kAlways,
+     [](V& v, const RunRow& r) {
+       r.run.Rasch.Estimated() ? v.Null() : v.Text(RaschProblemName(r.run.Rasch.Problem));
+     }},
+    {"iterations", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Rasch.Iterations); }},
+    {"person_reliability", kAlways,
+     [](V& v, const RunRow& r) { v.Number(r.run.Rasch.PersonReliability); }},
+}};
+
+constexpr std::array<Field<RaschRow>, 6> kRaschItemFields = {{
+    {"item", kAlways, [](V& v, const RaschRow& r) { v.Integer(r.run.Items[r.index].ItemNo); }},
+    {"difficulty", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Difficulty); }},
+    {"se", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Se); }},
+    {"infit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Infit); }},
+    {"outfit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Outfit); }},
+    {"extreme", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.item().Extreme); }},
+}};
+
+constexpr std::array<Field<RaschRow>, 6> kRaschStudentFields = {{
+    {"seq_no", kAlways, [](V& v, const RaschRow& r) { v.Integer(r.run.Students[r.index].SeqNo); }},
+    {"id", kAlways, [](V& v, const RaschRow& r) { v.Cp950Text(r.run.Students[r.index].Id); }},
+    {"measure", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Measure); }},
+    {"se", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Se); }},
+    {"infit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Infit); }},
+    {"outfit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Outfit); }},
+}};
+
+// Whether the records hold the Rasch figures: from the student cautions on,
+// when the model could be estimated.
+bool HasRasch(const RunResult& result) {
+  return result.HasReached(Stage::kStudentCaution) && result.Context->Rasch.Estimated();
+}
+
+// Calls `visit` with each item's Rasch row, then (`students`) each student's.
+template <typename Visit>
+void RaschRows(const RunResult& result, bool students, Visit&& visit) {
+  if (!HasRasch(result)) return;
+  const RunContext& run = *result.Context;
+  const size_t count = students ? run.Rasch.Students.size() : run.Rasch.Items.size();
+  for (size_t i = 0; i < count; ++i) visit(RaschRow{run, result.LastStage, i});
+}
+
 // Whether the records hold the students and items: none are written before.
 bool Loaded(const RunResult& result) { return result.HasReached(Stage::kLoaded); }
 
@@ -571,6 +641,22 @@ std::string ResultExports::JsonText() const {
   AppendJsonTable(text, kStudentFields, [&](auto&& visit) { StudentRows(result_, visit); });
   text += ",\n  \"items\": ";
   AppendJsonTable(text, kItemFields, [&](auto&& visit) { ItemRows(result_, visit); });
+  // The Rasch model: null before the step that estimates it; its problem
+  // and empty tables when it could not be estimated.
+  text += ",\n  \"rasch\": ";
+  if (!result_.HasReached(Stage::kStudentCaution)) {
+    text += "null";
+  } else {
+    AppendJsonObject(text, kRaschFields, RunRow{*result_.Context, result_.LastStage});
+    text.pop_back();  // the object continues with its two tables
+    text += ",\"items\":";
+    AppendJsonTable(text, kRaschItemFields,
+                    [&](auto&& visit) { RaschRows(result_, false, visit); });
+    text += ",\"students\":";
+    AppendJsonTable(text, kRaschStudentFields,
+                    [&](auto&& visit) { RaschRows(result_, true, visit); });
+    text += '}';
+  }
   text += "\n}\n";
   return text;
 }
@@ -591,9 +677,28 @@ std::string ResultExports::ItemsCsv() const {
   return csv;
 }
 
+std::string ResultExports::RaschItemsCsv() const {
+  std::string csv;
+  AppendCsvHeader(csv, kRaschItemFields);
+  RaschRows(result_, false,
+            [&](const RaschRow& row) { AppendCsvRecord(csv, kRaschItemFields, row); });
+  return csv;
+}
+
+std::string ResultExports::RaschStudentsCsv() const {
+  std::string csv;
+  if (HasRasch(result_)) csv.reserve(StudentsBound(*result_.Context));
+  AppendCsvHeader(csv, kRaschStudentFields);
+  RaschRows(result_, true,
+            [&](const RaschRow& row) { AppendCsvRecord(csv, kRaschStudentFields, row); });
+  return csv;
+}
+
 void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
-  WriteOutputFile(folder / "students.csv", StudentsCsv());
-  WriteOutputFile(folder / "items.csv", ItemsCsv());
+  WriteOutputFile(folder / kCsvTables[0], StudentsCsv());
+  WriteOutputFile(folder / kCsvTables[1], ItemsCsv());
+  WriteOutputFile(folder / kCsvTables[2], RaschItemsCsv());
+  WriteOutputFile(folder / kCsvTables[3], RaschStudentsCsv());
 }
 
 std::string ResultJsonText(const RunResult& result) { return ResultExports(result).JsonText(); }

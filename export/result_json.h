@@ -27,6 +27,11 @@
 
 namespace vodeza {
 
+// The names of the CSV tables of a run, in the order WriteCsv writes them:
+// students, items, the Rasch model's items and students.
+inline constexpr const char* kCsvTables[] = {"students.csv", "items.csv", "rasch_items.csv",
+                                             "rasch_students.csv"};
+
 // The exports of one run, written from its result. Keeps a reference to
 // `result`, which must outlive it.
 class ResultExports {
@@ -44,9 +49,13 @@ class ResultExports {
   // column per count, whole_1 to whole_5, high_1 to high_5, low_1 to low_5.
   std::string StudentsCsv() const;
   std::string ItemsCsv() const;
+  // The Rasch model's items and students, only a header row when the run
+  // has no Rasch figures.
+  std::string RaschItemsCsv() const;
+  std::string RaschStudentsCsv() const;
 
-  // Writes students.csv and items.csv into `folder`, which must exist; each
-  // file replaces an old one whole. Throws std::system_error.
+  // Writes the four tables (kCsvTables) into `folder`, which must exist;
+  // each file replaces an old one whole. Throws std::system_error.
   void WriteCsv(const std::filesystem::path& folder) const;
 
  private:

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 namespace vodeza {
 
 inline constexpr int kMaxExaminees = 10000;
+// A figure that does not exist.
+inline constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
 inline constexpr int kMaxItems = 250;
 
 // The mark beside a caution index: none, one star ("* ") or two ("**").
@@ -106,6 +109,38 @@ struct SummaryFigures {
   Checked<Extended> InternalConsistency;  // KR-20
 };
 
+// The Rasch model's figures; NaN where a figure does not exist.
+struct RaschItemFigures {
+  bool Extreme = false;           // answered right by every informative examinee or by none
+  double Difficulty = kNoFigure;  // logits, centred over the estimated items
+  double Se = kNoFigure;
+  double Infit = kNoFigure;  // mean squares over the informative examinees
+  double Outfit = kNoFigure;
+};
+struct RaschStudentFigures {
+  double Measure = kNoFigure;  // Warm's estimate, logits
+  double Se = kNoFigure;
+  double Infit = kNoFigure;  // over the estimated items; none for a score of 0 or all
+  double Outfit = kNoFigure;
+};
+// Why a run has no Rasch figures.
+enum class RaschProblem : uint8_t {
+  kNone,
+  kNotComputed,        // the run stopped before the model
+  kTooFewItems,        // fewer than two items
+  kEveryItemExtreme,   // no item is answered right by some and wrong by others
+  kNoExamineeBetween,  // every examinee answered all or none of the items right
+  kNoConvergence,      // the estimation did not settle in its iterations
+};
+struct RaschFigures {
+  RaschProblem Problem = RaschProblem::kNotComputed;
+  std::vector<RaschItemFigures> Items;        // item-number order
+  std::vector<RaschStudentFigures> Students;  // input order
+  double PersonReliability = kNoFigure;       // over the informative examinees
+  int32_t Iterations = 0;
+  bool Estimated() const { return Problem == RaschProblem::kNone; }
+};
+
 // Running sums of the loading and the score statistics derived from them.
 struct RunTotals {
   float SumScore = 0;
@@ -160,6 +195,9 @@ struct RunContext {
   int32_t ChartSize = 0;  // M, the rounded square root of N x K
   float DbValue = 0;      // D_B(M)
   float DisparityCoefficient = 0;
+
+  // The Rasch model beside the S-P analysis.
+  RaschFigures Rasch;
 
   Lines* Report = nullptr;     // where every step appends its lines
   Lines* GraphData = nullptr;  // the graph data lines

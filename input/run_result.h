@@ -64,7 +64,8 @@ enum class Stage : uint8_t {
   kSpArea,            // SpArea
   kDisparity,         // MeanP, ChartSize, DbValue, DisparityCoefficient
   kStudentCaution,    // the students' cautions, marks and classes; the items'
-                      // RightScoreSum and every modified caution index
+                      // RightScoreSum and every modified caution index; the
+                      // laid-out S-P chart; the Rasch figures
   kTwoWayTable,       // the two-way table and the graph data lines
   kItemCaution,       // the items' cautions, marks and classes
   kSummary,           // the summary block

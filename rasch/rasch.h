@@ -1,0 +1,47 @@
+// The dichotomous Rasch model of a run's scored answers: item difficulties by
+// conditional maximum likelihood, examinee measures by Warm's weighted
+// likelihood, and the infit and outfit mean squares of both.
+//
+// Difficulties are in logits, centred so that the estimated items average 0.
+// Examinees whose score on the estimated items is 0 or all of them carry no
+// information about the items and are left out of the estimation; items
+// answered right by every examinee who carries information, or by none, are
+// extreme and not estimated. Every figure is a double; a figure that does
+// not exist (an extreme item's difficulty, the fit of an examinee with score
+// 0) is NaN.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/records.h"
+
+namespace vodeza {
+
+// Item difficulties of the conditional likelihood of `totals` (each item's
+// right answers among the examinees that carry information) and
+// `score_counts` (how many of them have each score 0..K; only 1..K-1 count).
+// Every item must have a total strictly between 0 and the examinees counted.
+struct CmlEstimate {
+  bool Converged = false;
+  int Iterations = 0;
+  std::vector<double> Difficulties;  // centred: their mean is 0
+  std::vector<double> Errors;        // standard errors under that centring
+};
+CmlEstimate EstimateDifficulties(const std::vector<int64_t>& totals,
+                                 const std::vector<int64_t>& score_counts);
+
+// Warm's weighted likelihood estimate for every score 0..K of a test of
+// items of `difficulties`, with its standard error (1 / the square root of
+// the test information there). Finite for 0 and K too.
+struct WarmMeasures {
+  std::vector<double> Measures;
+  std::vector<double> Errors;
+};
+WarmMeasures WarmEstimates(const std::vector<double>& difficulties);
+
+// Rasch: every item's and student's figures, or the problem that leaves the
+// model out; from the scored answers.
+void ComputeRaschMeasures(RunContext& run);
+
+}  // namespace vodeza
