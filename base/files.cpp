@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vodeza {
 
@@ -285,6 +287,19 @@ void EndAfterBrokenPipe() {
   signal(SIGPIPE, SIG_DFL);
   raise(SIGPIPE);
   _exit(128 + SIGPIPE);
+}
+
+void MakeFolder(const std::filesystem::path& path) { std::filesystem::create_directories(path); }
+
+unsigned ProcessorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void RunOnThreads(unsigned threads, const std::function<void()>& work) {
+  // A new thread starts in the floating-point environment of the thread that
+  // makes it (pthread_create), so it computes as this one does.
+  std::vector<std::thread> others;
+  for (unsigned t = 1; t < threads; ++t) others.emplace_back(work);
+  work();
+  for (std::thread& thread : others) thread.join();
 }
 
 #endif  // _WIN32

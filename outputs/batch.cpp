@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cfenv>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -11,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,7 +130,7 @@ void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsign
   std::atomic<size_t> next{0};
   std::mutex progress_mutex;
   size_t done = 0;
-  auto work = [&] {
+  RunOnThreads(jobs, [&] {
     for (size_t i; (i = next++) < classes.size();) {
       RunClass(classes[i], options, date_time_text);
       const std::lock_guard lock(progress_mutex);
@@ -141,21 +139,7 @@ void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsign
       if (terminal)
         std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
     }
-  };
-  // Every figure rests on the 80-bit long double; a new thread on Windows
-  // starts with the x87 unit rounding to 53 bits, so each thread takes the
-  // floating-point state of this one before it computes.
-  std::fenv_t environment;
-  std::fegetenv(&environment);
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs; ++t) {
-    threads.emplace_back([&] {
-      std::fesetenv(&environment);
-      work();
-    });
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  });
   if (terminal) std::cerr << '\n';
 }
 
@@ -190,15 +174,14 @@ int Batch(const BatchOptions& options) {
   }
   if (!OutputsAreDistinct(classes, options, errors)) return kExitUsage;
   try {
-    fs::create_directories(options.OutputFolder);
-  } catch (const fs::filesystem_error& e) {
+    MakeFolder(options.OutputFolder);
+  } catch (const std::system_error& e) {
     errors << "vodeza-cli: cannot make the output folder: " << e.what() << '\n';
     return kExitUsage;
   }
 
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned jobs = static_cast<unsigned>(std::min<size_t>(
-      options.Jobs > 0 ? options.Jobs : cores, std::max<size_t>(1, classes.size())));
+      options.Jobs > 0 ? options.Jobs : ProcessorCount(), std::max<size_t>(1, classes.size())));
   RunClasses(classes, options, jobs);
 
   // What each class said, in the order given, whatever order they ran in.
