@@ -10,9 +10,10 @@
 // report and the menu as they were. Save and Print are never on while the
 // report is empty. A run starts from Select file, from a recent file or from a
 // data file dropped on the window.
-// The handlers stay thin: the run is `RunAnalysis`, the paging is
-// `PrintReport`, the file write is `WriteOutputFile`; the dialogs and the
-// editor start go through `Dialogs` and `ProgramStarter`, which tests script.
+// The commands stay thin: the run is `RunAnalysis`, the paging is
+// `PrintReport`, the files are written by `WriteOutputFile`; the dialogs and
+// the editor start go through `Dialogs` and `ProgramStarter`, which tests
+// script.
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/dialogs.h"
 #include "app/editor_command.h"
@@ -36,77 +38,59 @@ class QProgressBar;
 
 namespace vodeza {
 
-class TForm2;
+class AboutDialog;
 
 // Maps the report face "細明體" to the installed faces in which a Chinese
 // character is exactly two digits wide. Call once before the application
 // starts.
 void InstallFontSubstitutes();
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Without arguments the window shows the platform's dialogs and starts
   // programs detached; tests pass scripted ones.
-  explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr,
-                  std::unique_ptr<ProgramStarter> starter = nullptr, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(std::unique_ptr<Dialogs> dialogs = nullptr,
+                      std::unique_ptr<ProgramStarter> starter = nullptr, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The report, in code page 950: the lines the view shows, saves and prints.
   const Lines& Report() const { return report_; }
   // The graph data lines of the last run (the two-way table).
-  const Lines& Gdata() const { return gdata_; }
+  const Lines& GraphData() const { return graph_data_; }
 
   // Runs the analysis of `file`, as Select file does once the file is chosen.
   // Does nothing while a run is under way.
   void RunFile(const std::filesystem::path& file);
 
-  // Opens the chart window. The chart window (TForm3) is wired here at
-  // start-up; until then Open chart does nothing.
+  // Opens the chart window. The chart window is wired here at start-up; until
+  // then Open chart does nothing.
   std::function<void()> ShowChartWindow;
 
-  QPlainTextEdit* Eview;
-  QProgressBar* ProgressBar1;
-  TForm2* Form2;
-
-  QMenu* Mfile;
-  QAction* Mnew;
-  QAction* Mopen;
-  QAction* N3;
-  QAction* Msetup;
-  QAction* N1;
-  QAction* Mexit;
-  QMenu* Mcalc;
-  QAction* Mspselect;
-  QMenu* Mrecent;  // 開啟最近的檔案: the data files run last
-  QAction* Mspsave;
-  QAction* Mspprint;
-  QAction* Mspexport;
-  QAction* Msphtml;  // 匯出報告 (HTML): the page with plots, opened in the browser
-  QAction* Mspgraph;
-  QAction* Mspexit;
-  QAction* FindSeparator;  // before the find commands
-  QAction* Mfind;
-  QAction* Mfindnext;
-  QMenu* T1;
-  QAction* Mabout;
+  QPlainTextEdit* ReportView;  // the report, unwrapped, in the report face
+  QProgressBar* ProgressBar;   // the run's progress, 0 to 100
 
  public slots:
-  void MnewClick();
-  void MopenClick();
-  void MsetupClick();
-  void MexitClick();
-  void MspselectClick();
-  void MspsaveClick();
-  void MspprintClick();
-  void MspexportClick();
-  void MsphtmlClick();
-  void MspgraphClick();
-  void MspexitClick();
-  void MfindClick();
-  void MfindnextClick();
-  void MaboutClick();
+  // 檔案 (File)
+  void EditNewFile();   // 開啟新檔: the text editor on a new file
+  void EditDataFile();  // 開啟舊檔: the text editor on a data file chosen
+  void ImportTable();   // 匯入試題作答表: a table of answers saved as a data file, then run
+  void SetUpPrinter();  // 列印設定
+  void Quit();          // 離開系統
+  // 執行 (Run)
+  void SelectFile();        // 選擇檔案: a data file chosen and run
+  void AnalyseClasses();    // 批次分析: many classes into one folder
+  void SaveResult();        // 儲存結果: the report as a file
+  void PrintResult();       // 列印結果: the report on the printer
+  void ExportData();        // 匯出資料: every figure as the JSON document
+  void ExportHtmlReport();  // 匯出報告 (HTML): the page with plots, opened in the browser
+  void OpenChart();         // 開啟圖檔: the chart window
+  void LeaveRun();          // 離開執行: back to idle
+  void Find();              // 尋找: asks the text, then finds it
+  void FindNext();          // 找下一個: the next match, or asks the text first
+  // 其他 (Other)
+  void ShowAbout();  // 關於我們
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -115,23 +99,32 @@ class TForm1 : public QMainWindow {
  private:
   class Host;
 
-  void UpdateRecentMenu();
-  // Selects the next match of find_text_ after the cursor, from the top
-  // again at the end; says so on the status bar when there is none.
-  void FindNext();
-
   void BuildMenu();
+  void UpdateRecentMenu();
   void EnableReportCommands(bool enabled);
   // Brings the view up to date with the report: the run appends to the
   // report, the view follows at each progress point and message.
   void ShowReportSoFar();
   void StartEditor(const std::optional<std::filesystem::path>& file);
-
+  // Selects the next match of find_text_ after the cursor, from the top
+  // again at the end; says so on the status bar when there is none.
+  void SelectNextMatch();
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<ProgramStarter> starter_;
   std::unique_ptr<QPrinter> printer_;
+  AboutDialog* about_;
+
+  QAction* save_result_action_;
+  QAction* print_result_action_;
+  QAction* export_data_action_;
+  QAction* export_html_action_;
+  QAction* leave_run_action_;
+  QAction* find_action_;
+  QAction* find_next_action_;
+  QMenu* recent_menu_;  // 開啟最近的檔案: the data files run last
+
   Lines report_;
-  Lines gdata_;
+  Lines graph_data_;
   RunResult last_run_;               // its context, for Export data
   std::filesystem::path data_file_;  // of the report shown: the print job's title
   QString find_text_;
