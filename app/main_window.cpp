@@ -349,16 +349,25 @@ void MainWindow::RunFile(const std::filesystem::path& file) {
   }
 }
 
+std::optional<std::filesystem::path> MainWindow::SaveFile(
+    std::optional<std::filesystem::path> (Dialogs::*choose)(), const QString& saved_to,
+    const QString& cannot_save, const std::function<std::string()>& contents) {
+  const auto file = (dialogs_.get()->*choose)();
+  if (!file) return std::nullopt;
+  try {
+    WriteOutputFile(*file, contents());
+  } catch (const std::system_error& e) {
+    dialogs_->ShowError(cannot_save + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
+    return std::nullopt;
+  }
+  statusBar()->showMessage(saved_to + ToQString(*file));
+  return file;
+}
+
 void MainWindow::SaveResult() {
   if (report_.empty()) return;
-  const auto file = dialogs_->ChooseReportFile();
-  if (!file) return;
-  try {
-    WriteOutputFile(*file, JoinCrLf(report_));
-    statusBar()->showMessage(QStringLiteral("結果已儲存至 ") + ToQString(*file));
-  } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
-  }
+  SaveFile(&Dialogs::ChooseReportFile, QStringLiteral("結果已儲存至 "),
+           QStringLiteral("無法儲存結果檔"), [this] { return JoinCrLf(report_); });
 }
 
 void MainWindow::PrintResult() {
@@ -377,29 +386,17 @@ void MainWindow::PrintResult() {
 
 // Every figure of the last run as the JSON document the command line exports.
 void MainWindow::ExportData() {
-  const auto file = dialogs_->ChooseExportFile();
-  if (!file) return;
-  try {
-    WriteOutputFile(*file, ResultJsonText(last_run_));
-    statusBar()->showMessage(QStringLiteral("資料已匯出至 ") + ToQString(*file));
-  } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
-  }
+  SaveFile(&Dialogs::ChooseExportFile, QStringLiteral("資料已匯出至 "),
+           QStringLiteral("無法匯出資料"), [this] { return ResultJsonText(last_run_); });
 }
 
 // The HTML report of the last run, written by the core as the command line
 // writes it, then opened in the system's browser.
 void MainWindow::ExportHtmlReport() {
-  const auto file = dialogs_->ChooseHtmlFile();
-  if (!file) return;
-  try {
-    WriteOutputFile(*file, HtmlReport(last_run_, ReportDateTime(report_)));
-  } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法匯出報告\n") + QString::fromLocal8Bit(e.what()));
-    return;
-  }
-  statusBar()->showMessage(QStringLiteral("報告已匯出至 ") + ToQString(*file));
-  dialogs_->ShowInBrowser(*file);
+  const auto file = SaveFile(&Dialogs::ChooseHtmlFile, QStringLiteral("報告已匯出至 "),
+                             QStringLiteral("無法匯出報告"),
+                             [this] { return HtmlReport(last_run_, ReportDateTime(report_)); });
+  if (file) dialogs_->ShowInBrowser(*file);
 }
 
 void MainWindow::OpenChart() {

@@ -109,6 +109,15 @@ class MainWindow : public QMainWindow {
   // Selects the next match of find_text_ after the cursor, from the top
   // again at the end; says so on the status bar when there is none.
   void SelectNextMatch();
+  // The steps every saved file takes: `choose` asks where, the bytes
+  // `contents` gives are written there and the status bar says `saved_to`
+  // and the file; a failed write shows `cannot_save` and the system's reason,
+  // and leaves an existing file whole. The file written; nothing when the
+  // dialog was cancelled or the write failed.
+  std::optional<std::filesystem::path> SaveFile(
+      std::optional<std::filesystem::path> (Dialogs::*choose)(), const QString& saved_to,
+      const QString& cannot_save, const std::function<std::string()>& contents);
+
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<ProgramStarter> starter_;
   std::unique_ptr<QPrinter> printer_;
