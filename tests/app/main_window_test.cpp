@@ -744,14 +744,40 @@ void MainWindowTest::screenshotAfterARun() {
   QVERIFY(shot.save(path));
   const QImage image = shot.toImage();
   QCOMPARE(image.size(), w.Main->size() * image.devicePixelRatio());
-  // The report is drawn: the view's area holds more than its background colour.
-  const QImage view = w.Main->ReportView->viewport()->grab().toImage();
-  const QRgb background = view.pixel(view.width() - 1, view.height() - 1);
-  int drawn = 0;
-  for (int y = 0; y < view.height(); y += 2) {
-    for (int x = 0; x < view.width(); x += 2) drawn += view.pixel(x, y) != background;
+
+  // The view shows the report from its first line, one report line to a row
+  // of text, each drawn in the report face to its last character and no
+  // further: ink reaches the width its text takes, within one character.
+  const QPlainTextEdit& view = *w.Main->ReportView;
+  const QImage shown = view.viewport()->grab().toImage();
+  const double scale = shown.devicePixelRatio();
+  const QRgb background = view.palette().color(QPalette::Base).rgb();
+  const QFontMetrics metrics(view.font());
+  const int character = metrics.horizontalAdvance(QStringLiteral("中"));
+  const Lines& report = w.Main->Report();
+  int rows = 0;
+  for (int line = 0; line < static_cast<int>(report.size()); ++line) {
+    const QRect at = view.cursorRect(QTextCursor(view.document()->findBlockByNumber(line)));
+    if (at.bottom() >= view.viewport()->height()) break;
+    QString text = QString::fromStdString(ToUtf8(report[line]));
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    const int width = metrics.horizontalAdvance(text);
+    if (at.left() + width > view.viewport()->width()) continue;  // runs past the view
+    int ink_end = at.left();  // past the rightmost drawn pixel of the row
+    for (int y = qRound(at.top() * scale); y < qRound((at.bottom() + 1) * scale); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != background) ink_end = std::max(ink_end, qRound((x + 1) / scale));
+      }
+    }
+    QVERIFY2(ink_end <= at.left() + width + 1 && ink_end >= at.left() + width - character,
+             qPrintable(QStringLiteral("line %1 \"%2\": ink to %3, text to %4")
+                            .arg(line + 1)
+                            .arg(text)
+                            .arg(ink_end)
+                            .arg(at.left() + width)));
+    ++rows;
   }
-  QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
+  QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
 }
 
 void MainWindowTest::editorCommandsStartTheEditorWithThePathAsOneArgument() {

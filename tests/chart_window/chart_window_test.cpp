@@ -70,13 +70,42 @@ bool AllWhite(const QImage& image) {
   return true;
 }
 
-// How many pixels of `colour` lie in the rectangle.
-int Count(const QImage& image, QRect area, ChartColour colour) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) == Rgb(colour);
+// Whether any pixel of the picture is `colour`.
+bool HasColour(const QImage& image, ChartColour colour) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      if (rgb.pixel(x, y) == Rgb(colour)) return true;
+    }
   }
-  return count;
+  return false;
+}
+
+// Whether the picture shows `text` (UTF-8) with the top-left corner of its
+// cell at (x, y), in `colour`, whole and exactly as the chart's face draws it
+// alone: every pixel of the box its strokes take as on a picture holding
+// nothing else.
+bool ShowsText(const QImage& picture, int x, int y, std::string_view text, ChartColour colour) {
+  QImage alone = NewChartPicture(QSize(std::max(picture.width(), x + 12 * int(text.size())),
+                                       std::max(picture.height(), y + 24)));
+  {
+    ImageCanvas canvas(alone);
+    canvas.Text(x, y, text, colour, kChartFace);
+  }
+  QRect strokes;
+  for (int row = 0; row < alone.height(); ++row) {
+    for (int column = 0; column < alone.width(); ++column) {
+      if (alone.pixel(column, row) != qRgb(255, 255, 255)) strokes |= QRect(column, row, 1, 1);
+    }
+  }
+  if (strokes.isEmpty() || !picture.rect().contains(strokes)) return false;
+  const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+  for (int row = strokes.top(); row <= strokes.bottom(); ++row) {
+    for (int column = strokes.left(); column <= strokes.right(); ++column) {
+      if (shown.pixel(column, row) != alone.pixel(column, row)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -162,11 +191,27 @@ class ChartWindowTest : public QObject {
                               .arg(p.y)
                               .arg(picture.pixel(p.x, p.y) & 0xFFFFFF, 6, 16, QChar('0'))));
     }
-    // Texts: red item numbers in the first row, blue captions and examinees.
-    QVERIFY(Count(picture, QRect(52, 10, 48, 11), kChartRed) > 0);
-    QVERIFY(Count(picture, QRect(54, 0, 48, 10), kChartBlue) > 0);   // 試題號碼
-    QVERIFY(Count(picture, QRect(16, 23, 36, 10), kChartBlue) > 0);  // S00001
-    QCOMPARE(Count(picture, QRect(16, 23, 36, 10), kChartRed), 0);
+    // Texts, one cell of 6 pixels per byte: the item numbers in red over
+    // their columns, the first examinee's ID and the captions in blue.
+    const struct {
+      int x, y;
+      const char* text;
+      ChartColour colour;
+    } texts[] = {
+        {58, 10, "2", kChartRed},
+        {70, 10, "4", kChartRed},
+        {82, 10, "1", kChartRed},
+        {94, 10, "3", kChartRed},
+        {16, 22, "S", kChartBlue},
+        {22, 22, "0", kChartBlue},
+        {46, 22, "1", kChartBlue},
+        {54, 0, "試題號碼", kChartBlue},
+        {102, 10, "總分 答對率 指標 類別", kChartBlue},
+    };
+    for (const auto& t : texts) QVERIFY2(ShowsText(picture, t.x, t.y, t.text, t.colour), t.text);
+    // Another number, or the right one in another colour, is not what shows.
+    QVERIFY(!ShowsText(picture, 58, 10, "3", kChartRed));
+    QVERIFY(!ShowsText(picture, 58, 10, "2", kChartBlue));
   }
 
   void cancellingOpenLeavesThePicture() {
@@ -205,7 +250,7 @@ class ChartWindowTest : public QObject {
         // Grid, frame and the first two S steps stayed; no P curve was reached.
         QCOMPARE(picture.pixel(400, 70), Rgb(kChartGreen));
         QCOMPARE(picture.pixel(100, 28), Rgb(kChartRed));
-        QCOMPARE(Count(picture, picture.rect(), kChartOlive), 0);
+        QVERIFY(!HasColour(picture, kChartOlive));
       }
     }
   }
@@ -235,10 +280,14 @@ class ChartWindowTest : public QObject {
     const QImage picture = form_->Picture().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.pixel(700, 142), Rgb(kChartGreen));
     QCOMPARE(picture.pixel(304, 400), Rgb(kChartGreen));
-    QVERIFY(Count(picture, QRect(6 * (2 + 8) + 4, 144, 12, 11), kChartBlue) > 0);  // item 1
-    QCOMPARE(Count(picture, QRect(6 * (2 + 8) + 4, 156, 12, 11), kChartBlue), 0);
-    QVERIFY(Count(picture, QRect(6 * (4 + 8) + 4, 156, 12, 11), kChartBlue) > 0);  // item 2
-    QCOMPARE(Count(picture, QRect(6 * (4 + 8) + 4, 144, 12, 11), kChartBlue), 0);
+    // Items 1 and 2 were answered right by all ten examinees; the other row
+    // under each holds no text (the frame runs down the left of item 1).
+    const int item1 = 6 * (2 + 8) + 4;
+    const int item2 = 6 * (4 + 8) + 4;
+    QVERIFY(ShowsText(picture, item1, 144, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item1, 156, 12, 12), kChartBlue));
+    QVERIFY(ShowsText(picture, item2, 156, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item2, 144, 12, 12), kChartBlue));
   }
 
   // 49 and 50 examinees: the picture holds the whole chart, down to the
@@ -263,14 +312,15 @@ class ChartWindowTest : public QObject {
         DrawChart(lines, canvas);
       }
       QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), expected);
-      // The last line of the file, 答對人數 and its numbers, is inside.
+      // The last line of the file, 答對人數 and its numbers, is shown whole.
       testing::RecordingCanvas recording;
       DrawChart(lines, recording);
-      int lowest = 0;
-      for (const auto& text : recording.TextCalls) lowest = std::max(lowest, text.Y);
-      QVERIFY(lowest + 11 <= picture.height());
-      QVERIFY(Count(picture.convertToFormat(QImage::Format_RGB32),
-                    QRect(0, lowest, picture.width(), 11), kChartBlue) > 0);
+      const auto lowest = std::max_element(
+          recording.TextCalls.begin(), recording.TextCalls.end(),
+          [](const testing::TextCall& a, const testing::TextCall& b) { return a.Y < b.Y; });
+      QVERIFY(ShowsText(picture, lowest->X, lowest->Y, lowest->Text, lowest->Colour));
+      const int caption = 12 * c.examinees + 24;
+      QVERIFY(ShowsText(picture, 18, caption, "答對人數", kChartBlue));
     }
   }
 
