@@ -686,7 +686,8 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
 }
 
 // A file converted from UTF-8, or one that could be read either way, leaves a
-// line in the status bar until the next run; a plain Big5 file none.
+// line in the status bar until the next run, in the window's words (the
+// window has no option to name); a plain Big5 file none.
 void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
   QTemporaryDir dir;
   const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("utf8.txt")));
@@ -702,8 +703,9 @@ void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
     QString notice;
   } runs[] = {
       {Example("class40.txt"), ""},
-      {utf8, "read as UTF-8"},
-      {lookalike, "read as Big5"},
+      {utf8, "資料檔以 UTF-8 讀入並轉成 Big5"},
+      {lookalike,
+       "資料檔以 Big5 讀入（它也是有效的 UTF-8）；若它是 UTF-8，請存成含 BOM 的 UTF-8 再分析"},
       {Example("class40.txt"), ""},
   };
   Window w;
@@ -711,11 +713,7 @@ void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
     w.Run(run.file);
     QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
     const QString shown = w.Main->statusBar()->currentMessage();
-    if (run.notice.isEmpty()) {
-      QCOMPARE(shown, QString());
-    } else {
-      QVERIFY2(shown.contains(run.notice), qPrintable(shown));
-    }
+    QCOMPARE(shown, run.notice);
   }
 }
 
