@@ -90,7 +90,7 @@ void InstallFontSubstitutes() {
 // the window, which shows it once the run has returned and the view settled.
 class MainWindow::Host : public RunHost {
  public:
-  Host(MainWindow& form, std::filesystem::path file) : form_(form), file_(std::move(file)) {}
+  Host(MainWindow& window, std::filesystem::path file) : window_(window), file_(std::move(file)) {}
 
   // The text of the run's error message; nothing when the run did not fail.
   const std::optional<std::string>& Failure() const { return failure_; }
@@ -98,51 +98,51 @@ class MainWindow::Host : public RunHost {
   std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
     // A notice of the run before no longer holds.
-    if (auto* bar = form_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* bar = window_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
       bar->clearMessage();
     }
-    form_.ReportView->show();
-    form_.ProgressBar->setRange(0, 100);
-    form_.ProgressBar->setToolTip(QStringLiteral("目前計算進度"));
-    form_.ProgressBar->show();
+    window_.ReportView->show();
+    window_.ProgressBar->setRange(0, 100);
+    window_.ProgressBar->setToolTip(QStringLiteral("目前計算進度"));
+    window_.ProgressBar->show();
     // The run holds the event loop: lay the window out now so that the bar
     // has its place when it is first painted.
-    form_.centralWidget()->layout()->activate();
+    window_.centralWidget()->layout()->activate();
   }
   void SetProgress(int position) override {
-    form_.ShowReportSoFar();
-    form_.ProgressBar->setValue(position);
-    form_.ProgressBar->repaint();
+    window_.ShowReportSoFar();
+    window_.ProgressBar->setValue(position);
+    window_.ProgressBar->repaint();
   }
   void ShowMessage(std::string_view text) override {
     SettleView();
-    form_.dialogs_->ShowMessage(FromUtf8(text));
+    window_.dialogs_->ShowMessage(FromUtf8(text));
   }
   bool AskYesNo(std::string_view caption, std::string_view text) override {
     SettleView();
-    return form_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
+    return window_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
   }
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
-    return form_.dialogs_->ChooseGraphDataFile();
+    return window_.dialogs_->ChooseGraphDataFile();
   }
   void ShowError(std::string_view text) override { failure_ = std::string(text); }
   void ShowSystemError(std::string_view text) override {
     SettleView();
-    form_.dialogs_->ShowError(
+    window_.dialogs_->ShowError(
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
   }
   void ShowEncodingNotice(std::string_view text) override {
-    form_.statusBar()->showMessage(FromUtf8(text));
+    window_.statusBar()->showMessage(FromUtf8(text));
   }
-  void Repaint() override { form_.ReportView->repaint(); }
+  void Repaint() override { window_.ReportView->repaint(); }
 
  private:
   void SettleView() {
-    form_.ShowReportSoFar();
-    form_.ReportView->moveCursor(QTextCursor::Start);
+    window_.ShowReportSoFar();
+    window_.ReportView->moveCursor(QTextCursor::Start);
   }
 
-  MainWindow& form_;
+  MainWindow& window_;
   std::filesystem::path file_;
   std::optional<std::string> failure_;
 };
