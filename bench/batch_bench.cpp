@@ -46,7 +46,7 @@ void BM_Batch(benchmark::State& state) {
   options.Json = true;
   options.Jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
-    if (Batch(options) != kExitOk) state.SkipWithError("a class was left out");
+    if (Batch(options).ExitStatus != kExitOk) state.SkipWithError("a class was left out");
   }
 }
 BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,8 +15,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/fmain.h"
+#include "app/main_window.h"
 #include "base/text.h"
+#include "tests/support/menu_command.h"
 
 namespace fs = std::filesystem;
 
@@ -42,11 +43,12 @@ class ImportDialogTest : public QObject {
 
  private slots:
   void FileMenuOffersTheImport() {
-    TForm1 window;
-    const auto* action = window.findChild<QAction*>(QStringLiteral("Mimport"));
-    QVERIFY(action);
-    QCOMPARE(action->text(), QStringLiteral("匯入試題作答表(&I)"));
-    QVERIFY(window.Mfile->actions().contains(const_cast<QAction*>(action)));
+    MainWindow window;
+    QAction* import = testing::MenuCommand(window, QStringLiteral("匯入試題作答表(&I)"));
+    QVERIFY(testing::MenuCommand(window, QStringLiteral("檔案(&F)"))
+                ->menu()
+                ->actions()
+                .contains(import));
   }
 
   void PreviewHighlightsWhatTheImportReads() {
