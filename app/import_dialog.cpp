@@ -169,9 +169,9 @@ bool ImportDialog::LoadTable(const std::filesystem::path& file) {
     table_ = Table{};
     ShowProblem(QStringLiteral("無法讀取表格\n") + QString::fromLocal8Bit(e.what()));
     return false;
-  } catch (const TableError& e) {
+  } catch (const RunError& e) {
     table_ = Table{};
-    ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.what()));
+    ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.ChineseMessage()));
     return false;
   }
   table_file_ = file;
@@ -250,8 +250,8 @@ void ImportDialog::Refresh() {
   TableLayout layout;
   try {
     layout = DetectLayout(table_, Options());
-  } catch (const ImportError& e) {
-    ShowProblem(FromUtf8(e.what()));
+  } catch (const RunError& e) {
+    ShowProblem(FromUtf8(e.ChineseMessage()));
     return;
   }
   const auto paint = [this](int row, int column, const QColor& colour) {
@@ -292,8 +292,8 @@ void ImportDialog::SaveClick() {
   ImportedData data;
   try {
     data = ImportTable(table_, Options());
-  } catch (const ImportError& e) {
-    ShowProblem(FromUtf8(e.what()));
+  } catch (const RunError& e) {
+    ShowProblem(FromUtf8(e.ChineseMessage()));
     return;
   }
   const auto file = AskDataFile();

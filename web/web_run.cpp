@@ -90,7 +90,9 @@ std::string LayoutText(const TableLayout& layout) {
   return text;
 }
 
-std::string ImportProblem(const std::string& text) {
+// The import dialog's messages when the table cannot become a data file:
+// `text` says why, in the teacher's words.
+std::string ImportProblemMessages(const std::string& text) {
   return "{\"ok\":false,\"status\":" + JsonString(text) + "}";
 }
 
@@ -164,8 +166,8 @@ WebImport ImportInPage(const WebImportRequest& request) {
   Table table;
   try {
     table = ReadTable(request.TableBytes, InputEncoding::kAuto);
-  } catch (const TableError& e) {
-    page.Messages = ImportProblem(std::string("無法讀取表格: ") + e.what());
+  } catch (const RunError& e) {
+    page.Messages = ImportProblemMessages("無法讀取表格: " + e.ChineseMessage());
     return page;
   }
   ImportOptions options = request.Options;
@@ -179,9 +181,9 @@ WebImport ImportInPage(const WebImportRequest& request) {
   try {
     layout = DetectLayout(table, options);
     if (request.Make) page.DataBytes = ImportTable(table, options).Bytes;
-  } catch (const ImportError& e) {
+  } catch (const RunError& e) {
     page.DataBytes.clear();
-    page.Messages = ImportProblem(e.what());
+    page.Messages = ImportProblemMessages(e.ChineseMessage());
     return page;
   }
   page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutText(layout)) +
