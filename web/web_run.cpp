@@ -1,12 +1,12 @@
 #include "web/web_run.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "base/text.h"
 #include "chart/chart_picture.h"
 #include "export/result_json.h"
+#include "input/import_texts.h"
 #include "input/table_reader.h"
 #include "report/printed_pages.h"
 
@@ -61,33 +61,6 @@ std::string Utf8CrLf(const Lines& lines) {
   utf8.reserve(lines.size());
   for (const auto& line : lines) utf8.push_back(ToUtf8(line));
   return JoinCrLf(utf8);
-}
-
-// Columns as the import dialog's fields show them: "D-M" for a run, else the
-// letters joined by commas.
-std::string ColumnList(const std::vector<int>& columns) {
-  if (columns.empty()) return {};
-  const bool run = columns.back() - columns.front() + 1 == static_cast<int>(columns.size()) &&
-                   std::is_sorted(columns.begin(), columns.end());
-  if (run && columns.size() > 1) {
-    return ColumnLetters(columns.front()) + "-" + ColumnLetters(columns.back());
-  }
-  std::string letters;
-  for (const int c : columns) {
-    if (!letters.empty()) letters += ',';
-    letters += ColumnLetters(c);
-  }
-  return letters;
-}
-
-// The dialog's line telling what the import reads.
-std::string LayoutText(const TableLayout& layout) {
-  std::string text =
-      "學號欄 " + ColumnList(layout.IdColumns) + "；作答欄 " + ColumnList(layout.ResponseColumns);
-  if (layout.CriterionColumn) text += "；效標欄 " + ColumnLetters(layout.CriterionColumn);
-  if (layout.KeyRow) text += "；答案在第 " + std::to_string(layout.KeyRow) + " 列";
-  text += layout.HeaderRow ? "；第 1 列為標題" : "；無標題列";
-  return text;
 }
 
 // The import dialog's messages when the table cannot become a data file:
@@ -171,12 +144,7 @@ WebImport ImportInPage(const WebImportRequest& request) {
     return page;
   }
   ImportOptions options = request.Options;
-  if (options.Label.empty()) {
-    std::string name = request.FileName;
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    if (Big5Strict(name)) options.Label = name;
-  }
+  if (options.Label.empty()) options.Label = LabelOfTableFile(request.FileName);
   TableLayout layout;
   try {
     layout = DetectLayout(table, options);
@@ -186,9 +154,9 @@ WebImport ImportInPage(const WebImportRequest& request) {
     page.Messages = ImportProblemMessages(e.ChineseMessage());
     return page;
   }
-  page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutText(layout)) +
-                  ",\"idColumns\":" + JsonString(ColumnList(layout.IdColumns)) +
-                  ",\"responseColumns\":" + JsonString(ColumnList(layout.ResponseColumns)) +
+  page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutStatus(layout)) +
+                  ",\"idColumns\":" + JsonString(ColumnLetterList(layout.IdColumns)) +
+                  ",\"responseColumns\":" + JsonString(ColumnLetterList(layout.ResponseColumns)) +
                   ",\"criterionColumn\":" +
                   JsonString(layout.CriterionColumn ? ColumnLetters(layout.CriterionColumn) : "") +
                   ",\"keyRow\":" + std::to_string(layout.KeyRow) +
