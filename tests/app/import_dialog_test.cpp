@@ -87,6 +87,39 @@ class ImportDialogTest : public QObject {
     dialog.grab().save(QStringLiteral(VODEZA_APP_TEST_OUTPUT "/import_dialog.png"));
   }
 
+  // Why a table cannot be read or imported, in the teacher's words with the
+  // row and the column, naming no option of the command line.
+  void SaysWhyInChinese() {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    const struct {
+      const char* file;
+      const char* table;
+      bool read;
+      QString status;
+    } cases[] = {
+        {"quote.csv", "ID,Q1\nS1,\"A\"B\n", false,
+         QStringLiteral("無法讀取表格: 第 2 列有引號沒有正確括住欄位：欄位中的引號要寫成兩個，"
+                        "整個欄位再用引號括住")},
+        {"comments.csv", "Name,Comment\nS1,hello there\nS2,what now\n", true,
+         QStringLiteral("找不到作答的欄：請指定作答欄")},
+        {"digits.csv", "1,2,3\nA,B,C\nB,C,D\n", true,
+         QStringLiteral("找不到學號的欄：請指定學號欄")},
+    };
+    for (const auto& c : cases) {
+      std::ofstream(folder / c.file, std::ios::binary) << c.table;
+      ImportDialog dialog;
+      QCOMPARE(dialog.LoadTable(folder / c.file), c.read);
+      QCOMPARE(dialog.Status->text(), c.status);
+    }
+    ImportDialog dialog;
+    QVERIFY(dialog.LoadTable(kForm));
+    dialog.Key->setText(QStringLiteral("ACBDA"));
+    dialog.CriterionColumn->setText(QStringLiteral("B"));
+    dialog.Save->click();
+    QCOMPARE(dialog.Status->text(), QStringLiteral("第 2 列 B 欄：效標「lin@school.tw」不是數字"));
+  }
+
   void SavesTheDataFileAndOffersTheRun() {
     QTemporaryDir dir;
     const fs::path out = fs::path(dir.path().toStdString()) / "form.txt";
@@ -97,7 +130,8 @@ class ImportDialogTest : public QObject {
     QVERIFY(dialog.LoadTable(kForm));
     dialog.Key->setText(QStringLiteral("AB"));
     dialog.Save->click();
-    QVERIFY(dialog.Status->text().contains(QStringLiteral("the key has 2 answers")));
+    // The teacher's words, naming no option of the command line.
+    QCOMPARE(dialog.Status->text(), QStringLiteral("答案有 2 題，作答欄卻有 5 欄"));
     QVERIFY(!fs::exists(out));
     QCOMPARE(asked, 0);
 

@@ -170,9 +170,13 @@ TEST(CliImport, TheFormExampleOfTheReadme) {
                                  "張三豐31442 1"}));
 }
 
+// The exit statuses, and the texts of standard error: the failures a missing
+// or wrong option causes name the option, and a field is quoted with its
+// control characters shown as escapes.
 TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
   const TempDir dir;
   const std::string good = "ID,Q1,Q2\nS1,A,B\nS2,B,A\n";
+  const fs::path map_twice = dir.Write("twice.txt", "column B\nA 1 2\nA 2 1\n");
   const struct {
     std::string name;
     std::string table;
@@ -186,11 +190,26 @@ TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
        "--key AB --criterion D --responses B-C", 1,
        "row 2, column D: the criterion \"x\" is not a number"},
       {"quoting that is not RFC 4180", good + "S3,\"A\"B,A\n", "--key AB", 1,
-       "row 4: a quote that does not open or close a quoted field"},
+       "table.csv, row 4: a quote that does not open or close a quoted field\n"},
       {"bad rows left out and listed", good + "S3,A,F\nS4\n", "--key AB --skip-bad-rows", 0,
        "left out row 4, column C"},
+      {"a NUL in a field", std::string("ID,Q1,Q2\nS1,A,\0B\n", 17),
+       "--key AB --id A --responses B-C", 1,
+       "vodeza-cli: row 2, column C: \"\\x00B\" is not an answer; nothing written\n"},
       {"a key of the wrong length", good, "--key ABC", 2, "the key has 3 answers for 2"},
-      {"no key", good, "", 2, "no key"},
+      {"no key", good, "", 2,
+       "vodeza-cli: no key: give the answers (--key ABDC...), the row holding them (row:N) or a "
+       "file; nothing written\n"},
+      {"no column of answers", "Name,Comment\nS1,hello there\nS2,what now\n", "--key AB", 2,
+       "vodeza-cli: no column of answers was found: name the columns with --responses; nothing "
+       "written\n"},
+      {"no column of IDs", "1,2,3\nA,B,C\nB,C,D\n", "--key ABC", 2,
+       "vodeza-cli: no column of IDs was found: name it with --id; nothing written\n"},
+      {"options that are no digits", good, "--key AB --options 4x", 2,
+       "vodeza-cli: --options is one digit 1-9 for every item or 2 digits, not \"4x\"; nothing "
+       "written\n"},
+      {"a version map that cannot be used", good, "--key AB --versions " + Quoted(map_twice), 2,
+       "vodeza-cli: version map, line 3: version \"A\" is given twice\n"},
       {"a code that is no digit", good, "--key AB --blank X", 2, "one digit"},
       {"a table that cannot be read", "", "--key AB", 2, "cannot read"},
       {"a version map that cannot be read", good, "--key AB --versions /nonexistent/map.txt", 2,

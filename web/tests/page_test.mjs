@@ -390,8 +390,9 @@ check((await failedFrame.$eval('.message', (element) => element.textContent))
 await page.screenshot({ path: join(shots, '8-error-html-report.png') });
 
 // Importing a table of answers: the data file `vodeza-cli import` writes,
-// analysed at once; a table that cannot become a data file gives the command
-// line's error text in the dialog.
+// analysed at once; a table that cannot become a data file says why in the
+// dialog as the window does, in Chinese with its row and column, where the
+// command line says it in English.
 function runImport(table, args) {
   const folder = join(outFolder, 'cli-import', basename(table));
   mkdirSync(folder, { recursive: true });
@@ -427,15 +428,31 @@ const badTable = join(generated, 'bad-row.csv');
 writeFileSync(badTable, 'ID,Q1,Q2,Q3\r\ns1,A,B,C\r\ns2,A,Z,C\r\n');
 const badCli = runImport(badTable, ['--key', 'ABC', '--responses', 'B-D']);
 const badPage = await importInPage(badTable, { key: 'ABC', responseColumns: 'B-D' });
-const badText = badCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, '');
-check(badCli.status === 1 && badText.includes('"Z" is not an answer') && !badPage.messages.ok && badPage.data === null &&
-      badPage.messages.status === badText,
-      `a bad row's error: "${badPage.messages.status}", the command line's "${badText}"`);
+const badText = '第 3 列 C 欄：「Z」不是答案';
+check(badCli.status === 1 &&
+      badCli.error === 'vodeza-cli: row 3, column C: "Z" is not an answer; nothing written' &&
+      !badPage.messages.ok && badPage.data === null && badPage.messages.status === badText,
+      `a bad row's error: "${badPage.messages.status}", the command line's "${badCli.error}"`);
 const wrongKey = await importInPage(form, { key: 'ACB' });
 const wrongKeyCli = runImport(form, ['--key', 'ACB']);
-check(!wrongKey.messages.ok && wrongKey.messages.status ===
-      wrongKeyCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, ''),
+check(!wrongKey.messages.ok && wrongKey.messages.status === '答案有 3 題，作答欄卻有 5 欄' &&
+      wrongKeyCli.error.includes('the key has 3 answers for 5 response columns'),
       `a key that does not fit: "${wrongKey.messages.status}"`);
+// What the command line words with its options, the page words without them.
+const noAnswers = join(generated, 'no-answers.csv');
+writeFileSync(noAnswers, 'Name,Comment\r\nS1,hello there\r\nS2,what now\r\n');
+const noAnswersPage = await importInPage(noAnswers, { key: 'AB' });
+const noKeyPage = await importInPage(form, {});
+const badQuote = join(generated, 'bad-quote.csv');
+writeFileSync(badQuote, 'ID,Q1\r\nS1,"A"B\r\n');
+const unreadablePage = await importInPage(badQuote, { key: 'A' });
+check(noAnswersPage.messages.status === '找不到作答的欄：請指定作答欄' &&
+      noKeyPage.messages.status.startsWith('沒有答案：') &&
+      unreadablePage.messages.status.startsWith('無法讀取表格: 第 2 列有引號') &&
+      ![noAnswersPage, noKeyPage, unreadablePage].some(({ messages }) => messages.ok ||
+        /--|\b(the|not|column)\b/.test(messages.status)),
+      `the page names no option: "${noAnswersPage.messages.status}", ` +
+      `"${noKeyPage.messages.status}", "${unreadablePage.messages.status}"`);
 
 // The same clicked through: the table chosen, the dialog with the detected
 // columns, the options typed, the report shown and the data file saved.
