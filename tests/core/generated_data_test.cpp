@@ -252,7 +252,7 @@ TEST(GeneratedData, TheProgramWritesTheLibrarysBytes) {
     change(options);
     return options;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"", {}, 1},
       {"--seed 700 --items 120 --examinees 700 --criterion --options 3-6 --any-digit --label gen",
        with([](auto& o) {
@@ -274,6 +274,11 @@ TEST(GeneratedData, TheProgramWritesTheLibrarysBytes) {
        }),
        4},
   };
+  // The file of the benchmarks, as the development notes write it.
+  cases.push_back(
+      {"--examinees 10000 --items 250 --id-length 8 --any-digit --criterion "
+       "--decimals 1 --label benchmark",
+       testing::AtTheLimits(), 1});
   for (const Case& c : cases) {
     ASSERT_EQ(generate(c.arguments), 0) << c.arguments;
     EXPECT_EQ(testing::ReadBytes(out), GeneratedDataFile(c.seed, c.options)) << c.arguments;
