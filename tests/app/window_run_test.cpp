@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/support/generated_data.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {

@@ -19,10 +19,10 @@
 #include "base/files.h"
 #include "engine/engine.h"
 #include "input/data_file.h"
-#include "tests/chart/graph_lines.h"
-#include "tests/chart/recording_canvas.h"
-#include "tests/chart/svg_reading.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/menu_command.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/svg_reading.h"
 
 namespace vodeza {
 namespace {
