@@ -52,8 +52,7 @@ int Import(const ImportCommandOptions& command) {
   ImportOptions options = command.Import;
   Table table;
   try {
-    if (options.Key.rfind("row:", 0) != 0 && !options.Key.empty() &&
-        std::filesystem::is_regular_file(options.Key)) {
+    if (options.Key.rfind("row:", 0) != 0 && !options.Key.empty() && IsRegularFile(options.Key)) {
       options.Key = KeyFromFile(options.Key);
     }
     if (command.VersionFile) {

@@ -11,14 +11,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using vodeza::testing::ReadBytes;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ class BatchDialogTest : public QObject {
     for (const char* name : {"701.out", "702.gds", "703.out", "classes.csv", "items.csv"}) {
       QVERIFY2(fs::exists(out / name), name);
     }
-    QVERIFY(Read(out / "classes.csv").find("\n703,30,") != std::string::npos);
+    QVERIFY(ReadBytes(out / "classes.csv").find("\n703,30,") != std::string::npos);
     QVERIFY(shown >= 0);
   }
 

@@ -18,18 +18,16 @@
 #include "app/main_window.h"
 #include "base/text.h"
 #include "tests/support/menu_command.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace vodeza {
 namespace {
 
-const fs::path kForm = fs::path(VODEZA_EXAMPLES) / "form.csv";
+using testing::ReadBytes;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+const fs::path kForm = fs::path(VODEZA_EXAMPLES) / "form.csv";
 
 QColor Background(const ImportDialog& dialog, int row, int column) {
   const QTableWidgetItem* item = dialog.Preview->item(row, column);
@@ -144,7 +142,7 @@ class ImportDialogTest : public QObject {
     QCOMPARE(asked, 1);
     QVERIFY(dialog.FileToAnalyse() == out);
     QCOMPARE(
-        QByteArray::fromStdString(Read(out)),
+        QByteArray::fromStdString(ReadBytes(out)),
         QByteArray::fromStdString(Big5("005 0 9 06 Y\r\n13241\r\n44444\r\n地理小考\r\n"
                                        "林小華13241 5\r\n陳一  12243 3\r\n王小明23141 3\r\n"
                                        "黃明  10311 2\r\n李四  13221 4\r\n張三豐31442 1\r\n")));

@@ -47,11 +47,15 @@
 #include "base/text.h"
 #include "engine/engine.h"
 #include "tests/support/menu_command.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace vodeza {
 namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 const QString kExamples = QStringLiteral(VODEZA_EXAMPLES);
 const QString kOutput = QStringLiteral(VODEZA_APP_TEST_OUTPUT);
@@ -234,10 +238,6 @@ QByteArray ReadAll(const fs::path& path) {
   QFile file(ToQString(path));
   if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
   return file.readAll();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Data files that end a run early or in the error path, written into `dir`.
@@ -640,8 +640,7 @@ void MainWindowTest::printsNumberedPagesToPdf() {
 void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   QTemporaryDir dir;
   const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("class40-utf8.txt")));
-  std::ifstream in(Example("class40.txt"), std::ios::binary);
-  WriteBytes(utf8, ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+  WriteBytes(utf8, ToUtf8(ReadBytes(Example("class40.txt"))));
 
   Window w;
   QByteArray exported[2];

@@ -15,20 +15,18 @@
 #include "base/text.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 using testing::DataFile;
 using testing::Quoted;
 using testing::RunCli;
 using testing::TempDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Lines joined with CR LF, as spreadsheets on Windows write them.
 std::string CrLf(const std::vector<std::string>& lines) {
@@ -43,8 +41,8 @@ std::vector<std::string> ReportBody(const fs::path& data) {
   const fs::path report = data.string() + ".out";
   const fs::path errors = data.string() + ".err";
   EXPECT_EQ(RunCli("analyze " + Quoted(data) + " --report " + Quoted(report), errors), 0)
-      << data << ": " << Read(errors);
-  const Lines lines = SplitLines(Read(report));
+      << data << ": " << ReadBytes(errors);
+  const Lines lines = SplitLines(ReadBytes(report));
   std::vector<std::string> body;
   for (size_t i = 2; i < lines.size(); ++i) body.push_back(ToUtf8(lines[i]));
   return body;
@@ -142,12 +140,13 @@ TEST(CliImport, CommonExportsGiveTheReportOfTheHandMadeFile) {
     ASSERT_EQ(
         RunCli("import " + Quoted(table) + " --out " + Quoted(imported) + " " + arguments, errors),
         0)
-        << c.name << ": " << Read(errors);
+        << c.name << ": " << ReadBytes(errors);
     const fs::path hand_made = dir.Write(c.file + "-hand.txt", c.hand_made);
     EXPECT_TRUE(SameReport(ReportBody(imported), ReportBody(hand_made))) << c.name;
   }
   // The UTF-8 data file is the hand-made one converted, not merely read alike.
-  EXPECT_EQ(Read(dir.path() / "old.csv.txt"), ToUtf8(Read(dir.path() / "old.csv-hand.txt")));
+  EXPECT_EQ(ReadBytes(dir.path() / "old.csv.txt"),
+            ToUtf8(ReadBytes(dir.path() / "old.csv-hand.txt")));
 }
 
 // The README's worked example, command and data file as it prints them.
@@ -159,15 +158,15 @@ TEST(CliImport, TheFormExampleOfTheReadme) {
       Quoted(VODEZA_CLI) + " import " + Quoted(fs::path(VODEZA_EXAMPLES) / "form.csv") + " --out " +
       Quoted(out) + " --key ACBDA --options 4 --criterion C --label 地理小考 >" + Quoted(choices);
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(Read(choices),
+  EXPECT_EQ(ReadBytes(choices),
             "table: UTF-8, comma-separated, 7 rows, row 1 the header\n"
             "ID: column D (姓名)\n"
             "criterion: column C (Score)\n"
             "responses: columns E-I, 5 items\n"
             "examinees: 6, IDs of 6 bytes\n");
-  EXPECT_EQ(Read(out), DataFile({"005 0 9 06 Y", "13241", "44444", "地理小考", "林小華13241 5",
-                                 "陳一  12243 3", "王小明23141 3", "黃明  10311 2", "李四  13221 4",
-                                 "張三豐31442 1"}));
+  EXPECT_EQ(ReadBytes(out), DataFile({"005 0 9 06 Y", "13241", "44444", "地理小考", "林小華13241 5",
+                                      "陳一  12243 3", "王小明23141 3", "黃明  10311 2",
+                                      "李四  13221 4", "張三豐31442 1"}));
 }
 
 // The exit statuses, and the texts of standard error: the failures a missing
@@ -227,8 +226,9 @@ TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
     const std::string out_option =
         c.arguments.find("--out") == std::string::npos ? " --out " + Quoted(out) : "";
     const int status = RunCli("import " + Quoted(table) + out_option + " " + c.arguments, errors);
-    EXPECT_EQ(status, c.status) << c.name << ": " << Read(errors);
-    EXPECT_NE(Read(errors).find(c.message), std::string::npos) << c.name << ": " << Read(errors);
+    EXPECT_EQ(status, c.status) << c.name << ": " << ReadBytes(errors);
+    EXPECT_NE(ReadBytes(errors).find(c.message), std::string::npos)
+        << c.name << ": " << ReadBytes(errors);
     EXPECT_EQ(fs::exists(out), c.status == 0) << c.name;
   }
 }
