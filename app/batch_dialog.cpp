@@ -6,11 +6,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
-#include <sstream>
+#include <QStringList>
 #include <thread>
 
 #include "app/dialogs.h"
-#include "outputs/batch.h"
 
 namespace vodeza {
 
@@ -42,8 +41,6 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   BatchOptions options;
   options.DataFiles = choice.DataFiles;
   options.OutputFolder = choice.OutputFolder;
-  std::ostringstream messages;
-  options.Messages = &messages;
   // The classes run on other threads; the bar moves on this one.
   QPointer<QProgressDialog> bar(&progress);
   options.OnClassDone = [bar, total](size_t done, size_t) {
@@ -58,24 +55,17 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   };
 
   ClassBatchOutcome outcome;
-  // Called on the batch's thread, which this one joins before reading them.
-  options.OnClassLeftOut = [&outcome](const ClassLeftOut& left_out) {
-    outcome.LeftOut << QStringLiteral("%1（%2）：%3")
-                           .arg(QString::fromStdString(left_out.Name),
-                                ToQString(left_out.DataFile.filename()),
-                                QString::fromStdString(left_out.Reason));
-  };
   QEventLoop loop;
+  // This thread reads the result only after joining the batch's.
   std::thread worker([&] {
-    outcome.Status = Batch(options);
+    outcome.Result = Batch(options);
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
   progress.setValue(total);
-  outcome.Messages = QString::fromStdString(messages.str());
 
-  if (outcome.Status != kExitUsage) {
+  if (!outcome.Result.Failure) {
     outcome.SchoolPage = choice.OutputFolder / "school.html";
     const QUrl page = QUrl::fromLocalFile(ToQString(*outcome.SchoolPage));
     if (open_page) {
@@ -87,20 +77,32 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
   return outcome;
 }
 
+QString ClassBatchReport(const BatchResult& result) {
+  QStringList paragraphs;
+  if (result.Failure) {
+    const QString failure = QString::fromStdString(result.Failure->ChineseMessage());
+    // Refused before any class ran: nothing was written.
+    paragraphs << (result.Classes.empty() ? QStringLiteral("批次分析未執行\n") + failure : failure);
+  }
+  QStringList left_out;
+  for (const ClassRun& c : result.Classes) {
+    if (c.InSchool) continue;
+    left_out << QStringLiteral("%1（%2）：%3")
+                    .arg(QString::fromStdString(c.Name), ToQString(c.DataFile.filename()),
+                         c.Error ? QString::fromStdString(c.Error->ChineseMessage())
+                                 : QStringLiteral("分析未完成"));
+  }
+  if (!left_out.isEmpty()) {
+    paragraphs << QStringLiteral("部分班級未列入全校統計：\n") + left_out.join(u'\n');
+  }
+  return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 void ClassBatchCommand(QWidget* parent) {
   const auto choice = ChooseClassBatch(parent);
   if (!choice) return;
-  const ClassBatchOutcome outcome = RunClassBatch(parent, *choice);
-  if (outcome.Status == kExitOk) return;
-  // Usage faults (two classes of one name, a folder that cannot be made) are
-  // told as the command line tells them; a class left out by its own reason.
-  const QString text =
-      outcome.Status == kExitUsage || outcome.LeftOut.isEmpty()
-          ? (outcome.Status == kExitUsage ? QStringLiteral("批次分析未執行\n")
-                                          : QStringLiteral("部分班級未列入全校統計\n")) +
-                outcome.Messages
-          : QStringLiteral("部分班級未列入全校統計：\n") + outcome.LeftOut.join(u'\n');
-  QMessageBox::warning(parent, QStringLiteral("批次分析"), text);
+  const QString report = ClassBatchReport(RunClassBatch(parent, *choice).Result);
+  if (!report.isEmpty()) QMessageBox::warning(parent, QStringLiteral("批次分析"), report);
 }
 
 }  // namespace vodeza

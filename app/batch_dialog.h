@@ -1,17 +1,20 @@
 // 執行 > 批次分析: the data files of many classes that took one test analysed
-// into one folder, exactly as `vodeza-cli batch` does (`Batch`), with a
+// into one folder, exactly as the command line's batch does (`Batch`), with a
 // progress bar across the classes; at the end the school's page opens in the
-// system's browser. The window only chooses, shows and opens: the run and
-// every file are outputs/, as the command line's are.
+// system's browser, and a message box tells, in Chinese, which classes were
+// left out of the school and why, or why nothing was written. The window only
+// chooses, shows and opens: the run and every file are outputs/, and what it
+// tells comes from the batch's error values.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "outputs/batch.h"
 
 class QWidget;
 
@@ -27,11 +30,7 @@ struct ClassBatchChoice {
 std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent);
 
 struct ClassBatchOutcome {
-  int Status = 0;    // as vodeza-cli batch exits
-  QString Messages;  // what the command line writes on standard error
-  // One line for each class left out of the school: its name, its data
-  // file's name and the reason, in Chinese.
-  QStringList LeftOut;
+  BatchResult Result;
   std::optional<std::filesystem::path> SchoolPage;  // when it was written
 };
 
@@ -41,8 +40,13 @@ struct ClassBatchOutcome {
 ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
                                 const std::function<void(const QUrl&)>& open_page = {});
 
-// The whole command: choose, run, open the page, and say in a message box
-// which classes were left out or why nothing was written.
+// What the message box at the end of a batch says: why nothing was analysed
+// or the school's files were not written, and one line for each class left
+// out of the school (its name, its data file's name and the reason), all in
+// Chinese. Empty when every class is in the school: nothing is shown.
+QString ClassBatchReport(const BatchResult& result);
+
+// The whole command: choose, run, open the page, and show ClassBatchReport.
 void ClassBatchCommand(QWidget* parent);
 
 }  // namespace vodeza

@@ -48,35 +48,42 @@ QString ToQString(const std::filesystem::path& path) {
 
 QtDialogs::QtDialogs(QWidget* parent)
     : parent_(parent),
-      OpenDialog1(MakeFileDialog(parent, QFileDialog::AcceptOpen,
-                                 QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"))),
-      SaveDialog1(MakeFileDialog(parent, QFileDialog::AcceptSave,
-                                 QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
-      SaveDialog2(
+      data_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptOpen,
+                                       QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"))),
+      report_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptSave,
+                                         QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
+      graph_data_file_dialog_(
           MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))),
-      SaveDialog3(MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))),
-      SaveDialog4(MakeFileDialog(parent, QFileDialog::AcceptSave,
-                                 QStringLiteral("HTML 報告 (*.html *.htm)"))) {
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+      export_file_dialog_(
+          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))),
+      html_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptSave,
+                                       QStringLiteral("HTML 報告 (*.html *.htm)"))) {
+  data_file_dialog_->setFileMode(QFileDialog::ExistingFile);
   // The report is saved under the name as typed and replaces a file silently.
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-  SaveDialog2->setDefaultSuffix(QStringLiteral("gds"));
-  SaveDialog3->setDefaultSuffix(QStringLiteral("json"));
+  report_file_dialog_->setOption(QFileDialog::DontConfirmOverwrite);
+  graph_data_file_dialog_->setDefaultSuffix(QStringLiteral("gds"));
+  export_file_dialog_->setDefaultSuffix(QStringLiteral("json"));
   // The browser knows the page by its suffix.
-  SaveDialog4->setDefaultSuffix(QStringLiteral("html"));
+  html_file_dialog_->setDefaultSuffix(QStringLiteral("html"));
 }
 
 QtDialogs::~QtDialogs() = default;  // the file dialogs belong to the parent
 
-std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() { return Run(*OpenDialog1); }
+std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() { return Run(*data_file_dialog_); }
 
-std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() { return Run(*SaveDialog1); }
+std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() {
+  return Run(*report_file_dialog_);
+}
 
-std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() { return Run(*SaveDialog2); }
+std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() {
+  return Run(*graph_data_file_dialog_);
+}
 
-std::optional<std::filesystem::path> QtDialogs::ChooseExportFile() { return Run(*SaveDialog3); }
+std::optional<std::filesystem::path> QtDialogs::ChooseExportFile() {
+  return Run(*export_file_dialog_);
+}
 
-std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile() { return Run(*SaveDialog4); }
+std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile() { return Run(*html_file_dialog_); }
 
 void QtDialogs::ShowInBrowser(const std::filesystem::path& file) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(file)));

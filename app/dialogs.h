@@ -1,6 +1,6 @@
 // The platform's dialogs and message boxes as the main window uses them.
 //
-// `TForm1` reaches every dialog through `Dialogs`, so that tests can answer
+// `MainWindow` reaches every dialog through `Dialogs`, so that tests can answer
 // them from a script; `QtDialogs` shows the real ones.
 #pragma once
 
@@ -21,21 +21,21 @@ namespace vodeza {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // OpenDialog1: a data file, for the run and for File > Open.
+  // A data file, for the run and for File > Open.
   virtual std::optional<std::filesystem::path> ChooseDataFile() = 0;
-  // SaveDialog1: where to save the report, the name exactly as typed.
+  // Where to save the report, the name exactly as typed.
   virtual std::optional<std::filesystem::path> ChooseReportFile() = 0;
-  // SaveDialog2: where to save the graph data file.
+  // Where to save the graph data file.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
-  // SaveDialog3: where to save the JSON document of Export data.
+  // Where to save the JSON document of Export data.
   virtual std::optional<std::filesystem::path> ChooseExportFile() = 0;
-  // SaveDialog4: where to save the HTML report.
+  // Where to save the HTML report.
   virtual std::optional<std::filesystem::path> ChooseHtmlFile() = 0;
   // Opens a saved page in the system's browser.
   virtual void ShowInBrowser(const std::filesystem::path& file) = 0;
-  // PrinterSetupDialog1: chooses and sets up `printer` for later printing.
+  // Chooses and sets up `printer` for later printing.
   virtual void SetUpPrinter(QPrinter& printer) = 0;
-  // PrintDialog1, preset to `preset`: the pages to print on `printer`, which
+  // The print dialog, preset to `preset`: the pages to print on `printer`, which
   // the dialog may set up; nothing on cancel.
   virtual std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) = 0;
   // A plain message box with an OK button, captioned with the program's name.
@@ -74,11 +74,11 @@ class QtDialogs : public Dialogs {
 
  private:
   QWidget* parent_;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
-  QFileDialog* SaveDialog2;
-  QFileDialog* SaveDialog3;
-  QFileDialog* SaveDialog4;
+  QFileDialog* data_file_dialog_;
+  QFileDialog* report_file_dialog_;
+  QFileDialog* graph_data_file_dialog_;
+  QFileDialog* export_file_dialog_;
+  QFileDialog* html_file_dialog_;
 };
 
 // Paths between Qt's strings and the file system's bytes.

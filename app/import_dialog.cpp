@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "base/files.h"
-#include "base/text.h"
+#include "input/import_texts.h"
 
 namespace vodeza {
 namespace {
@@ -34,18 +34,8 @@ const QColor kKeyRowColour(0xFF, 0xD9, 0xB3);
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-// "D-M" for a run of columns, else the letters joined by commas.
-QString ColumnList(const std::vector<int>& columns) {
-  if (columns.empty()) return {};
-  const bool run = columns.back() - columns.front() + 1 == static_cast<int>(columns.size()) &&
-                   std::is_sorted(columns.begin(), columns.end());
-  if (run && columns.size() > 1) {
-    return FromUtf8(ColumnLetters(columns.front()) + "-" + ColumnLetters(columns.back()));
-  }
-  QStringList letters;
-  for (const int c : columns) letters << FromUtf8(ColumnLetters(c));
-  return letters.join(QLatin1Char(','));
-}
+// The columns as the fields take them.
+QString ColumnList(const std::vector<int>& columns) { return FromUtf8(ColumnLetterList(columns)); }
 
 }  // namespace
 
@@ -169,9 +159,9 @@ bool ImportDialog::LoadTable(const std::filesystem::path& file) {
     table_ = Table{};
     ShowProblem(QStringLiteral("無法讀取表格\n") + QString::fromLocal8Bit(e.what()));
     return false;
-  } catch (const TableError& e) {
+  } catch (const RunError& e) {
     table_ = Table{};
-    ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.what()));
+    ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.ChineseMessage()));
     return false;
   }
   table_file_ = file;
@@ -211,10 +201,7 @@ ImportOptions ImportDialog::Options() const {
   options.Key = Key->text().trimmed().toStdString();
   options.Options = OptionsDigits->text().trimmed().toStdString();
   options.Label = Label->text().trimmed().toStdString();
-  if (options.Label.empty()) {
-    const std::string name = table_file_.stem().string();
-    if (Big5Strict(name)) options.Label = name;
-  }
+  if (options.Label.empty()) options.Label = LabelOfTableFile(table_file_.filename().string());
   return options;
 }
 
@@ -250,8 +237,8 @@ void ImportDialog::Refresh() {
   TableLayout layout;
   try {
     layout = DetectLayout(table_, Options());
-  } catch (const ImportError& e) {
-    ShowProblem(FromUtf8(e.what()));
+  } catch (const RunError& e) {
+    ShowProblem(FromUtf8(e.ChineseMessage()));
     return;
   }
   const auto paint = [this](int row, int column, const QColor& colour) {
@@ -278,22 +265,16 @@ void ImportDialog::Refresh() {
       }
     }
   }
-  QString text = QStringLiteral("學號欄 %1；作答欄 %2")
-                     .arg(ColumnList(layout.IdColumns), ColumnList(layout.ResponseColumns));
-  if (layout.CriterionColumn)
-    text += QStringLiteral("；效標欄 %1").arg(FromUtf8(ColumnLetters(layout.CriterionColumn)));
-  if (layout.KeyRow) text += QStringLiteral("；答案在第 %1 列").arg(layout.KeyRow);
-  text += layout.HeaderRow ? QStringLiteral("；第 1 列為標題") : QStringLiteral("；無標題列");
   Status->setStyleSheet(QString());
-  Status->setText(text);
+  Status->setText(FromUtf8(LayoutStatus(layout)));
 }
 
 void ImportDialog::SaveClick() {
   ImportedData data;
   try {
     data = ImportTable(table_, Options());
-  } catch (const ImportError& e) {
-    ShowProblem(FromUtf8(e.what()));
+  } catch (const RunError& e) {
+    ShowProblem(FromUtf8(e.ChineseMessage()));
     return;
   }
   const auto file = AskDataFile();

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/chart_window.h"
 #include "app/dialogs.h"
-#include "app/fmain.h"
-#include "app/fmain3.h"
+#include "app/main_window.h"
 #include "app/translations.h"
 
 int main(int argc, char* argv[]) {
@@ -16,19 +16,19 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vodeza.Vodeza"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vodeza")));
   vodeza::InstallQtTranslations(application);
-  vodeza::TForm1 form1;
+  vodeza::MainWindow main_window;
   // The chart window comes after the main window and its About dialog and
   // lives as long as the program; Open chart shows it modally.
-  vodeza::TForm3 form3(&form1);
-  form1.ShowChartWindow = [&form3] { form3.ShowModal(); };
-  form1.showMaximized();
+  vodeza::ChartWindow chart_window(&main_window);
+  main_window.ShowChartWindow = [&chart_window] { chart_window.ShowModal(); };
+  main_window.showMaximized();
   // A data file named on the command line, as the desktop's Open With names
   // it, runs as a dropped one does, once the window is up.
   const QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() > 1) {
     const std::filesystem::path file = vodeza::ToPath(arguments.at(1));
     QMetaObject::invokeMethod(
-        &form1, [&form1, file] { form1.RunFile(file); }, Qt::QueuedConnection);
+        &main_window, [&main_window, file] { main_window.RunFile(file); }, Qt::QueuedConnection);
   }
   return application.exec();
 }

@@ -29,6 +29,18 @@ std::string RunHost::ReadDataFile(const std::filesystem::path& path) { return Re
 
 std::string RunHost::DateTimeText() { return LocalDateTimeText(); }
 
+std::string WindowEncodingNotice(const EncodingChoice& choice) {
+  if (!choice.Automatic) return {};
+  if (choice.Converted) {
+    return std::string("資料檔以 UTF-8 讀入並轉成 Big5") +
+           (choice.Close ? "（它也是有效的 Big5）" : "");
+  }
+  if (choice.Close) {
+    return "資料檔以 Big5 讀入（它也是有效的 UTF-8）；若它是 UTF-8，請存成含 BOM 的 UTF-8 再分析";
+  }
+  return {};
+}
+
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   report.clear();
   graph_data.clear();
@@ -64,7 +76,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   HostObserver observer(host);
   RunOutput output = AnalyseData(std::move(request), &observer);
   RunResult& result = output.Result;
-  if (const std::string notice = EncodingNotice(result.Encoding); !notice.empty()) {
+  if (const std::string notice = WindowEncodingNotice(result.Encoding); !notice.empty()) {
     host.ShowEncodingNotice(notice);
   }
   report = std::move(output.Report);

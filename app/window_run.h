@@ -48,7 +48,7 @@ class RunHost {
   // How the data file's bytes are to be read (see ToCodePage950).
   virtual InputEncoding DataFileEncoding() { return InputEncoding::kAuto; }
   // One line saying which encoding the data file was read in, when it was
-  // converted or could have been read the other way (see EncodingNotice).
+  // converted or could have been read the other way (WindowEncodingNotice).
   virtual void ShowEncodingNotice(std::string_view /*text*/) {}
   virtual void Repaint() {}
   // The run context right after each stage, for tests and exports.
@@ -56,6 +56,12 @@ class RunHost {
   // The current local date and time as the report header writes it.
   virtual std::string DateTimeText();
 };
+
+// Which encoding an automatic choice read the data file in, in the window's
+// words (UTF-8, one line); empty when there is nothing to tell. The window
+// offers no choice of encoding: a file it took as Big5 is read as UTF-8 once
+// it starts with the byte-order mark.
+std::string WindowEncodingNotice(const EncodingChoice& choice);
 
 // The run. `report` and `graph_data` are emptied first and hold, afterwards,
 // the report (complete or partial) and the graph data lines, in code page 950.

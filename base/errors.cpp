@@ -14,19 +14,26 @@ const char* ErrorKindName(ErrorKind kind) {
       return "limit";
     case ErrorKind::kFile:
       return "file";
+    case ErrorKind::kTable:
+      return "table";
+    case ErrorKind::kOptions:
+      return "options";
+    case ErrorKind::kRow:
+      return "row";
   }
   return "input";
 }
 
 std::string RunError::EnglishMessage() const {
   std::string text = what();
-  if (!place_.Known()) return text;
+  if (place_in_text_ || !place_.Known()) return text;
   std::string where;
   auto add = [&](const char* name, int value) {
     if (value == 0) return;
     where += where.empty() ? "" : ", ";
     where += std::string(name) + " " + std::to_string(value);
   };
+  add("row", place_.Row);
   add("line", place_.Line);
   add("column", place_.Column);
   add("item", place_.Item);
@@ -47,6 +54,12 @@ std::string RunError::ChineseMessage() const {
       return "分析資料超過程式的限制";
     case ErrorKind::kFile:
       return "檔案無法讀取或寫入";
+    case ErrorKind::kTable:
+      return "表格無法讀取";
+    case ErrorKind::kOptions:
+      return "匯入的設定與表格不合";
+    case ErrorKind::kRow:
+      return "表格中有一列無法成為受試者的資料";
   }
   return "分析資料檔的格式有錯";
 }

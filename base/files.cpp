@@ -20,6 +20,8 @@
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vodeza {
 
@@ -290,11 +292,20 @@ void EndAfterBrokenPipe() {
   _exit(128 + SIGPIPE);
 }
 
-#endif  // _WIN32
+void MakeFolder(const std::filesystem::path& path) { std::filesystem::create_directories(path); }
 
-void MakeFolders(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
+unsigned ProcessorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void RunOnThreads(unsigned threads, const std::function<void()>& work) {
+  // A new thread starts in the floating-point environment of the thread that
+  // makes it (pthread_create), so it computes as this one does.
+  std::vector<std::thread> others;
+  for (unsigned t = 1; t < threads; ++t) others.emplace_back(work);
+  work();
+  for (std::thread& thread : others) thread.join();
 }
+
+#endif  // _WIN32
 
 bool IsRegularFile(const std::filesystem::path& path) {
   std::error_code error;

@@ -1,6 +1,9 @@
 // Files in and out: reading a whole file under a size cap, splitting text into
 // lines, and writing the files the program produces (report, graph data,
-// exports, pictures) so that a failed write never loses an existing file.
+// exports, pictures) so that a failed write never loses an existing file;
+// with them the few other calls the program makes to the system (making a
+// folder, the number of processors, work on several threads), so that the
+// rest of the code builds unchanged for Unix and for Windows.
 //
 // Every output of every face goes through `WriteOutputFile`, which behaves as
 // careful Unix tools do: a regular file in a writable folder is replaced
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,10 +85,6 @@ std::string JoinCrLf(const Lines& lines);
 // The other calls to the system, so that the rest of the program builds
 // unchanged wherever these build.
 
-// Makes a folder and the folders above it that are missing. Throws
-// std::system_error with the system's reason.
-void MakeFolders(const std::filesystem::path& folder);
-
 // True when `path` names a regular file (through links); false for anything
 // else and for a path that cannot be examined.
 bool IsRegularFile(const std::filesystem::path& path);
@@ -111,5 +111,19 @@ LocalTime LocalTimeNow();
 // to long double. `text` must already hold a number of the grammar
 // [+-]digits[.digits][e[+-]digits].
 long double ReadLongDouble(std::string text);
+
+// Makes the folder `path` and every missing folder above it; nothing when it
+// is a folder already. Throws std::filesystem::filesystem_error (a
+// std::system_error) with the system's reason and the path.
+void MakeFolder(const std::filesystem::path& path);
+
+// The number of processors the program may run on; at least 1.
+unsigned ProcessorCount();
+
+// Runs `work` on `threads` threads at once, this one among them, and returns
+// when every one has returned. Each thread computes in the floating-point
+// environment of this one: every figure rests on the 80-bit long double,
+// whichever thread computes it.
+void RunOnThreads(unsigned threads, const std::function<void()>& work);
 
 }  // namespace vodeza

@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/file_names.h"
 #include "base/files.h"
@@ -307,6 +310,27 @@ void EndAfterBrokenPipe() {
   // gives a program that signal ended.
   std::fflush(stderr);
   std::_Exit(128 + 13);
+}
+
+void MakeFolder(const std::filesystem::path& path) { std::filesystem::create_directories(path); }
+
+unsigned ProcessorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void RunOnThreads(unsigned threads, const std::function<void()>& work) {
+  // A new thread starts with the x87 unit rounding to 53 bits, not to the 64
+  // of the long double: each takes this thread's floating-point environment
+  // before it computes.
+  std::fenv_t environment;
+  std::fegetenv(&environment);
+  std::vector<std::thread> others;
+  for (unsigned t = 1; t < threads; ++t) {
+    others.emplace_back([&] {
+      std::fesetenv(&environment);
+      work();
+    });
+  }
+  work();
+  for (std::thread& thread : others) thread.join();
 }
 
 }  // namespace vodeza

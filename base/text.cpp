@@ -192,6 +192,32 @@ size_t Big5CharLength(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) { return utf8::is_valid(text.begin(), text.end()); }
 
+std::string QuotedText(std::string_view text, std::string_view open, std::string_view close) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted(open);
+  quoted.reserve(open.size() + text.size() + close.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      quoted += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+      const auto code = static_cast<unsigned char>(text[++i]);
+      quoted += {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 0xF]};
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  quoted += close;
+  return quoted;
+}
+
 namespace {
 
 // Characters XML 1.0 can hold.

@@ -31,6 +31,15 @@ size_t Big5CharLength(std::string_view text);
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// A text as a message quotes it (a table's field, a value the user typed):
+// between `open` and `close`, each control character shown as an escape, so
+// that a NUL or a line break in the text can neither cut the message short
+// nor break its line. Tab, line feed and carriage return read \t, \n and \r;
+// the other C0 characters and DEL read \xHH, and the C1 characters of UTF-8
+// (U+0080 to U+009F) read \u00HH. Every other byte is kept as it is.
+std::string QuotedText(std::string_view text, std::string_view open = "\"",
+                       std::string_view close = "\"");
+
 // UTF-8 text as the content of an XML or HTML element or attribute value:
 // & < > " ' as entities (&amp; &lt; &gt; &quot; &apos;), and every character
 // XML cannot hold (control characters but tab and line ends, ill-formed

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/generate.h"
 #include "outputs/batch.h"
+#include "testdata/generated_data.h"
 
 namespace vodeza {
 namespace {
@@ -24,15 +24,16 @@ const std::vector<fs::path>& ClassFiles() {
     const fs::path folder = fs::temp_directory_path() / "vodeza-batch-bench";
     fs::create_directories(folder / "data");
     std::vector<fs::path> paths;
+    testing::GeneratedDataOptions options;  // one test: its key from one seed
+    options.Examinees = 40;
+    options.Items = 50;
+    options.IdLength = 8;
+    options.AnyDigit = true;
+    options.TestSeed = 1000;
     for (int c = 0; c < kClasses; ++c) {
-      bench::DataShape shape;
-      shape.Examinees = 40;
-      shape.Items = 50;
-      shape.Criterion = false;
-      shape.Seed = static_cast<uint32_t>(c + 1);
-      shape.TestSeed = 1000;
       paths.push_back(folder / "data" / ("class" + std::to_string(c + 1) + ".txt"));
-      std::ofstream(paths.back(), std::ios::binary) << bench::GenerateDataFile(shape);
+      std::ofstream(paths.back(), std::ios::binary)
+          << testing::GeneratedDataFile(static_cast<uint64_t>(c + 1), options);
     }
     return paths;
   }();
@@ -46,7 +47,7 @@ void BM_Batch(benchmark::State& state) {
   options.Json = true;
   options.Jobs = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
-    if (Batch(options) != kExitOk) state.SkipWithError("a class was left out");
+    if (Batch(options).ExitStatus != kExitOk) state.SkipWithError("a class was left out");
   }
 }
 BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

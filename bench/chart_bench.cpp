@@ -7,7 +7,7 @@
 #include "chart/chart_font.h"
 #include "chart/chart_picture.h"
 #include "chart/svg_document_canvas.h"
-#include "tests/chart/graph_lines.h"
+#include "testdata/graph_lines.h"
 
 namespace vodeza {
 namespace {

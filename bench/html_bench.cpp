@@ -2,16 +2,16 @@
 // items, a criterion): the whole page from the run's result, its size beside.
 #include <benchmark/benchmark.h>
 
-#include "bench/generate.h"
 #include "engine/engine.h"
 #include "html/html_report.h"
+#include "testdata/generated_data.h"
 
 namespace vodeza {
 namespace {
 
 void BM_HtmlReport(benchmark::State& state) {
   RunRequest request;
-  request.DataBytes = bench::GenerateDataFile({});
+  request.DataBytes = testing::GeneratedDataFile(1, testing::AtTheLimits());
   request.FileName = "limits.txt";
   request.DateTimeText = "2026/1/1 12:00:00";
   const RunOutput output = AnalyseData(std::move(request));

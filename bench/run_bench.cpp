@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "base/files.h"
-#include "bench/generate.h"
 #include "ctt/item_analysis.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
@@ -18,12 +17,13 @@
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
+#include "testdata/generated_data.h"
 
 namespace vodeza {
 namespace {
 
 const std::string& LimitsFile() {
-  static const std::string bytes = bench::GenerateDataFile({});
+  static const std::string bytes = testing::GeneratedDataFile(1, testing::AtTheLimits());
   return bytes;
 }
 

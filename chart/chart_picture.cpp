@@ -53,7 +53,8 @@ ChartPicture DrawChartPicture(const Lines& lines, PictureFormat format, ChartFon
   }
 #ifdef VODEZA_CHART_SVG_ONLY
   // PictureFormatOf gives no other format in this build.
-  throw RunError("this build writes SVG pictures only");
+  throw RunError("this build writes SVG pictures only", ErrorKind::kFile, {},
+                 "這個版本的程式只能儲存 SVG 圖檔");
 #else
   BitmapCanvas canvas(size, font);
   picture.DrawingError = Draw(lines, canvas);

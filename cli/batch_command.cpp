@@ -1,9 +1,41 @@
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <memory>
 
+#include "base/files.h"
 #include "cli/commands.h"
 
 namespace vodeza::cli {
+namespace {
+
+// A class as standard error names it: "701 (data/701.txt)".
+std::string Shown(const ClassRun& c) { return c.Name + " (" + c.DataFile.string() + ")"; }
+
+// The batch with standard error: on a terminal a line counting the classes
+// done; then, in the order given, what each class's run said and why a class
+// is left out of the school; then why the batch failed.
+int RunBatch(BatchOptions options) {
+  bool counted = false;
+  if (StandardErrorIsTerminal()) {
+    options.OnClassDone = [&counted](size_t done, size_t total) {
+      counted = true;
+      std::cerr << "\rvodeza-cli: class " << done << " of " << total << std::flush;
+    };
+  }
+  const BatchResult result = Batch(options);
+  if (counted) std::cerr << '\n';
+  for (const ClassRun& c : result.Classes) {
+    if (!c.Messages.empty())
+      std::cerr << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
+    if (c.InSchool) continue;
+    std::cerr << "vodeza-cli: the class " << Shown(c) << " is left out of the school: "
+              << (c.Completed() ? c.Error->EnglishMessage() : "its run did not complete") << '\n';
+  }
+  if (result.Failure) std::cerr << "vodeza-cli: " << result.Failure->EnglishMessage() << '\n';
+  return result.ExitStatus;
+}
+
+}  // namespace
 
 // batch: many classes' data files, each analysed as analyze does, and the
 // school's tables and page over them.
@@ -29,7 +61,7 @@ Subcommand AddBatchCommand(CLI::App& app) {
   batch_command
       ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
       ->check(CLI::PositiveNumber);
-  return {batch_command, [options] { return Batch(*options); }};
+  return {batch_command, [options] { return RunBatch(*options); }};
 }
 
 }  // namespace vodeza::cli

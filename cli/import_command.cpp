@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "input/import_texts.h"
 #include "input/table_import.h"
 
 namespace vodeza::cli {
@@ -22,14 +23,36 @@ std::string KeyFromFile(const std::filesystem::path& path) {
   return key;
 }
 
+// The import's English text in the command line's terms: a failure that a
+// missing or wrong option causes names the option, as the core's texts do
+// not.
+std::string CommandLineText(const RunError& error) {
+  const std::string text = error.EnglishMessage();
+  switch (ProblemOf(error)) {
+    case ImportProblem::kNoResponses:
+      return text + ": name the columns with --responses";
+    case ImportProblem::kNoIds:
+      return text + ": name it with --id";
+    case ImportProblem::kNoKey:
+      return text + ": give the answers (--key ABDC...), the row holding them (row:N) or a file";
+    case ImportProblem::kOptionsNotDigits: {
+      // "the options are one digit ..." names the option instead.
+      constexpr std::string_view kSubject = "the options are ";
+      if (text.rfind(kSubject, 0) != 0) return text;
+      return "--options is " + text.substr(kSubject.size());
+    }
+    default:
+      return text;
+  }
+}
+
 }  // namespace
 
 int Import(const ImportCommandOptions& command) {
   ImportOptions options = command.Import;
   Table table;
   try {
-    if (options.Key.rfind("row:", 0) != 0 && !options.Key.empty() &&
-        std::filesystem::is_regular_file(options.Key)) {
+    if (options.Key.rfind("row:", 0) != 0 && !options.Key.empty() && IsRegularFile(options.Key)) {
       options.Key = KeyFromFile(options.Key);
     }
     if (command.VersionFile) {
@@ -39,24 +62,24 @@ int Import(const ImportCommandOptions& command) {
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot read " << e.what() << '\n';
     return kExitUsage;
-  } catch (const ImportError& e) {
-    std::cerr << "vodeza-cli: " << e.what() << '\n';
+  } catch (const RunError& e) {
+    if (e.Kind() == ErrorKind::kTable) {
+      std::cerr << "vodeza-cli: " << command.TableFile.string() << ", " << e.EnglishMessage()
+                << '\n';
+      return kExitRunError;
+    }
+    std::cerr << "vodeza-cli: " << CommandLineText(e) << '\n';
     return kExitUsage;
-  } catch (const TableError& e) {
-    std::cerr << "vodeza-cli: " << command.TableFile.string() << ", " << e.what() << '\n';
-    return kExitRunError;
   }
 
-  ImportedData data;
-  try {
-    data = ImportTable(table, options);
-  } catch (const ImportError& e) {
-    for (const auto& line : e.Choices) std::cout << line << '\n';
-    std::cout.flush();
-    std::cerr << "vodeza-cli: " << e.what() << "; nothing written\n";
-    return e.kind() == ImportError::kBadRow ? kExitRunError : kExitUsage;
-  }
+  const ImportOutcome outcome = TryImportTable(table, options);
+  const ImportedData& data = outcome.Data;
   for (const auto& line : data.Choices) std::cout << line << '\n';
+  if (outcome.Error) {
+    std::cout.flush();
+    std::cerr << "vodeza-cli: " << CommandLineText(*outcome.Error) << "; nothing written\n";
+    return outcome.Error->Kind() == ErrorKind::kRow ? kExitRunError : kExitUsage;
+  }
   for (const auto& line : data.Skipped) std::cerr << "vodeza-cli: left out " << line << '\n';
   try {
     WriteOutputFile(command.DataFile, data.Bytes);
@@ -147,8 +170,7 @@ Subcommand AddImportCommand(CLI::App& app) {
             options.Import.OmitCode = choices->OmitCode[0];
             if (!choices->VersionFile.empty()) options.VersionFile = choices->VersionFile;
             if (import_command->count("--label") == 0) {
-              const std::string name = options.TableFile.stem().string();
-              if (Big5Strict(name)) options.Import.Label = name;
+              options.Import.Label = LabelOfTableFile(options.TableFile.filename().string());
             }
             return Import(options);
           }};

@@ -227,10 +227,10 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
     run.DataLines =
         DataText(ToCodePage950(std::move(request.DataBytes), request.Encoding, &result.Encoding),
                  kKeptLines);
-  } catch (const InputEncodingError& e) {
+  } catch (const RunError& e) {  // a text with no code page 950 form
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = e.what();
-    result.Error = RunError(e.what(), ErrorKind::kEncoding, {}, e.ChineseMessage());
+    result.Error = e;
   } catch (const std::bad_alloc&) {
     result.Outcome = RunOutcome::kUnreadable;
     result.Detail = std::generic_category().message(ENOMEM);

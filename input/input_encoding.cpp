@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/errors.h"
 #include "base/text.h"
 
 namespace vodeza {
@@ -54,6 +55,18 @@ std::string CodePointName(char32_t cp) {
   return buffer;
 }
 
+// The failure at `line` and `column` of a UTF-8 data file, told in English
+// and in Chinese.
+[[noreturn]] void RaiseAt(int line, int column, const std::string& problem,
+                          const std::string& chinese_problem) {
+  throw RunError::Worded(
+      ErrorKind::kEncoding,
+      "line " + std::to_string(line) + ", column " + std::to_string(column) +
+          " (characters of the UTF-8 line): " + problem,
+      {.Line = line, .Column = column},
+      "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 個字" + chinese_problem);
+}
+
 // Walks `text` (UTF-8 without its byte-order mark) character by character and
 // throws at the first that is not UTF-8 or has no Big5 form.
 [[noreturn]] void ThrowAtFirstProblem(std::string_view text) {
@@ -71,16 +84,15 @@ std::string CodePointName(char32_t cp) {
     try {
       cp = utf8::next(it, text.end());
     } catch (const utf8::exception&) {
-      throw InputEncodingError(line, column, "the bytes are not UTF-8", "不是 UTF-8 編碼");
+      RaiseAt(line, column, "the bytes are not UTF-8", "不是 UTF-8 編碼");
     }
     const std::string_view character(&*start, static_cast<size_t>(it - start));
     if (cp >= 0x80 && !Big5Strict(character)) {
       const std::string named = std::string(character) + " (" + CodePointName(cp) + ")";
-      throw InputEncodingError(line, column, named + " has no Big5 form",
-                               " " + named + " 沒有 Big5 字碼");
+      RaiseAt(line, column, named + " has no Big5 form", " " + named + " 沒有 Big5 字碼");
     }
   }
-  throw InputEncodingError(line, column, "the text has no Big5 form", "沒有 Big5 字碼");
+  RaiseAt(line, column, "the text has no Big5 form", "沒有 Big5 字碼");
 }
 
 }  // namespace
@@ -91,15 +103,6 @@ std::optional<InputEncoding> ParseInputEncoding(std::string_view name) {
   if (name == "utf-8") return InputEncoding::kUtf8;
   return std::nullopt;
 }
-
-InputEncodingError::InputEncodingError(int line, int column, const std::string& problem,
-                                       const std::string& chinese_problem)
-    : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                         " (characters of the UTF-8 line): " + problem),
-      line_(line),
-      column_(column),
-      chinese_("第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 個字" +
-               chinese_problem) {}
 
 std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingChoice* choice) {
   EncodingChoice made;

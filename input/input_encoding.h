@@ -16,7 +16,6 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,25 +29,6 @@ enum class InputEncoding {
 
 // "auto", "big5" or "utf-8"; nothing for any other name.
 std::optional<InputEncoding> ParseInputEncoding(std::string_view name);
-
-// A UTF-8 data file that cannot become code page 950. `what()` is UTF-8 text
-// naming the line and the column; lines are counted from 1 as the data file
-// counts them (CR LF, LF or CR alone ends one), columns from 1 in characters
-// of the UTF-8 line, not in bytes. `ChineseMessage()` says the same for the
-// window, in UTF-8.
-class InputEncodingError : public std::runtime_error {
- public:
-  InputEncodingError(int line, int column, const std::string& problem,
-                     const std::string& chinese_problem);
-  int Line() const { return line_; }
-  int Column() const { return column_; }
-  const std::string& ChineseMessage() const { return chinese_; }
-
- private:
-  int line_;
-  int column_;
-  std::string chinese_;
-};
 
 // How a data file's bytes were read, for the faces to tell the user.
 struct EncodingChoice {
@@ -66,10 +46,14 @@ struct EncodingChoice {
 // bytes), and returns them unchanged otherwise: pure ASCII reads the same
 // either way, and well-formed UTF-8 of two-byte sequences only (Latin-1,
 // Greek, Cyrillic) is far more often Big5. Every character goes through
-// `Big5Strict`, the box characters with the codes the report uses. Throws
-// InputEncodingError for a character with no Big5 form, and for bytes that
-// are not UTF-8 in a file that must be. `choice`, when given, says what was
-// done.
+// `Big5Strict`, the box characters with the codes the report uses. A
+// character with no Big5 form, and bytes that are not UTF-8 in a file that
+// must be, raise a RunError of kind kEncoding at its line and column: lines
+// counted from 1 as the data file counts them (CR LF, LF or CR alone ends
+// one), columns from 1 in characters of the UTF-8 line, not in bytes. Its
+// English text names them first ("line 2, column 3 (characters of the UTF-8
+// line): ..."), its Chinese text too ("第 2 行第 3 個字..."). `choice`, when
+// given, says what was done.
 std::string ToCodePage950(std::string bytes, InputEncoding encoding,
                           EncodingChoice* choice = nullptr);
 

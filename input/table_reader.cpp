@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/text.h"
+#include "input/import_problem.h"
 
 namespace vodeza {
 namespace {
@@ -21,6 +22,14 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
+// The table cannot be read at `row`.
+[[noreturn]] void RaiseAtRow(ImportProblem problem, int row, const std::string& english,
+                             const std::string& chinese) {
+  const std::string number = std::to_string(row);
+  RaiseImportFailure(problem, {.Row = row}, "row " + number + ": " + english,
+                     "第 " + number + " 列" + chinese);
+}
+
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
@@ -33,7 +42,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   size_t at = 0;
   auto fail = [&out]() {
     const int row = 1 + static_cast<int>(std::count(out.begin(), out.end(), '\n'));
-    throw TableError(row, "the bytes are not UTF-16");
+    RaiseAtRow(ImportProblem::kNotUtf16, row, "the bytes are not UTF-16", "不是 UTF-16 編碼");
   };
   auto next_unit = [&]() -> char32_t {
     if (bytes.size() - at < 2) fail();
@@ -117,9 +126,6 @@ int NoSpace(unsigned char) { return 0; }
 
 }  // namespace
 
-TableError::TableError(int row, const std::string& problem)
-    : std::runtime_error("row " + std::to_string(row) + ": " + problem), row_(row) {}
-
 Table ReadTable(std::string_view bytes, InputEncoding encoding) {
   Table table;
   std::string converted;
@@ -145,8 +151,9 @@ Table ReadTable(std::string_view bytes, InputEncoding encoding) {
     // A prefix cut inside a character is not well-formed, so `good` may stop up
     // to three bytes early; the row is the same unless a break lies there.
     const auto prefix = bytes.substr(0, good);
-    throw TableError(1 + static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n')),
-                     "the bytes are not UTF-8");
+    RaiseAtRow(ImportProblem::kNotUtf8,
+               1 + static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n')),
+               "the bytes are not UTF-8", "不是 UTF-8 編碼");
   }
   table.Delimiter = DetectDelimiter(bytes);
 
@@ -165,12 +172,14 @@ Table ReadTable(std::string_view bytes, InputEncoding encoding) {
                       csv_error(&parser) != CSV_SUCCESS;
   if (failed) {
     if (csv_error(&parser) == CSV_ENOMEM) throw std::bad_alloc();
-    throw TableError(static_cast<int>(collector.rows.size()) + 1,
-                     "a quote that does not open or close a quoted field");
+    RaiseAtRow(ImportProblem::kBadQuote, static_cast<int>(collector.rows.size()) + 1,
+               "a quote that does not open or close a quoted field",
+               "有引號沒有正確括住欄位：欄位中的引號要寫成兩個，整個欄位再用引號括住");
   }
   if (collector.too_large) {
-    throw TableError(static_cast<int>(collector.rows.size()) + 1,
-                     "the table holds more than " + std::to_string(kMaxCells) + " cells and rows");
+    RaiseAtRow(ImportProblem::kTooManyCells, static_cast<int>(collector.rows.size()) + 1,
+               "the table holds more than " + std::to_string(kMaxCells) + " cells and rows",
+               "：表格超過 " + std::to_string(kMaxCells) + " 個儲存格與列");
   }
   table.Rows = std::move(collector.rows);
   return table;

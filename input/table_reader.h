@@ -10,11 +10,11 @@
 // holding a quoted line break is still one row.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "input/input_encoding.h"
 
 namespace vodeza {
@@ -25,23 +25,15 @@ struct Table {
   char Delimiter = ',';
 };
 
-// A table that cannot be read: quoting that is not RFC 4180, bytes that are
-// not UTF-8 where the table must be, or more than 16777216 cells and rows
-// (far beyond any table of answers). `what()` names the row.
-class TableError : public std::runtime_error {
- public:
-  TableError(int row, const std::string& problem);
-  int Row() const { return row_; }
-
- private:
-  int row_;
-};
-
 // The bytes of a table file as rows of cells. `encoding` decides as for data
 // files: kAuto reads UTF-8 when the bytes start with the byte-order mark or
 // are well-formed UTF-8 holding a byte above 0x7F, else code page 950. A
 // UTF-16 file (as "Unicode text" exports write it) is read through UTF-8.
-// Throws TableError.
+// A table that cannot be read raises a RunError of kind kTable at its row
+// (input/import_problem.h), its texts naming the row ("row 4: ..."): quoting
+// that is not RFC 4180, bytes that are not UTF-8 (or UTF-16) where the table
+// must be, or more than 16777216 cells and rows (far beyond any table of
+// answers).
 Table ReadTable(std::string_view bytes, InputEncoding encoding);
 
 // A cell as UTF-8; bytes of a code page 950 table that are no Big5 character

@@ -63,7 +63,7 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::os
   }
   try {
     if (options.CsvFolder) {
-      MakeFolders(*options.CsvFolder);
+      MakeFolder(*options.CsvFolder);
       exports.WriteCsv(*options.CsvFolder);
     }
   } catch (const std::system_error& e) {

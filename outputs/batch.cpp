@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cfenv>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "ctt/school.h"
 #include "engine/engine.h"
 #include "export/school_tables.h"
+#include "outputs/analyze_file.h"
 
 namespace vodeza {
 namespace {
@@ -31,21 +30,18 @@ constexpr const char* kItemsTable = "items.csv";
 constexpr const char* kSchoolPage = "school.html";
 
 struct Class {
-  fs::path DataFile;
-  std::string Name;  // UTF-8, as the school's files show it
-  fs::path Stem;     // the output files' name without the extension
-  // What the run left: its status as `analyze` gives it, what it said, and
-  // the figures of a completed run.
-  int Status = kExitOk;
-  std::string Messages;
-  std::string ChineseReason;  // why the run did not complete, when it did not
-  std::optional<ClassFigures> Figures;
+  ClassRun Run;
+  fs::path Stem;                        // the output files' name without the extension
+  std::optional<ClassFigures> Figures;  // of a completed run
 };
 
 std::string Utf8Name(const fs::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());
 }
+
+// A system's reason (e.what()) as UTF-8, for a Chinese text.
+std::string Utf8Reason(const char* what) { return IsValidUtf8(what) ? what : ToUtf8(what); }
 
 // A name as a file system that ignores case compares it: two classes must
 // not write the same files on any system the program runs on.
@@ -55,53 +51,61 @@ std::string Folded(std::string name) {
   return name;
 }
 
-std::string Shown(const Class& c) { return c.Name + " (" + c.DataFile.string() + ")"; }
+// A class as the English texts name it, "701 (data/701.txt)", and as the
+// Chinese ones do, "701 班（data/701.txt）".
+std::string English(const ClassRun& c) { return c.Name + " (" + c.DataFile.string() + ")"; }
+std::string Chinese(const ClassRun& c) { return c.Name + " 班（" + Utf8Name(c.DataFile) + "）"; }
+
+RunError OutputFault(const std::string& english, const std::string& chinese) {
+  return RunError(english, ErrorKind::kFile, {}, chinese);
+}
 
 // Two classes whose outputs would overwrite each other's, or a class whose
 // outputs would overwrite a data file or a school file, are refused before
 // anything is read or written.
-bool OutputsAreDistinct(const std::vector<Class>& classes, const BatchOptions& options,
-                        std::ostream& errors) {
+std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
+                                       const BatchOptions& options) {
   std::vector<std::pair<std::string, size_t>> names;
-  for (size_t i = 0; i < classes.size(); ++i) names.emplace_back(Folded(classes[i].Name), i);
+  for (size_t i = 0; i < classes.size(); ++i) names.emplace_back(Folded(classes[i].Run.Name), i);
   std::stable_sort(names.begin(), names.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 1; i < names.size(); ++i) {
     if (names[i].first == names[i - 1].first) {
-      errors << "vodeza-cli: the classes " << Shown(classes[names[i - 1].second]) << " and "
-             << Shown(classes[names[i].second])
-             << " have one name: their files would overwrite each other\n";
-      return false;
+      const ClassRun& first = classes[names[i - 1].second].Run;
+      const ClassRun& second = classes[names[i].second].Run;
+      return OutputFault("the classes " + English(first) + " and " + English(second) +
+                             " have one name: their files would overwrite each other",
+                         Chinese(first) + "與 " + Chinese(second) + "同名，兩班的結果檔會互相覆蓋");
     }
   }
   const std::string school_stem = fs::path(kSchoolPage).stem().string();
   for (const Class& c : classes) {
-    if (options.Html && Folded(c.Name) == school_stem) {
-      errors << "vodeza-cli: the class " << Shown(c) << " would overwrite " << kSchoolPage << '\n';
-      return false;
+    if (options.Html && Folded(c.Run.Name) == school_stem) {
+      return OutputFault("the class " + English(c.Run) + " would overwrite " + kSchoolPage,
+                         Chinese(c.Run) + "的 HTML 報告會覆蓋全校的 " + kSchoolPage);
     }
     for (const char* extension : {".out", ".gds", ".json", ".html"}) {
       fs::path output = options.OutputFolder / c.Stem;
       output += extension;
-      if (SameOutputFile(output, c.DataFile)) {
-        errors << "vodeza-cli: the class " << Shown(c) << " would overwrite its data file\n";
-        return false;
+      if (SameOutputFile(output, c.Run.DataFile)) {
+        return OutputFault("the class " + English(c.Run) + " would overwrite its data file",
+                           Chinese(c.Run) + "的結果檔會覆蓋它的分析資料檔");
       }
     }
     for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage}) {
-      if (SameOutputFile(options.OutputFolder / school_file, c.DataFile)) {
-        errors << "vodeza-cli: " << school_file << " would overwrite the data file of " << Shown(c)
-               << '\n';
-        return false;
+      if (SameOutputFile(options.OutputFolder / school_file, c.Run.DataFile)) {
+        return OutputFault(
+            std::string(school_file) + " would overwrite the data file of " + English(c.Run),
+            std::string("全校的 ") + school_file + " 會覆蓋" + Chinese(c.Run) + "的分析資料檔");
       }
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   AnalyzeOptions analyze;
-  analyze.DataFile = c.DataFile;
+  analyze.DataFile = c.Run.DataFile;
   const fs::path base = options.OutputFolder / c.Stem;
   analyze.ReportFile = fs::path(base).concat(".out");
   analyze.GraphDataFile = fs::path(base).concat(".gds");
@@ -111,52 +115,45 @@ AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   return analyze;
 }
 
+// Why a run that did not complete, or did not write its files, leaves its
+// class out: its own error when it has one.
+RunError WhyIncomplete(const AnalyzeRun& run) {
+  if (run.Result.Error) return *run.Result.Error;
+  if (run.Result.Outcome == RunOutcome::kUnreadable) {
+    return RunError(run.Result.Detail, ErrorKind::kFile, {}, "分析資料檔無法讀取");
+  }
+  return RunError("its files could not be written", ErrorKind::kFile, {}, "分析結果檔無法寫入");
+}
+
 void RunClass(Class& c, const BatchOptions& options, const std::string& date_time_text) {
   std::ostringstream messages;
-  AnalyzeRun run = AnalyzeFile(ClassOptions(c, options), date_time_text, messages);
-  c.Status = run.Status;
-  c.Messages = messages.str();
-  if (run.Status == kExitOk && run.Result.Outcome == RunOutcome::kCompleted) {
-    c.Figures = FiguresOfClass(c.Name, *run.Result.Context);
+  const AnalyzeRun run = AnalyzeFile(ClassOptions(c, options), date_time_text, messages);
+  c.Run.Outcome = run.Result.Outcome;
+  c.Run.Status = run.Status;
+  c.Run.Messages = messages.str();
+  if (c.Run.Completed()) {
+    c.Figures = FiguresOfClass(c.Run.Name, *run.Result.Context);
   } else {
-    c.ChineseReason = run.Result.Error ? run.Result.Error->ChineseMessage() : "分析未完成";
+    c.Run.Error = WhyIncomplete(run);
   }
 }
 
 // Runs every class on `jobs` threads, each taking the next class not yet
 // taken; each class writes only its own files, so the order they finish in
-// changes nothing. On a terminal a line counts the classes done.
+// changes nothing.
 void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsigned jobs) {
   const std::string date_time_text = LocalDateTimeText();
-  const bool terminal = !options.OnClassDone && StandardErrorIsTerminal();
   std::atomic<size_t> next{0};
   std::mutex progress_mutex;
   size_t done = 0;
-  auto work = [&] {
+  RunOnThreads(jobs, [&] {
     for (size_t i; (i = next++) < classes.size();) {
       RunClass(classes[i], options, date_time_text);
       const std::lock_guard lock(progress_mutex);
       ++done;
       if (options.OnClassDone) options.OnClassDone(done, classes.size());
-      if (terminal)
-        std::cerr << "\rvodeza-cli: class " << done << " of " << classes.size() << std::flush;
     }
-  };
-  // Every figure rests on the 80-bit long double; a new thread on Windows
-  // starts with the x87 unit rounding to 53 bits, so each thread takes the
-  // floating-point state of this one before it computes.
-  std::fenv_t environment;
-  std::fegetenv(&environment);
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs; ++t) {
-    threads.emplace_back([&] {
-      std::fesetenv(&environment);
-      work();
-    });
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
-  if (terminal) std::cerr << '\n';
+  });
 }
 
 // The test most classes took (the first of those equally common), by the
@@ -178,51 +175,52 @@ std::optional<size_t> CommonTest(const std::vector<Class>& classes) {
   return common;
 }
 
+BatchResult Refused(RunError failure) {
+  BatchResult result;
+  result.Failure = std::move(failure);
+  result.ExitStatus = kExitUsage;
+  return result;
+}
+
 }  // namespace
 
-int Batch(const BatchOptions& options) {
-  std::ostream& errors = options.Messages ? *options.Messages : std::cerr;
+BatchResult Batch(const BatchOptions& options) {
   std::vector<Class> classes(options.DataFiles.size());
   for (size_t i = 0; i < classes.size(); ++i) {
-    classes[i].DataFile = options.DataFiles[i];
+    classes[i].Run.DataFile = options.DataFiles[i];
     classes[i].Stem = options.DataFiles[i].stem();
-    classes[i].Name = Utf8Name(classes[i].Stem);
+    classes[i].Run.Name = Utf8Name(classes[i].Stem);
   }
-  if (!OutputsAreDistinct(classes, options, errors)) return kExitUsage;
+  if (auto overlap = OutputsOverlap(classes, options)) return Refused(std::move(*overlap));
   try {
-    fs::create_directories(options.OutputFolder);
-  } catch (const fs::filesystem_error& e) {
-    errors << "vodeza-cli: cannot make the output folder: " << e.what() << '\n';
-    return kExitUsage;
+    MakeFolder(options.OutputFolder);
+  } catch (const std::system_error& e) {
+    return Refused(OutputFault(std::string("cannot make the output folder: ") + e.what(),
+                               "無法建立存放結果的資料夾：" + Utf8Reason(e.what())));
   }
 
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned jobs = static_cast<unsigned>(std::min<size_t>(
-      options.Jobs > 0 ? options.Jobs : cores, std::max<size_t>(1, classes.size())));
+      options.Jobs > 0 ? options.Jobs : ProcessorCount(), std::max<size_t>(1, classes.size())));
   RunClasses(classes, options, jobs);
 
-  // What each class said, in the order given, whatever order they ran in.
+  // The school takes the classes that completed the test most of them took.
   const std::optional<size_t> common = CommonTest(classes);
   std::vector<ClassFigures> school_classes;
-  bool left_out = false;
-  for (const Class& c : classes) {
-    if (!c.Messages.empty()) errors << "vodeza-cli: the class " << Shown(c) << ":\n" << c.Messages;
-    const auto leave_out = [&](std::string reason) {
-      left_out = true;
-      if (options.OnClassLeftOut) options.OnClassLeftOut({c.Name, c.DataFile, std::move(reason)});
-    };
-    if (!c.Figures) {
-      errors << "vodeza-cli: the class " << Shown(c)
-             << " is left out of the school: its run did not complete\n";
-      leave_out(c.ChineseReason);
-    } else if (!SameTest(*c.Figures, *classes[*common].Figures)) {
-      errors << "vodeza-cli: the class " << Shown(c)
-             << " is left out of the school: its item count or key differs from that of "
-             << Shown(classes[*common]) << '\n';
-      leave_out("題數或答案與 " + classes[*common].Name + " 班不同");
-    } else {
+  for (Class& c : classes) {
+    if (!c.Figures) continue;
+    const Class& first = classes[*common];
+    if (SameTest(*c.Figures, *first.Figures)) {
+      c.Run.InSchool = true;
       school_classes.push_back(*c.Figures);
+    } else {
+      c.Run.Error = RunError("its item count or key differs from that of " + English(first.Run),
+                             ErrorKind::kInput, {}, "題數或答案與 " + first.Run.Name + " 班不同");
     }
+  }
+  BatchResult result;
+  for (Class& c : classes) {
+    if (!c.Run.InSchool) result.ExitStatus = kExitRunError;
+    result.Classes.push_back(std::move(c.Run));
   }
 
   const School school = SchoolOf(std::move(school_classes));
@@ -231,10 +229,11 @@ int Batch(const BatchOptions& options) {
     WriteOutputFile(options.OutputFolder / kItemsTable, SchoolItemsCsv(school));
     WriteOutputFile(options.OutputFolder / kSchoolPage, SchoolHtml(school));
   } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the school's files: " << e.what() << '\n';
-    return kExitUsage;
+    result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
+                                 "無法寫入全校的統計檔：" + Utf8Reason(e.what()));
+    result.ExitStatus = kExitUsage;
   }
-  return left_out ? kExitRunError : kExitOk;
+  return result;
 }
 
 }  // namespace vodeza

@@ -3,51 +3,71 @@
 // tables and page over the classes that completed and share the test.
 //
 // The command line and the window's 批次分析 both run it, so it sits below
-// both faces.
+// both faces. It only writes files: what became of each class, and why a
+// class was left out of the school or the batch refused, come back as values,
+// each error with its English text for the command line and its Chinese text
+// for the window.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "outputs/analyze_file.h"
+#include "base/errors.h"
+#include "input/run_result.h"
 
 namespace vodeza {
-
-// A class the school leaves out, and why, in Chinese (UTF-8), as the window
-// tells it.
-struct ClassLeftOut {
-  std::string Name;
-  std::filesystem::path DataFile;
-  std::string Reason;
-};
 
 struct BatchOptions {
   std::vector<std::filesystem::path> DataFiles;  // one class each
   std::filesystem::path OutputFolder;
   bool Html = false;  // each class's HTML report
   bool Json = false;  // each class's JSON document
-  unsigned Jobs = 0;  // classes run at once; 0: one per core
+  unsigned Jobs = 0;  // classes run at once; 0: one per processor
   // Called as each class is done, from the thread that ran it, one call at
-  // a time. Without it a terminal's standard error counts the classes done.
+  // a time.
   std::function<void(size_t done, size_t total)> OnClassDone;
-  // Where the classes' messages and the reasons a class was left out go;
-  // standard error when null.
-  std::ostream* Messages = nullptr;
-  // Called for each class left out of the school, in the order given, after
-  // every class has run.
-  std::function<void(const ClassLeftOut&)> OnClassLeftOut;
+};
+
+// What became of one class.
+struct ClassRun {
+  std::string Name;  // UTF-8: its data file's name without the extension
+  std::filesystem::path DataFile;
+  RunOutcome Outcome = RunOutcome::kCancelled;  // how its run ended
+  int Status = kExitOk;                         // the exit status `analyze` gives it
+  bool InSchool = false;
+  // Why it is left out of the school: the error its run ended in, or that it
+  // took another test than the school's. Nothing for a class in the school.
+  std::optional<RunError> Error;
+  // What `analyze` says on standard error about this class (English), for
+  // the command line.
+  std::string Messages;
+
+  // Whether its run completed and wrote its files: a class that did and is
+  // left out took another test.
+  bool Completed() const { return Status == kExitOk && Outcome == RunOutcome::kCompleted; }
+};
+
+struct BatchResult {
+  // Every class in the order given; none when the batch was refused before
+  // any class ran.
+  std::vector<ClassRun> Classes;
+  // Why the batch was refused (two classes whose files would overwrite each
+  // other or a data file, a folder that cannot be made; nothing was analysed)
+  // or why the school's files were not written.
+  std::optional<RunError> Failure;
+  // As `vodeza-cli batch` exits: kExitUsage for a failure, kExitRunError
+  // when a class was left out of the school, else kExitOk.
+  int ExitStatus = kExitOk;
 };
 
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,
-// NAME.gds where the two-way table is offered, NAME.json with Json, and the
-// school's classes.csv, items.csv and school.html over the classes that
-// completed and share the test. kExitUsage when two classes would write the
-// same files or the folder cannot be made (nothing is analysed), or when a
-// school file cannot be written; kExitRunError when a class was left out.
-int Batch(const BatchOptions& options);
+// NAME.gds where the two-way table is offered, NAME.json with Json, NAME.html
+// with Html, and the school's classes.csv, items.csv and school.html over the
+// classes that completed and share the test most of them took.
+BatchResult Batch(const BatchOptions& options);
 
 }  // namespace vodeza

@@ -1,12 +1,12 @@
 #include "web/web_run.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "base/text.h"
 #include "chart/chart_picture.h"
 #include "export/result_json.h"
+#include "input/import_texts.h"
 #include "input/table_reader.h"
 #include "report/printed_pages.h"
 
@@ -63,34 +63,9 @@ std::string Utf8CrLf(const Lines& lines) {
   return JoinCrLf(utf8);
 }
 
-// Columns as the import dialog's fields show them: "D-M" for a run, else the
-// letters joined by commas.
-std::string ColumnList(const std::vector<int>& columns) {
-  if (columns.empty()) return {};
-  const bool run = columns.back() - columns.front() + 1 == static_cast<int>(columns.size()) &&
-                   std::is_sorted(columns.begin(), columns.end());
-  if (run && columns.size() > 1) {
-    return ColumnLetters(columns.front()) + "-" + ColumnLetters(columns.back());
-  }
-  std::string letters;
-  for (const int c : columns) {
-    if (!letters.empty()) letters += ',';
-    letters += ColumnLetters(c);
-  }
-  return letters;
-}
-
-// The dialog's line telling what the import reads.
-std::string LayoutText(const TableLayout& layout) {
-  std::string text =
-      "學號欄 " + ColumnList(layout.IdColumns) + "；作答欄 " + ColumnList(layout.ResponseColumns);
-  if (layout.CriterionColumn) text += "；效標欄 " + ColumnLetters(layout.CriterionColumn);
-  if (layout.KeyRow) text += "；答案在第 " + std::to_string(layout.KeyRow) + " 列";
-  text += layout.HeaderRow ? "；第 1 列為標題" : "；無標題列";
-  return text;
-}
-
-std::string ImportProblem(const std::string& text) {
+// The import dialog's messages when the table cannot become a data file:
+// `text` says why, in the teacher's words.
+std::string ImportProblemMessages(const std::string& text) {
   return "{\"ok\":false,\"status\":" + JsonString(text) + "}";
 }
 
@@ -164,29 +139,24 @@ WebImport ImportInPage(const WebImportRequest& request) {
   Table table;
   try {
     table = ReadTable(request.TableBytes, InputEncoding::kAuto);
-  } catch (const TableError& e) {
-    page.Messages = ImportProblem(std::string("無法讀取表格: ") + e.what());
+  } catch (const RunError& e) {
+    page.Messages = ImportProblemMessages("無法讀取表格: " + e.ChineseMessage());
     return page;
   }
   ImportOptions options = request.Options;
-  if (options.Label.empty()) {
-    std::string name = request.FileName;
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    if (Big5Strict(name)) options.Label = name;
-  }
+  if (options.Label.empty()) options.Label = LabelOfTableFile(request.FileName);
   TableLayout layout;
   try {
     layout = DetectLayout(table, options);
     if (request.Make) page.DataBytes = ImportTable(table, options).Bytes;
-  } catch (const ImportError& e) {
+  } catch (const RunError& e) {
     page.DataBytes.clear();
-    page.Messages = ImportProblem(e.what());
+    page.Messages = ImportProblemMessages(e.ChineseMessage());
     return page;
   }
-  page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutText(layout)) +
-                  ",\"idColumns\":" + JsonString(ColumnList(layout.IdColumns)) +
-                  ",\"responseColumns\":" + JsonString(ColumnList(layout.ResponseColumns)) +
+  page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutStatus(layout)) +
+                  ",\"idColumns\":" + JsonString(ColumnLetterList(layout.IdColumns)) +
+                  ",\"responseColumns\":" + JsonString(ColumnLetterList(layout.ResponseColumns)) +
                   ",\"criterionColumn\":" +
                   JsonString(layout.CriterionColumn ? ColumnLetters(layout.CriterionColumn) : "") +
                   ",\"keyRow\":" + std::to_string(layout.KeyRow) +

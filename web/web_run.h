@@ -72,9 +72,10 @@ struct WebImportRequest {
 struct WebImport {
   std::string DataBytes;  // empty unless made
   // One JSON object: ok, status (the dialog's line telling the detected
-  // columns, or the problem when not ok), and the detected layout as the
-  // fields show it: idColumns, responseColumns, criterionColumn, keyRow,
-  // headerRow.
+  // columns, or when not ok the error's Chinese text: why the table cannot be
+  // read or become a data file, with its row and column), and the detected
+  // layout as the fields show it: idColumns, responseColumns,
+  // criterionColumn, keyRow, headerRow.
   std::string Messages;
 };
 

@@ -1,6 +1,7 @@
 // 執行 > 批次分析 without its file dialogs: the window's batch writes what
-// vodeza-cli batch writes, moves its bar to the last class and hands the
-// school's page to the browser.
+// the command line's batch writes, moves its bar to the last class, hands the
+// school's page to the browser and tells in Chinese which classes were left
+// out and why, or why nothing was written.
 #include "app/batch_dialog.h"
 
 #include <QProgressDialog>
@@ -10,14 +11,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using vodeza::testing::ReadBytes;
 
 }  // namespace
 
@@ -45,13 +45,13 @@ class BatchDialogTest : public QObject {
     QUrl opened;
     const vodeza::ClassBatchOutcome outcome =
         vodeza::RunClassBatch(&window, choice, [&](const QUrl& page) { opened = page; });
-    QCOMPARE(outcome.Status, 0);
-    QVERIFY(outcome.Messages.isEmpty());
+    QCOMPARE(outcome.Result.ExitStatus, 0);
+    QCOMPARE(vodeza::ClassBatchReport(outcome.Result), QString());
     QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString((out / "school.html").string())));
     for (const char* name : {"701.out", "702.gds", "703.out", "classes.csv", "items.csv"}) {
       QVERIFY2(fs::exists(out / name), name);
     }
-    QVERIFY(Read(out / "classes.csv").find("\n703,30,") != std::string::npos);
+    QVERIFY(ReadBytes(out / "classes.csv").find("\n703,30,") != std::string::npos);
     QVERIFY(shown >= 0);
   }
 
@@ -70,24 +70,61 @@ class BatchDialogTest : public QObject {
                         fs::path(VODEZA_EXAMPLES) / "class40.txt", broken};
     choice.OutputFolder = out / "school";
     const auto outcome = vodeza::RunClassBatch(nullptr, choice, [](const QUrl&) {});
-    QCOMPARE(outcome.Status, 1);
-    QCOMPARE(outcome.LeftOut.size(), 2);
-    QCOMPARE(outcome.LeftOut[0], QStringLiteral("class40（class40.txt）：題數或答案與 701 班不同"));
-    QCOMPARE(outcome.LeftOut[1], QStringLiteral("704（704.txt）：第 6 行第 2 題的作答不是數字"));
+    QCOMPARE(outcome.Result.ExitStatus, 1);
+    QCOMPARE(vodeza::ClassBatchReport(outcome.Result),
+             QStringLiteral("部分班級未列入全校統計：\n"
+                            "class40（class40.txt）：題數或答案與 701 班不同\n"
+                            "704（704.txt）：第 6 行第 2 題的作答不是數字"));
   }
 
-  void ClassesOfOneNameWriteNothingAndOpenNothing() {
-    const fs::path out = fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-refused";
-    fs::remove_all(out);
+  // What the window tells of a batch that failed, in its own words: never
+  // the command line's English, never an option of it.
+  void FailuresAreToldInChinese_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("told");  // the start of the message box's text
+    QTest::addColumn<bool>("ran");      // the classes ran and wrote their files
+    const QString data =
+        QString::fromStdString((fs::path(VODEZA_EXAMPLES) / "classes" / "701.txt").string());
+    QTest::newRow("two classes of one name")
+        << "one name"
+        << QStringLiteral("批次分析未執行\n701 班（%1）與 701 班（%1）同名，兩班的結果檔會互相覆蓋")
+               .arg(data)
+        << false;
+    QTest::newRow("the folder cannot be made")
+        << "folder is a file" << QStringLiteral("批次分析未執行\n無法建立存放結果的資料夾：")
+        << false;
+    QTest::newRow("the school's files cannot be written")
+        << "school table is a folder" << QStringLiteral("無法寫入全校的統計檔：") << true;
+  }
+
+  void FailuresAreToldInChinese() {
+    QFETCH(QString, failure);
+    QFETCH(QString, told);
+    QFETCH(bool, ran);
+    const fs::path base = fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-failed";
+    fs::remove_all(base);
+    fs::create_directories(base);
     const fs::path data = fs::path(VODEZA_EXAMPLES) / "classes" / "701.txt";
-    vodeza::ClassBatchChoice choice{{data, data}, out};
+    vodeza::ClassBatchChoice choice{{data}, base / "school"};
+    if (failure == QLatin1String("one name")) {
+      choice.DataFiles.push_back(data);
+    } else if (failure == QLatin1String("folder is a file")) {
+      std::ofstream(base / "file") << "not a folder\n";
+      choice.OutputFolder = base / "file" / "school";
+    } else {
+      fs::create_directories(choice.OutputFolder / "classes.csv");
+    }
     bool opened = false;
     const auto outcome =
         vodeza::RunClassBatch(nullptr, choice, [&](const QUrl&) { opened = true; });
-    QCOMPARE(outcome.Status, 2);
-    QVERIFY(outcome.Messages.contains(QStringLiteral("701")));
+    QCOMPARE(outcome.Result.ExitStatus, 2);
+    const QString report = vodeza::ClassBatchReport(outcome.Result);
+    QVERIFY2(report.startsWith(told), qPrintable(report));
+    QVERIFY2(
+        !report.contains(QStringLiteral("vodeza-cli")) && !report.contains(QStringLiteral("--")),
+        qPrintable(report));
     QVERIFY(!opened);
-    QVERIFY(!fs::exists(out));
+    QCOMPARE(fs::exists(choice.OutputFolder / "701.out"), ran);
   }
 };
 

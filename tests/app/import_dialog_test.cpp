@@ -15,20 +15,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/fmain.h"
+#include "app/main_window.h"
 #include "base/text.h"
+#include "tests/support/menu_command.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace vodeza {
 namespace {
 
-const fs::path kForm = fs::path(VODEZA_EXAMPLES) / "form.csv";
+using testing::ReadBytes;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+const fs::path kForm = fs::path(VODEZA_EXAMPLES) / "form.csv";
 
 QColor Background(const ImportDialog& dialog, int row, int column) {
   const QTableWidgetItem* item = dialog.Preview->item(row, column);
@@ -42,11 +41,12 @@ class ImportDialogTest : public QObject {
 
  private slots:
   void FileMenuOffersTheImport() {
-    TForm1 window;
-    const auto* action = window.findChild<QAction*>(QStringLiteral("Mimport"));
-    QVERIFY(action);
-    QCOMPARE(action->text(), QStringLiteral("匯入試題作答表(&I)"));
-    QVERIFY(window.Mfile->actions().contains(const_cast<QAction*>(action)));
+    MainWindow window;
+    QAction* import = testing::MenuCommand(window, QStringLiteral("匯入試題作答表(&I)"));
+    QVERIFY(testing::MenuCommand(window, QStringLiteral("檔案(&F)"))
+                ->menu()
+                ->actions()
+                .contains(import));
   }
 
   void PreviewHighlightsWhatTheImportReads() {
@@ -85,6 +85,39 @@ class ImportDialogTest : public QObject {
     dialog.grab().save(QStringLiteral(VODEZA_APP_TEST_OUTPUT "/import_dialog.png"));
   }
 
+  // Why a table cannot be read or imported, in the teacher's words with the
+  // row and the column, naming no option of the command line.
+  void SaysWhyInChinese() {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    const struct {
+      const char* file;
+      const char* table;
+      bool read;
+      QString status;
+    } cases[] = {
+        {"quote.csv", "ID,Q1\nS1,\"A\"B\n", false,
+         QStringLiteral("無法讀取表格: 第 2 列有引號沒有正確括住欄位：欄位中的引號要寫成兩個，"
+                        "整個欄位再用引號括住")},
+        {"comments.csv", "Name,Comment\nS1,hello there\nS2,what now\n", true,
+         QStringLiteral("找不到作答的欄：請指定作答欄")},
+        {"digits.csv", "1,2,3\nA,B,C\nB,C,D\n", true,
+         QStringLiteral("找不到學號的欄：請指定學號欄")},
+    };
+    for (const auto& c : cases) {
+      std::ofstream(folder / c.file, std::ios::binary) << c.table;
+      ImportDialog dialog;
+      QCOMPARE(dialog.LoadTable(folder / c.file), c.read);
+      QCOMPARE(dialog.Status->text(), c.status);
+    }
+    ImportDialog dialog;
+    QVERIFY(dialog.LoadTable(kForm));
+    dialog.Key->setText(QStringLiteral("ACBDA"));
+    dialog.CriterionColumn->setText(QStringLiteral("B"));
+    dialog.Save->click();
+    QCOMPARE(dialog.Status->text(), QStringLiteral("第 2 列 B 欄：效標「lin@school.tw」不是數字"));
+  }
+
   void SavesTheDataFileAndOffersTheRun() {
     QTemporaryDir dir;
     const fs::path out = fs::path(dir.path().toStdString()) / "form.txt";
@@ -95,7 +128,8 @@ class ImportDialogTest : public QObject {
     QVERIFY(dialog.LoadTable(kForm));
     dialog.Key->setText(QStringLiteral("AB"));
     dialog.Save->click();
-    QVERIFY(dialog.Status->text().contains(QStringLiteral("the key has 2 answers")));
+    // The teacher's words, naming no option of the command line.
+    QCOMPARE(dialog.Status->text(), QStringLiteral("答案有 2 題，作答欄卻有 5 欄"));
     QVERIFY(!fs::exists(out));
     QCOMPARE(asked, 0);
 
@@ -108,7 +142,7 @@ class ImportDialogTest : public QObject {
     QCOMPARE(asked, 1);
     QVERIFY(dialog.FileToAnalyse() == out);
     QCOMPARE(
-        QByteArray::fromStdString(Read(out)),
+        QByteArray::fromStdString(ReadBytes(out)),
         QByteArray::fromStdString(Big5("005 0 9 06 Y\r\n13241\r\n44444\r\n地理小考\r\n"
                                        "林小華13241 5\r\n陳一  12243 3\r\n王小明23141 3\r\n"
                                        "黃明  10311 2\r\n李四  13221 4\r\n張三豐31442 1\r\n")));

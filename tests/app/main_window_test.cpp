@@ -3,6 +3,8 @@
 // offer, the error message and its reason, saving, printing to a PDF file,
 // exporting the figures, the report font, recent files, drag and drop, find,
 // the editor commands and the About dialog.
+#include "app/main_window.h"
+
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -27,7 +29,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -36,22 +41,39 @@
 
 #include "app/dialogs.h"
 #include "app/editor_command.h"
-#include "app/fmain.h"
-#include "app/fmain2.h"
 #include "app/translations.h"
 #include "app/window_settings.h"
 #include "base/files.h"
-#include "base/settings.h"
 #include "base/text.h"
 #include "engine/engine.h"
+#include "tests/support/menu_command.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace vodeza {
 namespace {
 
+using testing::ReadBytes;
+using testing::WriteBytes;
+
 const QString kExamples = QStringLiteral(VODEZA_EXAMPLES);
 const QString kOutput = QStringLiteral(VODEZA_APP_TEST_OUTPUT);
+
+// The commands of the menus, as they read.
+const QString kNewFile = QStringLiteral("開啟新檔(&N)");
+const QString kOpenFile = QStringLiteral("開啟舊檔(&O)");
+const QString kSelectFile = QStringLiteral("選擇檔案(&F)");
+const QString kRecentFiles = QStringLiteral("開啟最近的檔案(&R)");
+const QString kSaveResult = QStringLiteral("儲存結果(&S)");
+const QString kPrintResult = QStringLiteral("列印結果(&P)");
+const QString kExportData = QStringLiteral("匯出資料(&J)");
+const QString kExportHtml = QStringLiteral("匯出報告 (HTML)(&H)");
+const QString kOpenChart = QStringLiteral("開啟圖檔(&O)");
+const QString kLeaveRun = QStringLiteral("離開執行(&X)");
+const QString kFind = QStringLiteral("尋找(&I)...");
+const QString kFindNext = QStringLiteral("找下一個(&N)");
+const QString kAbout = QStringLiteral("關於我們(&A)");
 
 // Answers the window's dialogs from a script and records what they showed.
 class ScriptedDialogs : public Dialogs {
@@ -74,6 +96,9 @@ class ScriptedDialogs : public Dialogs {
   QStringList Questions;  // "caption|text"
   QStringList Errors;
   QStringList ModalTitles;
+  QStringList ModalLines;    // the texts of the last modal dialog, top to bottom
+  QStringList UnfitLines;    // texts of it that do not fit whole in the dialog
+  bool ModalClosed = false;  // its button closed it
   int GraphDataDialogs = 0;
   std::vector<PageRange> PrintPresets;
   QStringList PrintTitles;
@@ -111,7 +136,27 @@ class ScriptedDialogs : public Dialogs {
     Box();
     Errors << text;
   }
-  void ShowModal(QDialog& dialog) override { ModalTitles << dialog.windowTitle(); }
+  // Shows the dialog, reads it as the user would and presses its button.
+  void ShowModal(QDialog& dialog) override {
+    ModalTitles << dialog.windowTitle();
+    dialog.show();
+    QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    std::sort(labels.begin(), labels.end(),
+              [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+    ModalLines.clear();
+    UnfitLines.clear();
+    for (const QLabel* label : labels) {
+      ModalLines << label->text();
+      const bool inside = dialog.rect().contains(label->geometry());
+      if (!inside || label->sizeHint().width() > label->width()) UnfitLines << label->text();
+    }
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    if (buttons.size() == 1) {
+      ModalLines << QStringLiteral("[") + buttons.constFirst()->text() + QStringLiteral("]");
+      buttons.constFirst()->click();
+    }
+    ModalClosed = !dialog.isVisible();
+  }
   std::optional<QString> AskFindText(const QString& previous) override {
     FindOffers << previous;
     return FindText;
@@ -133,44 +178,50 @@ class RecordingStarter : public ProgramStarter {
 struct Window {
   ScriptedDialogs* Dialogs = nullptr;
   RecordingStarter* Starter = nullptr;
-  std::unique_ptr<TForm1> Form;
+  std::unique_ptr<MainWindow> Main;
 
   Window() {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     auto starter = std::make_unique<RecordingStarter>();
     Dialogs = dialogs.get();
     Starter = starter.get();
-    Form = std::make_unique<TForm1>(std::move(dialogs), std::move(starter));
-    Form->show();
-    exposed = QTest::qWaitForWindowExposed(Form.get());
+    Main = std::make_unique<MainWindow>(std::move(dialogs), std::move(starter));
+    Main->show();
+    exposed = QTest::qWaitForWindowExposed(Main.get());
   }
   bool exposed = false;
+
+  // The menu command that reads `caption`.
+  QAction* Command(const QString& caption) const { return testing::MenuCommand(*Main, caption); }
+  void Trigger(const QString& caption) const { Command(caption)->trigger(); }
 
   // Run > Select file on `file`; nothing: the dialog is cancelled.
   void Run(std::optional<fs::path> file, bool answer_yes = false) {
     Dialogs->DataFile = std::move(file);
     Dialogs->AnswerYes = answer_yes;
-    Form->Mspselect->trigger();
+    Trigger(kSelectFile);
   }
 };
 
 fs::path Example(const char* name) { return ToPath(kExamples + QLatin1Char('/') + name); }
 
 // The window's state as the user sees it, in one line.
-QString StateOf(const TForm1& form) {
-  const bool commands = form.Mspsave->isEnabled();
-  if (form.Mspprint->isEnabled() != commands || form.Mspexport->isEnabled() != commands ||
-      form.Msphtml->isEnabled() != commands || form.Mspexit->isEnabled() != commands) {
-    return QStringLiteral("report commands disagree");
+QString StateOf(const MainWindow& window) {
+  const auto enabled = [&](const QString& caption) {
+    return testing::MenuCommand(window, caption)->isEnabled();
+  };
+  const bool commands = enabled(kSaveResult);
+  for (const QString& caption : {kPrintResult, kExportData, kExportHtml, kLeaveRun}) {
+    if (enabled(caption) != commands) return QStringLiteral("report commands disagree");
   }
-  if (!form.Mspselect->isEnabled() || !form.Mspgraph->isEnabled()) {
+  if (!enabled(kSelectFile) || !enabled(kOpenChart)) {
     return QStringLiteral("Select file or Open chart disabled");
   }
-  QString state =
-      form.Eview->isVisible() ? QStringLiteral("view shown") : QStringLiteral("view hidden");
-  state += form.Eview->toPlainText().isEmpty() ? QStringLiteral(" empty") : QStringLiteral(" full");
-  state += form.ProgressBar1->isVisible()
-               ? QStringLiteral(", bar at %1").arg(form.ProgressBar1->value())
+  const QPlainTextEdit& view = *window.ReportView;
+  QString state = view.isVisible() ? QStringLiteral("view shown") : QStringLiteral("view hidden");
+  state += view.toPlainText().isEmpty() ? QStringLiteral(" empty") : QStringLiteral(" full");
+  state += window.ProgressBar->isVisible()
+               ? QStringLiteral(", bar at %1").arg(window.ProgressBar->value())
                : QStringLiteral(", bar hidden");
   state += commands ? QStringLiteral(", commands on") : QStringLiteral(", commands off");
   return state;
@@ -187,10 +238,6 @@ QByteArray ReadAll(const fs::path& path) {
   QFile file(ToQString(path));
   if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
   return file.readAll();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Data files that end a run early or in the error path, written into `dir`.
@@ -275,45 +322,34 @@ class MainWindowTest : public QObject {
 
 void MainWindowTest::startsIdleWithTheMenuAndCaption() {
   Window w;
-  TForm1& form = *w.Form;
-  QCOMPARE(form.windowTitle(), QStringLiteral("VODEZA for WINDOWS程式2.0版"));
-  QCOMPARE(StateOf(form), QStringLiteral("view hidden empty, bar hidden, commands off"));
-
-  QStringList menu;
-  for (QAction* top : form.menuBar()->actions()) {
-    menu << top->menu()->objectName() + QLatin1Char(' ') + top->text();
-    for (QAction* item : top->menu()->actions()) {
-      const QString name = item->menu() ? item->menu()->objectName() : item->objectName();
-      menu << QStringLiteral("  ") + name + QLatin1Char(' ') +
-                  (item->isSeparator() ? QStringLiteral("-") : item->text());
-    }
-  }
+  QCOMPARE(w.Main->windowTitle(), QStringLiteral("VODEZA for WINDOWS程式2.0版"));
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view hidden empty, bar hidden, commands off"));
   const QStringList expected = {
-      "Mfile 檔案(&F)",
-      "  Mnew 開啟新檔(&N)",
-      "  Mopen 開啟舊檔(&O)",
-      "  Mimport 匯入試題作答表(&I)",
-      "  N3 -",
-      "  Msetup 列印設定(&S)",
-      "  N1 -",
-      "  Mexit 離開系統(&E)",
-      "Mcalc 執行(&E)",
-      "  Mspselect 選擇檔案(&F)",
-      "  Mrecent 開啟最近的檔案(&R)",
-      "  Mspbatch 批次分析(&B)",
-      "  Mspsave 儲存結果(&S)",
-      "  Mspprint 列印結果(&P)",
-      "  Mspexport 匯出資料(&J)",
-      "  Msphtml 匯出報告 (HTML)(&H)",
-      "  Mspgraph 開啟圖檔(&O)",
-      "  Mspexit 離開執行(&X)",
-      "  FindSeparator -",
-      "  Mfind 尋找(&I)...",
-      "  Mfindnext 找下一個(&N)",
-      "T1 其他(&T)",
-      "  Mabout 關於我們(&A)",
+      "檔案(&F)",
+      "  開啟新檔(&N)",
+      "  開啟舊檔(&O)",
+      "  匯入試題作答表(&I)",
+      "  -",
+      "  列印設定(&S)",
+      "  -",
+      "  離開系統(&E)",
+      "執行(&E)",
+      "  選擇檔案(&F)",
+      "  開啟最近的檔案(&R) >",
+      "  批次分析(&B)",
+      "  儲存結果(&S)",
+      "  列印結果(&P)",
+      "  匯出資料(&J)",
+      "  匯出報告 (HTML)(&H)",
+      "  開啟圖檔(&O)",
+      "  離開執行(&X)",
+      "  -",
+      "  尋找(&I)...",
+      "  找下一個(&N)",
+      "其他(&T)",
+      "  關於我們(&A)",
   };
-  QCOMPARE(menu, expected);
+  QCOMPARE(testing::MenuOutline(*w.Main), expected);
 }
 
 void MainWindowTest::runEndsInItsState_data() {
@@ -363,9 +399,9 @@ void MainWindowTest::runEndsInItsState() {
   Lines earlier;
   if (afterReport) {
     w.Run(Example("unit5.txt"));
-    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+    QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
     w.Dialogs->Questions.clear();
-    earlier = w.Form->Report();
+    earlier = w.Main->Report();
   }
   std::optional<fs::path> path;
   if (file.endsWith(QLatin1String(".txt"))) {
@@ -375,15 +411,15 @@ void MainWindowTest::runEndsInItsState() {
   }
   w.Run(path);
 
-  QCOMPARE(StateOf(*w.Form), state);
+  QCOMPARE(StateOf(*w.Main), state);
   if (reportLines >= 0) {
-    QCOMPARE(w.Form->Report().size(), size_t(reportLines));
+    QCOMPARE(w.Main->Report().size(), size_t(reportLines));
   } else if (reportLines == -2) {
-    QCOMPARE(w.Form->Report(), earlier);
+    QCOMPARE(w.Main->Report(), earlier);
   } else {
-    QVERIFY(w.Form->Report().size() > 100);
+    QVERIFY(w.Main->Report().size() > 100);
   }
-  QCOMPARE(w.Form->Eview->toPlainText(), ReportText(w.Form->Report()));
+  QCOMPARE(w.Main->ReportView->toPlainText(), ReportText(w.Main->Report()));
   QCOMPARE(w.Dialogs->Messages + w.Dialogs->Questions, messages);
   if (error == QLatin1String("*")) {
     QCOMPARE(w.Dialogs->Errors.size(), 1);
@@ -395,16 +431,16 @@ void MainWindowTest::runEndsInItsState() {
 void MainWindowTest::leaveRunReturnsToIdle() {
   Window w;
   w.Run(Example("sp4.txt"));
-  const Lines graph_data = w.Form->Gdata();
+  const Lines graph_data = w.Main->GraphData();
   QVERIFY(!graph_data.empty());
 
-  w.Form->Mspexit->trigger();
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view hidden empty, bar hidden, commands off"));
-  QVERIFY(w.Form->Report().empty());
-  QCOMPARE(w.Form->Gdata(), graph_data);  // kept until the next run
+  w.Trigger(kLeaveRun);
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view hidden empty, bar hidden, commands off"));
+  QVERIFY(w.Main->Report().empty());
+  QCOMPARE(w.Main->GraphData(), graph_data);  // kept until the next run
 
   w.Run(Example("unit5.txt"));
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
 }
 
 void MainWindowTest::progressBarIsPaintedAtEveryPoint() {
@@ -425,8 +461,8 @@ void MainWindowTest::progressBarIsPaintedAtEveryPoint() {
   };
   Window w;
   QVERIFY(w.exposed);
-  PaintWatch watch(w.Form->ProgressBar1);
-  w.Form->ProgressBar1->installEventFilter(&watch);
+  PaintWatch watch(w.Main->ProgressBar);
+  w.Main->ProgressBar->installEventFilter(&watch);
   w.Run(Example("class40.txt"));
   const QList<int> points = {1,  10, 20, 25, 30, 35, 40, 45, 50, 60,
                              65, 70, 75, 80, 85, 90, 95, 97, 100};
@@ -458,10 +494,10 @@ void MainWindowTest::graphDataOffer() {
   QCOMPARE(w.Dialogs->Questions, QStringList{"Dialog|是否要儲存學生與試題雙向表"});
   QCOMPARE(w.Dialogs->GraphDataDialogs, saveDialogs);
   QCOMPARE(fs::exists(gds), written);
-  if (written) QCOMPARE(ReadAll(gds), QByteArray::fromStdString(JoinCrLf(w.Form->Gdata())));
+  if (written) QCOMPARE(ReadAll(gds), QByteArray::fromStdString(JoinCrLf(w.Main->GraphData())));
   QVERIFY(w.Dialogs->Messages.isEmpty());
   QVERIFY(w.Dialogs->Errors.isEmpty());
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
 }
 
 void MainWindowTest::partialReportOfTheErrorPathCanBeSaved() {
@@ -472,9 +508,9 @@ void MainWindowTest::partialReportOfTheErrorPathCanBeSaved() {
 
   const fs::path out = ToPath(dir.filePath(QStringLiteral("partial.out")));
   w.Dialogs->ReportFile = out;
-  w.Form->Mspsave->trigger();
+  w.Trigger(kSaveResult);
   const QByteArray saved = ReadAll(out);
-  QCOMPARE(saved, QByteArray::fromStdString(JoinCrLf(w.Form->Report())));
+  QCOMPARE(saved, QByteArray::fromStdString(JoinCrLf(w.Main->Report())));
   QCOMPARE(saved.count("\r\n"), 28);
   QVERIFY(saved.endsWith(Big5("總題數:abc").append("\r\n").c_str()));
 }
@@ -486,16 +522,16 @@ void MainWindowTest::savingTwiceReplacesTheFile() {
   Window w;
   w.Dialogs->ReportFile = out;
   w.Run(Example("class40.txt"));
-  w.Form->Mspsave->trigger();
+  w.Trigger(kSaveResult);
   const QByteArray first = ReadAll(out);
 
   w.Run(Example("sp4.txt"));
-  w.Form->Mspsave->trigger();
+  w.Trigger(kSaveResult);
   const QByteArray second = ReadAll(out);
 
   QVERIFY(first != second);
-  QCOMPARE(second, QByteArray::fromStdString(JoinCrLf(w.Form->Report())));
-  QCOMPARE(size_t(second.count("\r\n")), w.Form->Report().size());
+  QCOMPARE(second, QByteArray::fromStdString(JoinCrLf(w.Main->Report())));
+  QCOMPARE(size_t(second.count("\r\n")), w.Main->Report().size());
   QCOMPARE(second.count('\n'), second.count("\r\n"));
   QVERIFY(w.Dialogs->Errors.isEmpty());
   QCOMPARE(Leftovers(ToPath(dir.path())), QStringList{});
@@ -528,17 +564,17 @@ void MainWindowTest::failedSaveLeavesTheOldFileWhole() {
     small.rlim_cur = 1024;
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    w.Form->Mspsave->trigger();
+    w.Trigger(kSaveResult);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
   } else if (failure == QLatin1String("parent is a file")) {
     w.Dialogs->ReportFile = out / "report.out";
-    w.Form->Mspsave->trigger();
+    w.Trigger(kSaveResult);
   } else {
     // Its folder would take a new file, but the file is the user's to protect.
     if (geteuid() == 0) QSKIP("file permissions do not bind root");
     fs::permissions(out, fs::perms::owner_read);
-    w.Form->Mspsave->trigger();
+    w.Trigger(kSaveResult);
     QVERIFY2(w.Dialogs->Errors.value(0).contains(QString::fromStdString(out.string())),
              qPrintable(w.Dialogs->Errors.value(0)));
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
@@ -548,7 +584,7 @@ void MainWindowTest::failedSaveLeavesTheOldFileWhole() {
   QVERIFY(w.Dialogs->Errors.constFirst().startsWith(QStringLiteral("無法儲存結果檔")));
   QCOMPARE(ReadAll(folder / "report.out"), QByteArray::fromStdString(old));
   QCOMPARE(Leftovers(folder), QStringList{});
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
 }
 
 void MainWindowTest::printsNumberedPagesToPdf_data() {
@@ -564,10 +600,10 @@ void MainWindowTest::printsNumberedPagesToPdf() {
   QTemporaryDir dir;
   Window w;
   w.Run(Example("class40.txt"));
-  const Lines& report = w.Form->Report();
+  const Lines& report = w.Main->Report();
   w.Dialogs->PdfFile = dir.filePath(QStringLiteral("report.pdf"));
   if (from != 0) w.Dialogs->PrintPages = PageRange{from, to};
-  w.Form->Mspprint->trigger();
+  w.Trigger(kPrintResult);
 
   QCOMPARE(w.Dialogs->PrintPresets.size(), size_t(1));
   QCOMPARE(w.Dialogs->PrintPresets[0].To, int(report.size() / 48 + 1));
@@ -604,8 +640,7 @@ void MainWindowTest::printsNumberedPagesToPdf() {
 void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   QTemporaryDir dir;
   const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("class40-utf8.txt")));
-  std::ifstream in(Example("class40.txt"), std::ios::binary);
-  WriteBytes(utf8, ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+  WriteBytes(utf8, ToUtf8(ReadBytes(Example("class40.txt"))));
 
   Window w;
   QByteArray exported[2];
@@ -614,9 +649,9 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   for (int i = 0; i < 2; ++i) {
     w.Run(files[i]);
     w.Dialogs->ExportFile = ToPath(dir.filePath(QStringLiteral("run%1.json").arg(i)));
-    w.Form->Mspexport->trigger();
+    w.Trigger(kExportData);
     exported[i] = ReadAll(*w.Dialogs->ExportFile);
-    reports[i] = w.Form->Report();
+    reports[i] = w.Main->Report();
   }
   QCOMPARE(exported[1], exported[0]);
   QCOMPARE(Lines(reports[1].begin() + 2, reports[1].end()),
@@ -629,7 +664,7 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
 
   // The HTML report of the same run, dated as the report, opened in the browser.
   w.Dialogs->HtmlFile = ToPath(dir.filePath(QStringLiteral("run.html")));
-  w.Form->Msphtml->trigger();
+  w.Trigger(kExportHtml);
   const QString page = QString::fromUtf8(ReadAll(*w.Dialogs->HtmlFile));
   QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
   QVERIFY(page.contains(QStringLiteral("國中數學第一次段考")));
@@ -639,18 +674,19 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
 
   // A cancelled dialog shows nothing; after Leave run there is nothing to export.
   w.Dialogs->HtmlFile.reset();
-  w.Form->Msphtml->trigger();
+  w.Trigger(kExportHtml);
   QCOMPARE(w.Dialogs->Browsed.size(), size_t{1});
   w.Dialogs->ExportFile.reset();
-  w.Form->Mspexport->trigger();
+  w.Trigger(kExportData);
   QVERIFY(w.Dialogs->Errors.isEmpty());
-  w.Form->Mspexit->trigger();
-  QVERIFY(!w.Form->Mspexport->isEnabled());
-  QVERIFY(!w.Form->Msphtml->isEnabled());
+  w.Trigger(kLeaveRun);
+  QVERIFY(!w.Command(kExportData)->isEnabled());
+  QVERIFY(!w.Command(kExportHtml)->isEnabled());
 }
 
 // A file converted from UTF-8, or one that could be read either way, leaves a
-// line in the status bar until the next run; a plain Big5 file none.
+// line in the status bar until the next run, in the window's words (the
+// window has no option to name); a plain Big5 file none.
 void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
   QTemporaryDir dir;
   const fs::path utf8 = ToPath(dir.filePath(QStringLiteral("utf8.txt")));
@@ -666,26 +702,23 @@ void MainWindowTest::statusBarTellsHowTheDataFileWasRead() {
     QString notice;
   } runs[] = {
       {Example("class40.txt"), ""},
-      {utf8, "read as UTF-8"},
-      {lookalike, "read as Big5"},
+      {utf8, "資料檔以 UTF-8 讀入並轉成 Big5"},
+      {lookalike,
+       "資料檔以 Big5 讀入（它也是有效的 UTF-8）；若它是 UTF-8，請存成含 BOM 的 UTF-8 再分析"},
       {Example("class40.txt"), ""},
   };
   Window w;
   for (const auto& run : runs) {
     w.Run(run.file);
-    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
-    const QString shown = w.Form->statusBar()->currentMessage();
-    if (run.notice.isEmpty()) {
-      QCOMPARE(shown, QString());
-    } else {
-      QVERIFY2(shown.contains(run.notice), qPrintable(shown));
-    }
+    QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
+    const QString shown = w.Main->statusBar()->currentMessage();
+    QCOMPARE(shown, run.notice);
   }
 }
 
 void MainWindowTest::reportFontIsTwoColumnsPerChineseCharacter() {
   Window w;
-  const QFont font = w.Form->Eview->font();
+  const QFont font = w.Main->ReportView->font();
   QCOMPARE(QFontInfo(font).pixelSize(), 16);
   QVERIFY2(QStringList({"AR PL UMing TW MBE", "AR PL UMing TW", "Noto Sans Mono CJK TC"})
                .contains(QFontInfo(font).family()),
@@ -701,32 +734,58 @@ void MainWindowTest::reportFontIsTwoColumnsPerChineseCharacter() {
 
 void MainWindowTest::screenshotAfterARun() {
   Window w;
-  w.Form->resize(1000, 700);
+  w.Main->resize(1000, 700);
   w.Run(Example("class40.txt"));
-  const QPixmap shot = w.Form->grab();
+  const QPixmap shot = w.Main->grab();
   const QString path = kOutput + QStringLiteral("/main_window_class40.png");
   QVERIFY(shot.save(path));
   const QImage image = shot.toImage();
-  QCOMPARE(image.size(), w.Form->size() * image.devicePixelRatio());
-  // The report is drawn: the view's area holds more than its background colour.
-  const QImage view = w.Form->Eview->viewport()->grab().toImage();
-  const QRgb background = view.pixel(view.width() - 1, view.height() - 1);
-  int drawn = 0;
-  for (int y = 0; y < view.height(); y += 2) {
-    for (int x = 0; x < view.width(); x += 2) drawn += view.pixel(x, y) != background;
+  QCOMPARE(image.size(), w.Main->size() * image.devicePixelRatio());
+
+  // The view shows the report from its first line, one report line to a row
+  // of text, each drawn in the report face to its last character and no
+  // further: ink reaches the width its text takes, within one character.
+  const QPlainTextEdit& view = *w.Main->ReportView;
+  const QImage shown = view.viewport()->grab().toImage();
+  const double scale = shown.devicePixelRatio();
+  const QRgb background = view.palette().color(QPalette::Base).rgb();
+  const QFontMetrics metrics(view.font());
+  const int character = metrics.horizontalAdvance(QStringLiteral("中"));
+  const Lines& report = w.Main->Report();
+  int rows = 0;
+  for (int line = 0; line < static_cast<int>(report.size()); ++line) {
+    const QRect at = view.cursorRect(QTextCursor(view.document()->findBlockByNumber(line)));
+    if (at.bottom() >= view.viewport()->height()) break;
+    QString text = QString::fromStdString(ToUtf8(report[line]));
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    const int width = metrics.horizontalAdvance(text);
+    if (at.left() + width > view.viewport()->width()) continue;  // runs past the view
+    int ink_end = at.left();  // past the rightmost drawn pixel of the row
+    for (int y = qRound(at.top() * scale); y < qRound((at.bottom() + 1) * scale); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) != background) ink_end = std::max(ink_end, qRound((x + 1) / scale));
+      }
+    }
+    QVERIFY2(ink_end <= at.left() + width + 1 && ink_end >= at.left() + width - character,
+             qPrintable(QStringLiteral("line %1 \"%2\": ink to %3, text to %4")
+                            .arg(line + 1)
+                            .arg(text)
+                            .arg(ink_end)
+                            .arg(at.left() + width)));
+    ++rows;
   }
-  QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
+  QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
 }
 
 void MainWindowTest::editorCommandsStartTheEditorWithThePathAsOneArgument() {
   const QByteArray visual = qgetenv("VISUAL");
   qputenv("VISUAL", "gedit --new-window");
   Window w;
-  w.Form->Mnew->trigger();
-  w.Form->Mopen->trigger();  // the dialog cancelled: nothing starts
+  w.Trigger(kNewFile);
+  w.Trigger(kOpenFile);  // the dialog cancelled: nothing starts
   const fs::path odd = "/tmp/a folder/it's \"data\" $1.txt";
   w.Dialogs->DataFile = odd;
-  w.Form->Mopen->trigger();
+  w.Trigger(kOpenFile);
   if (visual.isNull()) {
     qunsetenv("VISUAL");
   } else {
@@ -743,28 +802,25 @@ void MainWindowTest::editorCommandsStartTheEditorWithThePathAsOneArgument() {
 void MainWindowTest::aboutDialogAndOpenChart() {
   Window w;
   int charts = 0;
-  w.Form->ShowChartWindow = [&] { ++charts; };
-  w.Form->Mabout->trigger();
-  w.Form->Mspgraph->trigger();
+  w.Main->ShowChartWindow = [&] { ++charts; };
+  w.Trigger(kAbout);
+  w.Trigger(kOpenChart);
   w.Run(Example("sp4.txt"));
-  w.Form->Mspgraph->trigger();
-  QCOMPARE(w.Dialogs->ModalTitles, QStringList{"關於我們"});
+  w.Trigger(kOpenChart);
   QCOMPARE(charts, 2);
 
-  TForm2& about = *w.Form->Form2;
-  const auto text = [](std::string_view s) { return QString::fromUtf8(s.data(), s.size()); };
-  QCOMPARE(about.Title->text(), QStringLiteral("VODEZA for WINDOWS 程式  2.0 版"));
-  const QStringList lines = {about.ContactPhone->text(), about.ContactEmail->text(),
-                             about.SupportPhone->text(), about.SupportEmail->text(),
-                             about.WebAddress->text(),   about.Rights->text()};
-  const QStringList expected = {text(settings::kContactPhone), text(settings::kContactEmail),
-                                text(settings::kSupportPhone), text(settings::kSupportEmailLine),
-                                text(settings::kWebAddress),   text(settings::kRightsLine)};
-  QCOMPARE(lines, expected);
-  QCOMPARE(about.Bok->text(), QStringLiteral("關閉視窗"));
-  about.show();
-  about.Bok->click();
-  QVERIFY(!about.isVisible());
+  // The About dialog as the user reads it, each line whole, and its button
+  // closes it.
+  QCOMPARE(w.Dialogs->ModalTitles, QStringList{"關於我們"});
+  const QStringList about = {
+      "VODEZA for WINDOWS 程式  2.0 版",  "聯絡電話: (02) 2700-0000",
+      "聯絡信箱: contact@vodeza.example", "技術支援: (02) 2700-0001",
+      "支援信箱: support@vodeza.example", "https://vodeza.example/",
+      "2026 VODEZA 開發小組 版權所有",    "[關閉視窗]",
+  };
+  QCOMPARE(w.Dialogs->ModalLines, about);
+  QCOMPARE(w.Dialogs->UnfitLines, QStringList{});
+  QVERIFY(w.Dialogs->ModalClosed);
 }
 
 // The fault this guards against: a cancelled choice emptied the report while
@@ -775,23 +831,23 @@ void MainWindowTest::cancelledChoiceNeverSavesAnEmptyReport() {
   WriteBytes(out, "an earlier report\r\n");
   Window w;
   // Idle: nothing to save or print, even when the commands are called.
-  QVERIFY(!w.Form->Mspsave->isEnabled() && !w.Form->Mspprint->isEnabled());
+  QVERIFY(!w.Command(kSaveResult)->isEnabled() && !w.Command(kPrintResult)->isEnabled());
   w.Dialogs->ReportFile = out;
-  w.Form->MspsaveClick();
-  w.Form->MspprintClick();
+  w.Main->SaveResult();
+  w.Main->PrintResult();
   QCOMPARE(ReadAll(out), QByteArray("an earlier report\r\n"));
   QVERIFY(w.Dialogs->PrintPresets.empty());
 
   w.Run(Example("unit5.txt"));
-  const Lines report = w.Form->Report();
+  const Lines report = w.Main->Report();
   w.Run(std::nullopt);
-  QCOMPARE(w.Form->Report(), report);
-  QCOMPARE(w.Form->Eview->toPlainText(), ReportText(report));
-  w.Form->Mspsave->trigger();
+  QCOMPARE(w.Main->Report(), report);
+  QCOMPARE(w.Main->ReportView->toPlainText(), ReportText(report));
+  w.Trigger(kSaveResult);
   QCOMPARE(ReadAll(out), QByteArray::fromStdString(JoinCrLf(report)));
 
-  w.Form->Mspexit->trigger();
-  QVERIFY(!w.Form->Mspsave->isEnabled() && !w.Form->Mspprint->isEnabled());
+  w.Trigger(kLeaveRun);
+  QVERIFY(!w.Command(kSaveResult)->isEnabled() && !w.Command(kPrintResult)->isEnabled());
 }
 
 void MainWindowTest::errorMessageGivesTheReason_data() {
@@ -829,7 +885,7 @@ void MainWindowTest::errorMessageGivesTheReason() {
   if (readable) {
     QCOMPARE(w.Dialogs->Errors, QStringList{QString::fromStdString(RunErrorMessage()) +
                                             QStringLiteral("\n\n原因:") + reason});
-    QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+    QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
   } else {
     QCOMPARE(w.Dialogs->Errors, QStringList{reason});
   }
@@ -847,28 +903,28 @@ void MainWindowTest::viewStaysPutWhileAMessageBoxIsOpen() {
   Window w;
   QVERIFY(w.exposed);
   // Tall enough for the header: the view then follows the growing report.
-  w.Form->resize(900, 1400);
+  w.Main->resize(900, 1400);
   QList<int> at_box;
   w.Dialogs->WhileBoxIsOpen = [&] {
     QApplication::processEvents();
-    at_box << w.Form->Eview->verticalScrollBar()->value();
+    at_box << w.Main->ReportView->verticalScrollBar()->value();
   };
   w.Run(file.endsWith(QLatin1String(".txt")) ? Example(file.toUtf8().constData())
                                              : MakeDataFile(dir, file));
   QApplication::processEvents();
   QCOMPARE(at_box.size(), 1);
-  QCOMPARE(at_box.constFirst(), w.Form->Eview->verticalScrollBar()->value());
+  QCOMPARE(at_box.constFirst(), w.Main->ReportView->verticalScrollBar()->value());
 }
 
 void MainWindowTest::ctrlHomeAndCtrlEndReachTheEnds() {
   Window w;
   w.Run(Example("class40.txt"));
-  QScrollBar* bar = w.Form->Eview->verticalScrollBar();
+  QScrollBar* bar = w.Main->ReportView->verticalScrollBar();
   QVERIFY(bar->maximum() > 0);
   QCOMPARE(bar->value(), 0);
-  QTest::keyClick(w.Form->Eview, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(w.Main->ReportView, Qt::Key_End, Qt::ControlModifier);
   QCOMPARE(bar->value(), bar->maximum());
-  QTest::keyClick(w.Form->Eview, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(w.Main->ReportView, Qt::Key_Home, Qt::ControlModifier);
   QCOMPARE(bar->value(), 0);
 }
 
@@ -884,35 +940,35 @@ void MainWindowTest::findsInTheReport() {
   QList<int> found;  // the block of each match, in turn
   auto find = [&](QAction* action) {
     action->trigger();
-    cursor = w.Form->Eview->textCursor();
+    cursor = w.Main->ReportView->textCursor();
     found << (cursor.hasSelection() ? cursor.blockNumber() : -1);
   };
   w.Dialogs->FindText = id;
-  find(w.Form->Mfind);
+  find(w.Command(kFind));
   QCOMPARE(cursor.selectedText(), id);
   int matches = 0;
-  for (const auto& line : w.Form->Report())
+  for (const auto& line : w.Main->Report())
     matches += ToUtf8(line).find(id.toStdString()) != std::string::npos;
   QVERIFY(matches >= 2);
-  for (int i = 1; i < matches; ++i) find(w.Form->Mfindnext);
+  for (int i = 1; i < matches; ++i) find(w.Command(kFindNext));
   for (int i = 1; i < matches; ++i) QVERIFY(found[i] > found[i - 1]);
-  find(w.Form->Mfindnext);  // from the top again
+  find(w.Command(kFindNext));  // from the top again
   QCOMPARE(found.constLast(), found.constFirst());
   QCOMPARE(w.Dialogs->FindOffers, QStringList{QString()});
 
   // Not found: the selection stays, the status bar says so.
   w.Dialogs->FindText = QStringLiteral("不在報表中");
-  find(w.Form->Mfind);
+  find(w.Command(kFind));
   QCOMPARE(cursor.selectedText(), id);
-  QVERIFY(w.Form->statusBar()->currentMessage().contains(QStringLiteral("找不到「不在報表中」")));
+  QVERIFY(w.Main->statusBar()->currentMessage().contains(QStringLiteral("找不到「不在報表中」")));
   QCOMPARE(w.Dialogs->FindOffers.constLast(), id);
 
   // A cancelled find changes nothing; Ctrl+F and F3 are the keys.
   w.Dialogs->FindText.reset();
-  find(w.Form->Mfind);
+  find(w.Command(kFind));
   QCOMPARE(cursor.selectedText(), id);
-  QCOMPARE(w.Form->Mfind->shortcut(), QKeySequence(QKeySequence::Find));
-  QCOMPARE(w.Form->Mfindnext->shortcut(), QKeySequence(Qt::Key_F3));
+  QCOMPARE(w.Command(kFind)->shortcut(), QKeySequence(QKeySequence::Find));
+  QCOMPARE(w.Command(kFindNext)->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 void MainWindowTest::recentFilesRunAgainAndAreKept() {
@@ -920,7 +976,7 @@ void MainWindowTest::recentFilesRunAgainAndAreKept() {
   Window w;
   w.Run(Example("unit5.txt"));
   w.Run(Example("sp4.txt"));
-  QList<QAction*> recent = w.Form->Mrecent->actions();
+  QList<QAction*> recent = w.Command(kRecentFiles)->menu()->actions();
   QVERIFY(recent.size() >= 2);
   QVERIFY(recent[0]->text().endsWith(QStringLiteral("/sp4.txt")));
   QVERIFY(recent[1]->text().endsWith(QStringLiteral("/unit5.txt")));
@@ -928,13 +984,16 @@ void MainWindowTest::recentFilesRunAgainAndAreKept() {
 
   recent[1]->trigger();  // unit5.txt again, with no dialog
   w.Dialogs->DataFile.reset();
-  QVERIFY(ToUtf8(w.Form->Report().front()).ends_with("/unit5.txt"));
-  QVERIFY(w.Form->Mrecent->actions()[0]->text().endsWith(QStringLiteral("/unit5.txt")));
+  QVERIFY(ToUtf8(w.Main->Report().front()).ends_with("/unit5.txt"));
+  QVERIFY(
+      w.Command(kRecentFiles)->menu()->actions()[0]->text().endsWith(QStringLiteral("/unit5.txt")));
 
   // A window opened later offers the same files.
   Window later;
-  QCOMPARE(later.Form->Mrecent->actions().size(), w.Form->Mrecent->actions().size());
-  QCOMPARE(later.Form->Mrecent->actions()[1]->text(), w.Form->Mrecent->actions()[1]->text());
+  QCOMPARE(later.Command(kRecentFiles)->menu()->actions().size(),
+           w.Command(kRecentFiles)->menu()->actions().size());
+  QCOMPARE(later.Command(kRecentFiles)->menu()->actions()[1]->text(),
+           w.Command(kRecentFiles)->menu()->actions()[1]->text());
 }
 
 void MainWindowTest::recentFileList_data() {
@@ -990,19 +1049,19 @@ void MainWindowTest::droppedDataFileRuns() {
     QMimeData data;
     data.setUrls(urls);
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.Form.get(), &enter);
+    QApplication::sendEvent(w.Main.get(), &enter);
     if (!enter.isAccepted()) return false;
     QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.Form.get(), &dropped);
+    QApplication::sendEvent(w.Main.get(), &dropped);
     QApplication::processEvents();
     return true;
   };
   QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/class40.txt"))}));
   QVERIFY(!drop({QUrl::fromLocalFile(kExamples)}));  // a folder
-  QVERIFY(w.Form->Report().empty());
+  QVERIFY(w.Main->Report().empty());
   QVERIFY(drop({QUrl::fromLocalFile(kExamples + QStringLiteral("/unit5.txt"))}));
-  QVERIFY(ToUtf8(w.Form->Report().front()).ends_with("/unit5.txt"));
-  QCOMPARE(StateOf(*w.Form), QStringLiteral("view shown full, bar hidden, commands on"));
+  QVERIFY(ToUtf8(w.Main->Report().front()).ends_with("/unit5.txt"));
+  QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
 }
 
 void MainWindowTest::printJobCarriesTheDataFileName() {
@@ -1010,7 +1069,7 @@ void MainWindowTest::printJobCarriesTheDataFileName() {
   Window w;
   w.Run(Example("unit5.txt"));
   w.Dialogs->PdfFile = dir.filePath(QStringLiteral("report.pdf"));
-  w.Form->Mspprint->trigger();
+  w.Trigger(kPrintResult);
   QCOMPARE(w.Dialogs->PrintTitles, QStringList{"unit5.txt"});
   QProcess pdfinfo;
   pdfinfo.start(QStringLiteral("pdfinfo"), {w.Dialogs->PdfFile});
@@ -1024,16 +1083,16 @@ void MainWindowTest::statusBarSaysWhereTheFileWent() {
   QTemporaryDir dir;
   Window w;
   w.Run(Example("unit5.txt"));
-  QVERIFY(w.Form->statusBar()->currentMessage().isEmpty());
+  QVERIFY(w.Main->statusBar()->currentMessage().isEmpty());
   const fs::path out = ToPath(dir.filePath(QStringLiteral("結果.out")));
   w.Dialogs->ReportFile = out;
-  w.Form->Mspsave->trigger();
-  QCOMPARE(w.Form->statusBar()->currentMessage(), QStringLiteral("結果已儲存至 ") + ToQString(out));
+  w.Trigger(kSaveResult);
+  QCOMPARE(w.Main->statusBar()->currentMessage(), QStringLiteral("結果已儲存至 ") + ToQString(out));
   // A failed save says nothing there.
-  w.Form->statusBar()->clearMessage();
+  w.Main->statusBar()->clearMessage();
   w.Dialogs->ReportFile = out / "no" / "such.out";
-  w.Form->Mspsave->trigger();
-  QVERIFY(w.Form->statusBar()->currentMessage().isEmpty());
+  w.Trigger(kSaveResult);
+  QVERIFY(w.Main->statusBar()->currentMessage().isEmpty());
 }
 
 void MainWindowTest::yesNoQuestionsAnswerInChinese() {

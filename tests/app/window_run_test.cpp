@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/support/generated_data.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -169,7 +169,7 @@ TEST(WindowRun, EachEndShowsItsMessagesInOrder) {
        "005 0 9 04 N\r\n1\r\n4\r\nx\r\nS0\xF0\x9F\x98\x80",
        {},
        RunOutcome::kUnreadable,
-       {"begin", "notice " + EncodingNotice({.Automatic = true, .Converted = true}),
+       {"begin", "notice 資料檔以 UTF-8 讀入並轉成 Big5",
         "system error 第 5 行第 3 個字 😀 (U+1F600) 沒有 Big5 字碼"}},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 #include "base/files.h"
 #include "base/numeric.h"
 #include "base/text.h"
-#include "tests/chart/graph_lines.h"
-#include "tests/chart/recording_canvas.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/raised_error.h"
+#include "tests/support/recording_canvas.h"
 
 namespace vodeza {
 namespace {

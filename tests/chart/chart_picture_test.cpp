@@ -15,7 +15,7 @@
 #include "chart/chart_drawing.h"
 #include "chart/chart_font.h"
 #include "input/data_file.h"
-#include "tests/chart/graph_lines.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/cli.h"
 
 namespace vodeza {

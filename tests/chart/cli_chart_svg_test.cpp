@@ -12,10 +12,10 @@
 #include "chart/chart_picture.h"
 #include "chart/graph_data_file.h"
 #include "input/data_file.h"
-#include "tests/chart/graph_lines.h"
-#include "tests/chart/recording_canvas.h"
-#include "tests/chart/svg_reading.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/cli.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/svg_reading.h"
 
 namespace vodeza {
 namespace {

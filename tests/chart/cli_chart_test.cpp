@@ -8,7 +8,7 @@
 
 #include "base/files.h"
 #include "input/data_file.h"
-#include "tests/chart/graph_lines.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/cli.h"
 
 namespace vodeza {

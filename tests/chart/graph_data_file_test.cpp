@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 #include "base/numeric.h"
-#include "tests/chart/graph_lines.h"
+#include "testdata/graph_lines.h"
 #include "tests/support/raised_error.h"
 
 namespace vodeza {

@@ -1,4 +1,6 @@
 // The chart window under the offscreen platform, its dialogs scripted.
+#include "app/chart_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -14,13 +16,13 @@
 #include <filesystem>
 
 #include "app/chart_image.h"
-#include "app/fmain3.h"
 #include "base/files.h"
 #include "engine/engine.h"
 #include "input/data_file.h"
-#include "tests/chart/graph_lines.h"
-#include "tests/chart/recording_canvas.h"
-#include "tests/chart/svg_reading.h"
+#include "testdata/graph_lines.h"
+#include "tests/support/menu_command.h"
+#include "tests/support/recording_canvas.h"
+#include "tests/support/svg_reading.h"
 
 namespace vodeza {
 namespace {
@@ -29,8 +31,8 @@ namespace fs = std::filesystem;
 
 class ScriptedDialogs : public ChartWindowDialogs {
  public:
-  std::deque<std::optional<fs::path>> Opens;  // answers of OpenDialog1, in turn
-  std::deque<std::optional<fs::path>> Saves;  // answers of SaveDialog1
+  std::deque<std::optional<fs::path>> Opens;  // answers of the open dialog, in turn
+  std::deque<std::optional<fs::path>> Saves;  // answers of the save dialog
   std::deque<QString> SaveFilters;            // the filter chosen with each; the default when none
   QStringList Errors;
 
@@ -68,13 +70,42 @@ bool AllWhite(const QImage& image) {
   return true;
 }
 
-// How many pixels of `colour` lie in the rectangle.
-int Count(const QImage& image, QRect area, ChartColour colour) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) == Rgb(colour);
+// Whether any pixel of the picture is `colour`.
+bool HasColour(const QImage& image, ChartColour colour) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      if (rgb.pixel(x, y) == Rgb(colour)) return true;
+    }
   }
-  return count;
+  return false;
+}
+
+// Whether the picture shows `text` (UTF-8) with the top-left corner of its
+// cell at (x, y), in `colour`, whole and exactly as the chart's face draws it
+// alone: every pixel of the box its strokes take as on a picture holding
+// nothing else.
+bool ShowsText(const QImage& picture, int x, int y, std::string_view text, ChartColour colour) {
+  QImage alone = NewChartPicture(QSize(std::max(picture.width(), x + 12 * int(text.size())),
+                                       std::max(picture.height(), y + 24)));
+  {
+    ImageCanvas canvas(alone);
+    canvas.Text(x, y, text, colour, kChartFace);
+  }
+  QRect strokes;
+  for (int row = 0; row < alone.height(); ++row) {
+    for (int column = 0; column < alone.width(); ++column) {
+      if (alone.pixel(column, row) != qRgb(255, 255, 255)) strokes |= QRect(column, row, 1, 1);
+    }
+  }
+  if (strokes.isEmpty() || !picture.rect().contains(strokes)) return false;
+  const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+  for (int row = strokes.top(); row <= strokes.bottom(); ++row) {
+    for (int column = strokes.left(); column <= strokes.right(); ++column) {
+      if (shown.pixel(column, row) != alone.pixel(column, row)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,7 +116,7 @@ class ChartWindowTest : public QObject {
  private:
   QTemporaryDir dir_;
   ScriptedDialogs* dialogs_ = nullptr;
-  std::unique_ptr<TForm3> form_;
+  std::unique_ptr<ChartWindow> form_;
 
   fs::path Write(const char* name, const Lines& lines) {
     const fs::path path = fs::path(dir_.path().toStdString()) / name;
@@ -94,14 +125,18 @@ class ChartWindowTest : public QObject {
   }
   void Open(const fs::path& path) {
     dialogs_->Opens.push_back(path);
-    form_->MopenClick();
+    form_->OpenGraphDataFile();
   }
+  QAction* Command(const char* caption) const {
+    return testing::MenuCommand(*form_, QString::fromUtf8(caption));
+  }
+  void Trigger(const char* caption) const { Command(caption)->trigger(); }
 
  private slots:
   void init() {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     dialogs_ = dialogs.get();
-    form_ = std::make_unique<TForm3>(std::move(dialogs));
+    form_ = std::make_unique<ChartWindow>(std::move(dialogs));
     form_->show();
   }
   void cleanup() { form_.reset(); }
@@ -109,26 +144,24 @@ class ChartWindowTest : public QObject {
   void windowAndMenu() {
     QCOMPARE(form_->windowTitle(), QString("繪圖程式"));
     QVERIFY(form_->windowState() & Qt::WindowMaximized);
-    QCOMPARE(form_->Mfile->title(), QString("S-P表繪圖"));
-    QCOMPARE(form_->Mfile->actions(), (QList<QAction*>{form_->Mopen, form_->Msave, form_->Mexit}));
-    QCOMPARE(form_->Mopen->text(), QString("開啟圖檔"));
-    QCOMPARE(form_->Msave->text(), QString("儲存圖檔"));
-    QCOMPARE(form_->Mexit->text(), QString("離開圖檔"));
-    QCOMPARE(form_->Mopen->shortcut(), QKeySequence(QKeySequence::Open));
-    QCOMPARE(form_->Msave->shortcut(), QKeySequence(QKeySequence::Save));
-    QCOMPARE(form_->Mview->title(), QString("顯示"));
-    QCOMPARE(form_->Mview->actions(),
-             (QList<QAction*>{form_->Mfit, form_->Mactual, form_->Mzoomin, form_->Mzoomout}));
-    QCOMPARE(form_->Mzoomin->shortcut(), QKeySequence(QKeySequence::ZoomIn));
-    QCOMPARE(form_->Mzoomout->shortcut(), QKeySequence(QKeySequence::ZoomOut));
+    const QStringList menu = {
+        "S-P表繪圖",  "  開啟圖檔",         "  儲存圖檔", "  離開圖檔", "顯示",
+        "  符合視窗", "  實際大小 (100 %)", "  放大",     "  縮小",
+    };
+    QCOMPARE(testing::MenuOutline(*form_), menu);
+    QCOMPARE(Command("開啟圖檔")->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(Command("儲存圖檔")->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(Command("實際大小 (100 %)")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(Command("放大")->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+    QCOMPARE(Command("縮小")->shortcut(), QKeySequence(QKeySequence::ZoomOut));
   }
 
   void firstShowingMakesAWhitePictureShownAtItsSize() {
     const QImage& picture = form_->Picture();
     QCOMPARE(picture.size(), QSize(kFrameRight, kFrameBottom));
     QVERIFY(AllWhite(picture));
-    QCOMPARE(form_->Image1->size(), picture.size());
-    QCOMPARE(form_->ImageArea->widget(), form_->Image1);
+    QCOMPARE(form_->PictureView->size(), picture.size());
+    QCOMPARE(form_->PictureArea->widget(), form_->PictureView);
   }
 
   // Worked example: frame at y = 22, 70 and x = 52, 100; S and P curves.
@@ -158,21 +191,37 @@ class ChartWindowTest : public QObject {
                               .arg(p.y)
                               .arg(picture.pixel(p.x, p.y) & 0xFFFFFF, 6, 16, QChar('0'))));
     }
-    // Texts: red item numbers in the first row, blue captions and examinees.
-    QVERIFY(Count(picture, QRect(52, 10, 48, 11), kChartRed) > 0);
-    QVERIFY(Count(picture, QRect(54, 0, 48, 10), kChartBlue) > 0);   // 試題號碼
-    QVERIFY(Count(picture, QRect(16, 23, 36, 10), kChartBlue) > 0);  // S00001
-    QCOMPARE(Count(picture, QRect(16, 23, 36, 10), kChartRed), 0);
+    // Texts, one cell of 6 pixels per byte: the item numbers in red over
+    // their columns, the first examinee's ID and the captions in blue.
+    const struct {
+      int x, y;
+      const char* text;
+      ChartColour colour;
+    } texts[] = {
+        {58, 10, "2", kChartRed},
+        {70, 10, "4", kChartRed},
+        {82, 10, "1", kChartRed},
+        {94, 10, "3", kChartRed},
+        {16, 22, "S", kChartBlue},
+        {22, 22, "0", kChartBlue},
+        {46, 22, "1", kChartBlue},
+        {54, 0, "試題號碼", kChartBlue},
+        {102, 10, "總分 答對率 指標 類別", kChartBlue},
+    };
+    for (const auto& t : texts) QVERIFY2(ShowsText(picture, t.x, t.y, t.text, t.colour), t.text);
+    // Another number, or the right one in another colour, is not what shows.
+    QVERIFY(!ShowsText(picture, 58, 10, "3", kChartRed));
+    QVERIFY(!ShowsText(picture, 58, 10, "2", kChartBlue));
   }
 
   void cancellingOpenLeavesThePicture() {
     Open(Write("example.gds", testing::WorkedExampleLines()));
     const QImage before = form_->Picture().copy();
-    const Lines gdata = form_->Gdata;
+    const Lines gdata = form_->GraphData();
     dialogs_->Opens.push_back(std::nullopt);
-    form_->MopenClick();
+    form_->OpenGraphDataFile();
     QCOMPARE(form_->Picture(), before);
-    QCOMPARE(form_->Gdata, gdata);
+    QCOMPARE(form_->GraphData(), gdata);
     QVERIFY(dialogs_->Errors.isEmpty());
   }
 
@@ -201,7 +250,7 @@ class ChartWindowTest : public QObject {
         // Grid, frame and the first two S steps stayed; no P curve was reached.
         QCOMPARE(picture.pixel(400, 70), Rgb(kChartGreen));
         QCOMPARE(picture.pixel(100, 28), Rgb(kChartRed));
-        QCOMPARE(Count(picture, picture.rect(), kChartOlive), 0);
+        QVERIFY(!HasColour(picture, kChartOlive));
       }
     }
   }
@@ -219,7 +268,7 @@ class ChartWindowTest : public QObject {
       DrawChart(testing::WorkedExampleLines(), canvas);
     }
     QCOMPARE(form_->Picture().convertToFormat(QImage::Format_RGB32), expected);
-    QCOMPARE(form_->Gdata, testing::WorkedExampleLines());
+    QCOMPARE(form_->GraphData(), testing::WorkedExampleLines());
   }
 
   // N = 10, K = 20, L = 8: bottom frame at 142, right frame at 304, numbers
@@ -231,10 +280,14 @@ class ChartWindowTest : public QObject {
     const QImage picture = form_->Picture().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.pixel(700, 142), Rgb(kChartGreen));
     QCOMPARE(picture.pixel(304, 400), Rgb(kChartGreen));
-    QVERIFY(Count(picture, QRect(6 * (2 + 8) + 4, 144, 12, 11), kChartBlue) > 0);  // item 1
-    QCOMPARE(Count(picture, QRect(6 * (2 + 8) + 4, 156, 12, 11), kChartBlue), 0);
-    QVERIFY(Count(picture, QRect(6 * (4 + 8) + 4, 156, 12, 11), kChartBlue) > 0);  // item 2
-    QCOMPARE(Count(picture, QRect(6 * (4 + 8) + 4, 144, 12, 11), kChartBlue), 0);
+    // Items 1 and 2 were answered right by all ten examinees; the other row
+    // under each holds no text (the frame runs down the left of item 1).
+    const int item1 = 6 * (2 + 8) + 4;
+    const int item2 = 6 * (4 + 8) + 4;
+    QVERIFY(ShowsText(picture, item1, 144, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item1, 156, 12, 12), kChartBlue));
+    QVERIFY(ShowsText(picture, item2, 156, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item2, 144, 12, 12), kChartBlue));
   }
 
   // 49 and 50 examinees: the picture holds the whole chart, down to the
@@ -259,14 +312,15 @@ class ChartWindowTest : public QObject {
         DrawChart(lines, canvas);
       }
       QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), expected);
-      // The last line of the file, 答對人數 and its numbers, is inside.
+      // The last line of the file, 答對人數 and its numbers, is shown whole.
       testing::RecordingCanvas recording;
       DrawChart(lines, recording);
-      int lowest = 0;
-      for (const auto& text : recording.TextCalls) lowest = std::max(lowest, text.Y);
-      QVERIFY(lowest + 11 <= picture.height());
-      QVERIFY(Count(picture.convertToFormat(QImage::Format_RGB32),
-                    QRect(0, lowest, picture.width(), 11), kChartBlue) > 0);
+      const auto lowest = std::max_element(
+          recording.TextCalls.begin(), recording.TextCalls.end(),
+          [](const testing::TextCall& a, const testing::TextCall& b) { return a.Y < b.Y; });
+      QVERIFY(ShowsText(picture, lowest->X, lowest->Y, lowest->Text, lowest->Colour));
+      const int caption = 12 * c.examinees + 24;
+      QVERIFY(ShowsText(picture, 18, caption, "答對人數", kChartBlue));
     }
   }
 
@@ -277,18 +331,18 @@ class ChartWindowTest : public QObject {
     Open(Write("class.gds", testing::GraphLines(50, 6, scores)));
     const QImage picture = form_->Picture().copy();
     QCOMPARE(form_->Zoom(), 1.0);
-    QCOMPARE(form_->Image1->size(), picture.size());
+    QCOMPARE(form_->PictureView->size(), picture.size());
 
-    form_->Mzoomin->trigger();
+    Trigger("放大");
     QCOMPARE(form_->Zoom(), kZoomStep);
-    QCOMPARE(form_->Image1->size(), picture.size() * kZoomStep);
-    form_->Mzoomout->trigger();
-    form_->Mzoomout->trigger();
-    QCOMPARE(form_->Image1->size(), picture.size() / kZoomStep);
+    QCOMPARE(form_->PictureView->size(), picture.size() * kZoomStep);
+    Trigger("縮小");
+    Trigger("縮小");
+    QCOMPARE(form_->PictureView->size(), picture.size() / kZoomStep);
 
     // Ctrl + wheel zooms; the wheel alone scrolls.
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-      QWidget* viewport = form_->ImageArea->viewport();
+      QWidget* viewport = form_->PictureArea->viewport();
       const QPointF at(10, 10);
       QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                         modifiers, Qt::NoScrollPhase, false);
@@ -302,25 +356,27 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->Zoom(), 1.0 / kZoomStep);
 
     form_->resize(700, 500);
-    form_->Mfit->trigger();
+    Trigger("符合視窗");
     QVERIFY(form_->FitsWindow());
-    const QSize area = form_->ImageArea->maximumViewportSize();
-    QVERIFY(form_->Image1->width() <= area.width() && form_->Image1->height() <= area.height());
-    QVERIFY(form_->Image1->width() == area.width() || form_->Image1->height() == area.height());
+    const QSize area = form_->PictureArea->maximumViewportSize();
+    QVERIFY(form_->PictureView->width() <= area.width() &&
+            form_->PictureView->height() <= area.height());
+    QVERIFY(form_->PictureView->width() == area.width() ||
+            form_->PictureView->height() == area.height());
 
     const fs::path saved = fs::path(dir_.path().toStdString()) / "zoomed.png";
     dialogs_->Saves.push_back(saved);
     dialogs_->SaveFilters.push_back(QString::fromUtf8(kPictureFilters[1].Filter));
-    form_->MsaveClick();
+    form_->SavePicture();
     QImage written;
     QVERIFY(written.load(QString::fromStdString(saved.string()), "PNG"));
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
              picture.convertToFormat(QImage::Format_RGB32));
     QCOMPARE(form_->Picture(), picture);
 
-    form_->Mactual->trigger();
+    Trigger("實際大小 (100 %)");
     QVERIFY(!form_->FitsWindow());
-    QCOMPARE(form_->Image1->size(), picture.size());
+    QCOMPARE(form_->PictureView->size(), picture.size());
   }
 
   void zoomSteps() {
@@ -353,7 +409,7 @@ class ChartWindowTest : public QObject {
     Open(Write("example.gds", testing::WorkedExampleLines()));
     const fs::path name = fs::path(dir_.path().toStdString()) / "chart";
     dialogs_->Saves.push_back(name);
-    form_->MsaveClick();
+    form_->SavePicture();
     QVERIFY(dialogs_->Errors.isEmpty());
     QVERIFY(fs::exists(name));
     QVERIFY(!fs::exists(name.string() + ".bmp"));
@@ -383,7 +439,7 @@ class ChartWindowTest : public QObject {
     const fs::path png = fs::path(dir_.path().toStdString()) / "chart";
     dialogs_->Saves.push_back(png);
     dialogs_->SaveFilters.push_back(png_filter);
-    form_->MsaveClick();
+    form_->SavePicture();
     QCOMPARE(ReadFileBytes(png).substr(0, 4), std::string("\x89PNG"));
     QVERIFY(!fs::exists(png.string() + ".png"));
     QImage saved;
@@ -394,7 +450,7 @@ class ChartWindowTest : public QObject {
     const fs::path svg = fs::path(dir_.path().toStdString()) / "chart.bmp";
     dialogs_->Saves.push_back(svg);
     dialogs_->SaveFilters.push_back(svg_filter);
-    form_->MsaveClick();
+    form_->SavePicture();
     QVERIFY(dialogs_->Errors.isEmpty());
     const std::string bytes = ReadFileBytes(svg);
     const testing::expat_svg::SvgDocument document = testing::expat_svg::ReadSvgDocument(bytes);
@@ -414,7 +470,7 @@ class ChartWindowTest : public QObject {
     form_->show();
     dialogs_->Saves.push_back(svg);
     dialogs_->SaveFilters.push_back(svg_filter);
-    form_->MsaveClick();
+    form_->SavePicture();
     const std::string white = ReadFileBytes(svg);
     const testing::expat_svg::SvgDocument cleared = testing::expat_svg::ReadSvgDocument(white);
     QCOMPARE(cleared.Error, std::string());
@@ -426,7 +482,7 @@ class ChartWindowTest : public QObject {
     Open(Write("example.gds", testing::WorkedExampleLines()));
     const QImage before = form_->Picture().copy();
     dialogs_->Saves.push_back(fs::path(dir_.path().toStdString()) / "no such folder" / "chart.bmp");
-    form_->MsaveClick();
+    form_->SavePicture();
     QCOMPARE(dialogs_->Errors.size(), 1);
     QVERIFY2(dialogs_->Errors[0].startsWith(QString("無法儲存圖檔\n")),
              qPrintable(dialogs_->Errors[0]));
@@ -451,7 +507,7 @@ class ChartWindowTest : public QObject {
   }
 
   void exitClosesTheWindow() {
-    form_->Mexit->trigger();
+    Trigger("離開圖檔");
     QVERIFY(!form_->isVisible());
   }
 };

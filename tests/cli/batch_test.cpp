@@ -1,7 +1,10 @@
 // vodeza-cli batch over classes written by the tests: each class's files as
 // analyze writes them, the school's tables against figures worked out by
 // hand, classes left out, names that collide, and outputs that do not depend
-// on the number of jobs. The school's roll-up itself on figures given whole.
+// on the number of jobs. The result Batch hands both faces, each error in
+// English and in Chinese. The school's roll-up itself on figures given whole.
+#include "outputs/batch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +253,73 @@ TEST(Batch, ATerminalSeesTheClassesCounted) {
   for (const char* line : {"class 1 of 3", "class 2 of 3", "class 3 of 3"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
+}
+
+// What Batch hands the faces: each class's outcome, its place in the school
+// and the error that keeps it out, with the texts both faces show; a refused
+// batch names its fault and runs nothing.
+TEST(BatchResult, EachClassCarriesItsOutcomeAndItsErrorInBothLanguages) {
+  const TempDir dir;
+  std::vector<fs::path> files = ThreeClasses(dir);
+  const std::string head = "004 0 9 02 N\r\n";
+  files.push_back(dir.Write("key.txt", head + "1243\r\n4444\r\nt\r\nk11234\r\nk21200\r\n"));
+  files.push_back(dir.Write("error.txt", head + "1234\r\n4444\r\nt\r\ne11234\r\ne21A34\r\n"));
+  files.push_back(dir.path() / "missing.txt");
+  BatchOptions options;
+  options.DataFiles = files;
+  options.OutputFolder = dir.path() / "out";
+  options.Jobs = 2;
+  const BatchResult result = vodeza::Batch(options);
+  EXPECT_EQ(result.ExitStatus, kExitRunError);
+  EXPECT_FALSE(result.Failure);
+
+  const struct {
+    std::string name;
+    RunOutcome outcome;
+    bool in_school;
+    std::optional<ErrorKind> kind;
+    std::string english;  // its start
+    std::string chinese;
+  } expected[] = {
+      {"a", RunOutcome::kCompleted, true, {}, "", ""},
+      {"b", RunOutcome::kCompleted, true, {}, "", ""},
+      {"c", RunOutcome::kCompleted, true, {}, "", ""},
+      {"key", RunOutcome::kCompleted, false, ErrorKind::kInput,
+       "its item count or key differs from that of a (" + files[0].string() + ")",
+       "題數或答案與 a 班不同"},
+      {"error", RunOutcome::kFailed, false, ErrorKind::kInput, "", "第 6 行第 2 題的作答不是數字"},
+      {"missing", RunOutcome::kUnreadable, false, ErrorKind::kFile, files[5].string(),
+       "分析資料檔無法讀取"},
+  };
+  ASSERT_EQ(result.Classes.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const ClassRun& c = result.Classes[i];
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(c.Name, expected[i].name);
+    EXPECT_EQ(c.DataFile, files[i]);
+    EXPECT_EQ(c.Outcome, expected[i].outcome);
+    EXPECT_EQ(c.InSchool, expected[i].in_school);
+    ASSERT_EQ(c.Error.has_value(), expected[i].kind.has_value());
+    if (!c.Error) continue;
+    EXPECT_EQ(c.Error->Kind(), *expected[i].kind);
+    EXPECT_TRUE(c.Error->EnglishMessage().starts_with(expected[i].english))
+        << c.Error->EnglishMessage();
+    EXPECT_EQ(c.Error->ChineseMessage(), expected[i].chinese);
+  }
+
+  options.DataFiles = {files[0], files[0]};
+  options.OutputFolder = dir.path() / "refused";
+  const BatchResult refused = vodeza::Batch(options);
+  EXPECT_EQ(refused.ExitStatus, kExitUsage);
+  EXPECT_TRUE(refused.Classes.empty());
+  ASSERT_TRUE(refused.Failure);
+  EXPECT_EQ(refused.Failure->EnglishMessage(),
+            "the classes a (" + files[0].string() + ") and a (" + files[0].string() +
+                ") have one name: their files would overwrite each other");
+  EXPECT_EQ(refused.Failure->ChineseMessage(), "a 班（" + files[0].string() + "）與 a 班（" +
+                                                   files[0].string() +
+                                                   "）同名，兩班的結果檔會互相覆蓋");
+  EXPECT_FALSE(fs::exists(options.OutputFolder));
 }
 
 // The roll-up on figures given whole: the school's proportion is over all its

@@ -17,8 +17,8 @@
 
 #include "base/files.h"
 #include "base/text.h"
+#include "testdata/generated_data.h"
 #include "tests/support/cli.h"
-#include "tests/support/generated_data.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/system_cp950.h"
 #include "tests/support/test_files.h"

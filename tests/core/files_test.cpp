@@ -1,7 +1,8 @@
 // Files in and out: a failed write leaves the old file whole and no temporary
 // file behind; pipes, FIFOs and standard input read to their end; links,
 // devices, FIFOs, read-only files and read-only folders written as careful
-// Unix tools write them.
+// Unix tools write them. Folders made with the ones above them, and work on
+// threads that compute as the thread that starts them.
 #include "base/files.h"
 
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cfenv>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -438,6 +442,47 @@ TEST(StandardOutputTest, AFullDiskIsAnError) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+}
+
+TEST(FolderTest, AFolderIsMadeWithTheFoldersAboveItOrTheSystemsReasonGiven) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.path() / "school" / "2026" / "out";
+  MakeFolder(folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  MakeFolder(folder);  // already there
+  const std::filesystem::path file = dir.Write("file", "not a folder");
+  try {
+    MakeFolder(file / "out");
+    FAIL() << "no error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENOTDIR);
+  }
+}
+
+// Each thread computes as this one would: in its rounding mode, whatever the
+// system gives a new thread. The work runs once on each, all at once.
+TEST(ThreadsTest, WorkRunsOnEachThreadInThisThreadsFloatingPointEnvironment) {
+  ASSERT_GE(ProcessorCount(), 1u);
+  const int previous = std::fegetround();
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  constexpr unsigned kThreads = 4;
+  std::mutex mutex;
+  std::vector<int> rounding;
+  std::vector<std::thread::id> ids;
+  std::atomic<unsigned> waiting{kThreads};
+  RunOnThreads(kThreads, [&] {
+    // Every thread waits for the others: they run at once.
+    --waiting;
+    while (waiting > 0) std::this_thread::yield();
+    const std::lock_guard lock(mutex);
+    rounding.push_back(std::fegetround());
+    ids.push_back(std::this_thread::get_id());
+  });
+  std::fesetround(previous);
+  EXPECT_EQ(rounding, std::vector<int>(kThreads, FE_UPWARD));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), std::this_thread::get_id()), ids.end());
 }
 
 }  // namespace

@@ -123,9 +123,18 @@ TEST(InputEncoding, NamesTheLineAndTheCharacterColumnOfTheFirstProblem) {
     try {
       ToCodePage950(c.bytes, c.encoding);
       ADD_FAILURE() << "no error for " << c.bytes;
-    } catch (const InputEncodingError& e) {
-      EXPECT_EQ(e.Line(), c.line) << e.what();
-      EXPECT_EQ(e.Column(), c.column) << e.what();
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kEncoding) << e.what();
+      EXPECT_EQ(e.Place().Line, c.line) << e.what();
+      EXPECT_EQ(e.Place().Column, c.column) << e.what();
+      // The English text names the place first, and only there.
+      EXPECT_EQ(e.EnglishMessage(), e.what());
+      EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ", column " +
+                                                std::to_string(c.column) +
+                                                " (characters of the UTF-8 line): ",
+                                            0),
+                0u)
+          << e.what();
       EXPECT_EQ(e.ChineseMessage(), c.chinese) << e.what();
     }
   }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "base/format.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -166,16 +167,13 @@ TEST(ItemAnalysisTest, TheTallyCountsLargeGroupsExactly) {
 // On a generated class: the rates of each row add up to 1, NumRight matches
 // the scored strings, and a perfectly regular pattern has no caution.
 TEST(ItemAnalysisTest, InvariantsOnAGeneratedClass) {
-  std::mt19937 random(7);
-  std::vector<std::string> lines = {"020 0 9 03 N", "12341234123412341234", "44444444444444444444",
-                                    "x"};
-  for (int i = 0; i < 45; ++i) {
-    std::string answers;
-    for (int j = 0; j < 20; ++j) answers += static_cast<char>('0' + random() % 6);
-    lines.push_back(std::to_string(100 + i) + answers);
-  }
+  testing::GeneratedDataOptions options;
+  options.Items = 20;
+  options.Examinees = 45;
+  options.IdLength = 3;
+  options.AnyDigit = true;
   RunContext last;
-  const auto out = RunOn(DataFile(lines), [&](testing::RunSettings& host) {
+  const auto out = RunOn(testing::GeneratedDataFile(7, options), [&](testing::RunSettings& host) {
     host.OnStage = [&](Stage, const RunContext& run) { last = run; };
   });
   ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);

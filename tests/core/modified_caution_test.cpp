@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sp/sp_order.h"
-#include "tests/support/generated_data.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {

@@ -2,7 +2,7 @@
 // (the file name and date lines masked). Each file shows one layout.
 #include <gtest/gtest.h>
 
-#include "tests/support/generated_data.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {

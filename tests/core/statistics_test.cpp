@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
+#include "base/files.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -131,27 +132,22 @@ TEST(ReliabilityTest, NegativeSkewnessAndCriterionFlagLowerCase) {
 // KR-20, item-deleted KR-20, the point-biserial and the test-criterion
 // correlation against a plain double-precision textbook computation.
 TEST(ReliabilityTest, AgreesWithTextbookFormulasOnARealisticClass) {
-  constexpr int kItems = 40, kStudents = 300;
-  std::mt19937 random(20261215);
-  std::normal_distribution<double> normal;
-  std::vector<double> difficulty(kItems);
-  for (auto& b : difficulty) b = std::uniform_real_distribution<double>(-1.5, 1.5)(random);
-  std::vector<std::string> lines = {"040 0 9 04 Y", std::string(kItems, '1'),
-                                    std::string(kItems, '4'), "cross-check"};
+  constexpr int kItems = 40, kStudents = 300, kIdLength = 4;
+  testing::GeneratedDataOptions options;
+  options.Items = kItems;
+  options.Examinees = kStudents;
+  options.IdLength = kIdLength;
+  options.Criterion = true;
+  options.CriterionDecimals = 1;
+  options.Label = "cross-check";
+  const Lines lines = SplitLines(testing::GeneratedDataFile(20261215, options));
+  // The scored answers and the criteria, read from the file's text.
   std::vector<std::vector<int>> u(kStudents, std::vector<int>(kItems));
   std::vector<double> criterion(kStudents);
   for (int i = 0; i < kStudents; ++i) {
-    const double theta = normal(random);
-    std::string line = std::to_string(1000 + i);
-    for (int j = 0; j < kItems; ++j) {
-      const double p = 1 / (1 + std::exp(-1.7 * (theta - difficulty[j])));
-      u[i][j] = std::uniform_real_distribution<double>()(random) < p;
-      line += u[i][j] ? '1' : '2';
-    }
-    criterion[i] = std::round((50 + 10 * theta + 5 * normal(random)) * 10) / 10;
-    char value[32];
-    std::snprintf(value, sizeof value, " %.1f", criterion[i]);
-    lines.push_back(line + value);
+    const std::string& line = lines[4 + static_cast<size_t>(i)];
+    for (int j = 0; j < kItems; ++j) u[i][j] = line[kIdLength + j] == lines[1][j];
+    criterion[i] = std::stod(line.substr(kIdLength + kItems));
   }
   const Analysed a = AnalyseLines(lines);
   ASSERT_EQ(a.Out.Result.Outcome, RunOutcome::kCompleted);

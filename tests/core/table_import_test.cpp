@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "base/text.h"
+#include "input/import_texts.h"
+#include "tests/support/raised_error.h"
 #include "tests/support/run_fixture.h"
 
 namespace vodeza {
@@ -15,6 +17,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 using testing::DataFile;
+using testing::KindRaised;
 const std::string kBom = "\xEF\xBB\xBF";
 
 Table Utf8Table(const std::string& text) { return ReadTable(text, InputEncoding::kAuto); }
@@ -74,7 +77,7 @@ TEST(TableImport, ColumnsByNumberLetterAndRange) {
   };
   for (const auto& c : cases) EXPECT_EQ(ParseColumns(c.list), c.columns) << c.list;
   for (const char* bad : {"", "0", "D-B", "A1", "-3", "XFE", "3,"}) {
-    EXPECT_THROW(ParseColumns(bad), ImportError) << bad;
+    EXPECT_EQ(KindRaised([&] { ParseColumns(bad); }), ErrorKind::kOptions) << bad;
   }
   EXPECT_EQ(ColumnLetters(1), "A");
   EXPECT_EQ(ColumnLetters(26), "Z");
@@ -126,17 +129,41 @@ TEST(TableImport, ReadsQuotingDelimitersAndEncodings) {
     EXPECT_EQ(table.Delimiter, c.delimiter) << c.name;
     EXPECT_EQ(table.Utf8, c.utf8) << c.name;
   }
-  try {
-    ReadTable("a,b\r\nc,\"d\"x,e\r\n", InputEncoding::kAuto);
-    ADD_FAILURE() << "a quote closing inside a field was read";
-  } catch (const TableError& e) {
-    EXPECT_EQ(e.Row(), 2);
+}
+
+TEST(TableImport, TablesThatCannotBeReadNameTheRow) {
+  const struct {
+    std::string name;
+    std::string bytes;
+    InputEncoding encoding;
+    ImportProblem problem;
+    int row;
+    std::string chinese;
+  } cases[] = {
+      {"a quote closing inside a field", "a,b\r\nc,\"d\"x,e\r\n", InputEncoding::kAuto,
+       ImportProblem::kBadQuote, 2,
+       "第 2 列有引號沒有正確括住欄位：欄位中的引號要寫成兩個，整個欄位再用引號括住"},
+      {"a quote left open", "a\n\"open", InputEncoding::kAuto, ImportProblem::kBadQuote, 2, ""},
+      // Nothing but delimiters: an error past 2^24 cells, not gigabytes of empty ones.
+      {"nothing but delimiters", std::string((size_t{1} << 24) + 1, ','), InputEncoding::kAuto,
+       ImportProblem::kTooManyCells, 1, "第 1 列：表格超過 16777216 個儲存格與列"},
+      {"Big5 read as UTF-8", "ID\n" + Big5("甲"), InputEncoding::kUtf8, ImportProblem::kNotUtf8, 2,
+       "第 2 列不是 UTF-8 編碼"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadTable(c.bytes, c.encoding);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kTable) << c.name;
+      EXPECT_EQ(ProblemOf(e), c.problem) << c.name;
+      EXPECT_EQ(e.Place().Row, c.row) << c.name;
+      EXPECT_EQ(std::string(e.what()).rfind("row " + std::to_string(c.row) + ": ", 0), 0u)
+          << e.what();
+      EXPECT_EQ(e.EnglishMessage(), e.what()) << c.name;
+      if (!c.chinese.empty()) EXPECT_EQ(e.ChineseMessage(), c.chinese) << c.name;
+    }
   }
-  EXPECT_THROW(ReadTable("a\n\"open", InputEncoding::kAuto), TableError);
-  // Nothing but delimiters: an error past 2^24 cells, not gigabytes of empty ones.
-  EXPECT_THROW(ReadTable(std::string((size_t{1} << 24) + 1, ','), InputEncoding::kAuto),
-               TableError);
-  EXPECT_THROW(ReadTable(Big5("甲"), InputEncoding::kUtf8), TableError);
 }
 
 TEST(TableImport, WritesTheDataFileWithPaddedIdsCodesAndCriterion) {
@@ -261,6 +288,9 @@ TEST(TableImport, KeyFromARowAndAnswersOfVersionsInMasterOrder) {
   EXPECT_EQ(DataLines(ImportTable(scanned, WithKey("row:1")))[1], "4321");
 }
 
+// Each failure in English for the command line and in Chinese for the window
+// and the page, both naming the row and the column, which the place holds
+// too; neither names an option of the command line.
 TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
   const std::string table =
       "ID,Q1,Q2,Score\n"
@@ -269,42 +299,183 @@ TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
     std::string name;
     std::string extra_row;  // appended as row 3
     std::function<void(ImportOptions&)> change;
-    ImportError::Kind kind;
-    int row;
-    int column;
+    ImportProblem problem;
+    ErrorPlace place;
     std::string message;
+    std::string chinese;
   } cases[] = {
-      {"an answer that is not an option", "S2,A,E,5", [](ImportOptions& o) { o.Options = "4"; },
-       ImportError::kBadRow, 3, 3,
-       "row 3, column C: answer 5 is not an option of item 2 (4 options)"},
-      {"an answer that is no answer", "S2,A,maybe,5", [](ImportOptions&) {}, ImportError::kBadRow,
-       3, 3, "row 3, column C: \"maybe\" is not an answer"},
-      {"a row with too few columns", "S2,A", [](ImportOptions&) {}, ImportError::kBadRow, 3, 3,
-       "row 3, column C: the row has 2 columns, 4 are needed"},
-      {"an ID with no Big5 form", "😀,A,B,5", [](ImportOptions&) {}, ImportError::kBadRow, 3, 1,
-       "row 3, column A: the ID \"😀\" has no Big5 form"},
-      {"an ID of bytes that are no Big5 character", "\xC7\xAB\xFF,A,B,5", [](ImportOptions&) {},
-       ImportError::kBadRow, 3, 1,
-       "row 3, column A: the ID holds bytes that are no Big5 character"},
-      {"a criterion that is not a number", "S2,A,B,ten", [](ImportOptions&) {},
-       ImportError::kBadRow, 3, 4, "row 3, column D: the criterion \"ten\" is not a number"},
-      {"an ID with a line break", "\"S\n2\",A,B,5", [](ImportOptions&) {}, ImportError::kBadRow, 3,
-       1, "row 3, column A: the ID holds a line break"},
-      {"an ID too long for the control line", std::string(100, 'x') + ",A,B,5",
-       [](ImportOptions&) {}, ImportError::kBadRow, 3, 1,
-       "row 3, column A: the ID takes 100 bytes in Big5; at most 99 fit the data file"},
-      {"a key of the wrong length", "S2,A,B,5", [](ImportOptions& o) { o.Key = "ABC"; },
-       ImportError::kUsage, 0, 0, "the key has 3 answers for 2 response columns"},
-      {"a key letter that is no answer", "S2,A,B,5", [](ImportOptions& o) { o.Key = "AX"; },
-       ImportError::kUsage, 0, 0, "the key holds \"X\", which is not an answer"},
-      {"a key row out of the table", "S2,A,B,5", [](ImportOptions& o) { o.Key = "row:9"; },
-       ImportError::kUsage, 0, 0, "the key row \"row:9\" is not a row of the table (rows 1-3)"},
-      {"a key above the options given", "S2,A,B,5", [](ImportOptions& o) { o.Options = "41"; },
-       ImportError::kUsage, 0, 0, "the key of item 2 is not one of its 1 options"},
-      {"a label with a line break", "S2,A,B,5", [](ImportOptions& o) { o.Label = "a\r\nb"; },
-       ImportError::kUsage, 0, 0, "the label holds a line break"},
-      {"a label with no Big5 form", "S2,A,B,5", [](ImportOptions& o) { o.Label = "😀"; },
-       ImportError::kUsage, 0, 0, "the label \"😀\" has no Big5 form"},
+      {"an answer that is not an option",
+       "S2,A,E,5",
+       [](ImportOptions& o) { o.Options = "4"; },
+       ImportProblem::kAnswerAboveOptions,
+       {.Column = 3, .Item = 2, .Row = 3},
+       "row 3, column C: answer 5 is not an option of item 2 (4 options)",
+       "第 3 列 C 欄：作答 5 不是第 2 題的選項（共 4 個選項）"},
+      {"an answer that is no answer",
+       "S2,A,maybe,5",
+       [](ImportOptions&) {},
+       ImportProblem::kNotAnAnswer,
+       {.Column = 3, .Row = 3},
+       "row 3, column C: \"maybe\" is not an answer",
+       "第 3 列 C 欄：「maybe」不是答案"},
+      {"an answer holding a NUL and a tab",
+       "S2,A,\"B" + std::string(1, '\0') + "\tC\",5",
+       [](ImportOptions&) {},
+       ImportProblem::kNotAnAnswer,
+       {.Column = 3, .Row = 3},
+       "row 3, column C: \"B\\x00\\tC\" is not an answer",
+       "第 3 列 C 欄：「B\\x00\\tC」不是答案"},
+      {"a row with too few columns",
+       "S2,A",
+       [](ImportOptions&) {},
+       ImportProblem::kTooFewColumns,
+       {.Column = 3, .Row = 3},
+       "row 3, column C: the row has 2 columns, 4 are needed",
+       "第 3 列 C 欄：這一列只有 2 欄，需要 4 欄"},
+      {"an ID with no Big5 form",
+       "😀,A,B,5",
+       [](ImportOptions&) {},
+       ImportProblem::kIdNotBig5,
+       {.Column = 1, .Row = 3},
+       "row 3, column A: the ID \"😀\" has no Big5 form",
+       "第 3 列 A 欄：學號「😀」有 Big5 沒有的字"},
+      {"an ID of bytes that are no Big5 character",
+       "\xC7\xAB\xFF,A,B,5",
+       [](ImportOptions&) {},
+       ImportProblem::kIdBadBytes,
+       {.Column = 1, .Row = 3},
+       "row 3, column A: the ID holds bytes that are no Big5 character",
+       "第 3 列 A 欄：學號中有不成 Big5 字的位元組"},
+      {"a criterion that is not a number",
+       "S2,A,B,ten",
+       [](ImportOptions&) {},
+       ImportProblem::kCriterionNotANumber,
+       {.Column = 4, .Row = 3},
+       "row 3, column D: the criterion \"ten\" is not a number",
+       "第 3 列 D 欄：效標「ten」不是數字"},
+      {"an ID with a line break",
+       "\"S\n2\",A,B,5",
+       [](ImportOptions&) {},
+       ImportProblem::kIdLineBreak,
+       {.Column = 1, .Row = 3},
+       "row 3, column A: the ID holds a line break",
+       "第 3 列 A 欄：學號中有換行"},
+      {"an ID too long for the control line",
+       std::string(100, 'x') + ",A,B,5",
+       [](ImportOptions&) {},
+       ImportProblem::kIdTooLong,
+       {.Column = 1, .Row = 3},
+       "row 3, column A: the ID takes 100 bytes in Big5; at most 99 fit the data file",
+       "第 3 列 A 欄：學號在 Big5 佔 100 個位元組，資料檔最多只容得下 99 個"},
+      {"a key of the wrong length",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Key = "ABC"; },
+       ImportProblem::kKeyLength,
+       {},
+       "the key has 3 answers for 2 response columns",
+       "答案有 3 題，作答欄卻有 2 欄"},
+      {"a key letter that is no answer",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Key = "AX"; },
+       ImportProblem::kKeyNotAnAnswer,
+       {},
+       "the key holds \"X\", which is not an answer",
+       "答案中的「X」不是答案"},
+      {"a key row out of the table",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Key = "row:9"; },
+       ImportProblem::kKeyRowOutside,
+       {},
+       "the key row \"row:9\" is not a row of the table (rows 1-3)",
+       "答案列「row:9」不是表格中的列（表格有第 1-3 列）"},
+      {"a key row with a cell that is no answer",
+       "KEY,A,Z,5",
+       [](ImportOptions& o) { o.Key = "row:3"; },
+       ImportProblem::kBadKeyRow,
+       {.Column = 3, .Row = 3},
+       "the key: row 3, column C: \"Z\" is not an answer",
+       "答案列有誤：第 3 列 C 欄：「Z」不是答案"},
+      {"a key row with an item left blank",
+       "KEY,A,,5",
+       [](ImportOptions& o) { o.Key = "row:3"; },
+       ImportProblem::kKeyRowBlank,
+       {.Item = 2, .Row = 3},
+       "the key row 3 has no answer for item 2",
+       "答案列（第 3 列）沒有第 2 題的答案"},
+      {"no key",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Key.clear(); },
+       ImportProblem::kNoKey,
+       {},
+       "no key",
+       "沒有答案：請寫出各題的答案（例如 ACBDA），或以 row:2 取第 2 列的答案"},
+      {"options that are no digits",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Options = "4x"; },
+       ImportProblem::kOptionsNotDigits,
+       {},
+       "the options are one digit 1-9 for every item or 2 digits, not \"4x\"",
+       "選項數是一個 1-9 的數字（各題相同）或每題一個數字（共 2 個），不是「4x」"},
+      {"a key above the options given",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Options = "41"; },
+       ImportProblem::kKeyAboveOptions,
+       {.Item = 2},
+       "the key of item 2 is not one of its 1 options",
+       "第 2 題的答案不在它的 1 個選項之內"},
+      {"answers that are also the criterion",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.CriterionColumn = "C"; },
+       ImportProblem::kColumnTwice,
+       {.Column = 3},
+       "column C cannot hold answers and something else",
+       "C 欄不能既是作答欄又是其他的欄"},
+      {"a criterion of two columns",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.CriterionColumn = "C-D"; },
+       ImportProblem::kNotOneColumn,
+       {},
+       "the criterion is one column, not \"C-D\"",
+       "效標欄只能是一欄，不是「C-D」"},
+      {"a column that is none",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.IdColumns = "A1"; },
+       ImportProblem::kNotAColumn,
+       {},
+       "\"A1\" is no column: give a number from 1 or a letter such as D or AG",
+       "「A1」不是欄：欄以從 1 起的數字或 D、AG 這樣的字母表示"},
+      {"no answers found",
+       "S2,x,y,5",
+       [](ImportOptions& o) { o.ResponseColumns.clear(); },
+       ImportProblem::kNoResponses,
+       {},
+       "no column of answers was found",
+       "找不到作答的欄：請指定作答欄"},
+      {"no IDs found",
+       "S2,A,B,5",
+       [](ImportOptions& o) {
+         o.IdColumns.clear();
+         o.ResponseColumns = "A-C";
+         o.Key = "AAB";
+       },
+       ImportProblem::kNoIds,
+       {},
+       "no column of IDs was found",
+       "找不到學號的欄：請指定學號欄"},
+      {"a label with a line break",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Label = "a\r\nb"; },
+       ImportProblem::kLabelLineBreak,
+       {},
+       "the label holds a line break",
+       "測驗別中有換行"},
+      {"a label with no Big5 form",
+       "S2,A,B,5",
+       [](ImportOptions& o) { o.Label = "😀"; },
+       ImportProblem::kLabelNotBig5,
+       {},
+       "the label \"😀\" has no Big5 form",
+       "測驗別「😀」有 Big5 沒有的字"},
   };
   for (const auto& c : cases) {
     ImportOptions options = WithKey("AB");
@@ -312,16 +483,79 @@ TEST(TableImport, ErrorsNameTheRowAndTheColumn) {
     options.ResponseColumns = "B-C";
     options.CriterionColumn = "D";
     c.change(options);
-    try {
-      ImportTable(Utf8Table(table + c.extra_row + "\n"), options);
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const ImportError& e) {
-      EXPECT_EQ(e.kind(), c.kind) << c.name;
-      EXPECT_EQ(e.Row(), c.row) << c.name;
-      EXPECT_EQ(e.Column(), c.column) << c.name;
-      EXPECT_EQ(std::string(e.what()), c.message) << c.name;
-    }
+    const ImportOutcome outcome = TryImportTable(Utf8Table(table + c.extra_row + "\n"), options);
+    ASSERT_TRUE(outcome.Error) << c.name << ": no error";
+    const RunError& e = *outcome.Error;
+    EXPECT_EQ(ProblemOf(e), c.problem) << c.name;
+    EXPECT_EQ(e.Kind(), KindOf(c.problem)) << c.name;
+    EXPECT_EQ(e.Place().Row, c.place.Row) << c.name;
+    EXPECT_EQ(e.Place().Column, c.place.Column) << c.name;
+    EXPECT_EQ(e.Place().Item, c.place.Item) << c.name;
+    EXPECT_EQ(e.EnglishMessage(), c.message) << c.name;
+    EXPECT_EQ(e.ChineseMessage(), c.chinese) << c.name;
+    EXPECT_EQ(e.EnglishMessage().find("--"), std::string::npos) << c.name;
+    EXPECT_TRUE(outcome.Data.Bytes.empty()) << c.name;
   }
+  // A row that cannot become an examinee stops the import with status 1, the
+  // options with status 2: the kinds keep them apart.
+  EXPECT_EQ(KindOf(ImportProblem::kNotAnAnswer), ErrorKind::kRow);
+  EXPECT_EQ(KindOf(ImportProblem::kNoRowLeft), ErrorKind::kRow);
+  EXPECT_EQ(KindOf(ImportProblem::kKeyLength), ErrorKind::kOptions);
+  EXPECT_EQ(KindOf(ImportProblem::kLabelLineBreak), ErrorKind::kOptions);
+  EXPECT_EQ(KindOf(ImportProblem::kBadQuote), ErrorKind::kTable);
+  EXPECT_EQ(ProblemOf(RunError::Input("not an integer")), ImportProblem::kNone);
+}
+
+// What was chosen before a failure comes back beside it, as the command line
+// prints it.
+TEST(TableImport, AFailureKeepsTheChoicesMadeBeforeIt) {
+  const Table table = Utf8Table("ID,Q1,Q2\nS1,A,B\nS2,A,C\nS3,B,Z\n");
+  const ImportOutcome bad_row = TryImportTable(table, WithKey("AB"));
+  ASSERT_TRUE(bad_row.Error);
+  EXPECT_EQ(bad_row.Error->Place().Row, 4);
+  EXPECT_EQ(bad_row.Data.Choices,
+            (std::vector<std::string>{"table: ASCII, comma-separated, 4 rows, row 1 the header",
+                                      "ID: column A (ID)", "responses: columns B-C, 2 items"}));
+  const ImportOutcome no_key = TryImportTable(table, WithKey(""));
+  ASSERT_TRUE(no_key.Error);
+  EXPECT_EQ(no_key.Data.Choices.size(), 2u);
+  EXPECT_THROW(ImportTable(table, WithKey("")), RunError);
+}
+
+TEST(TableImport, TextsTheFacesShare) {
+  const struct {
+    std::vector<int> columns;
+    std::string fields;  // as the window's and the page's fields take them
+    std::string named;   // as the command line's choices name them
+  } lists[] = {
+      {{4}, "D", "column D"},          {{5, 6, 7, 8, 9}, "E-I", "columns E-I"},
+      {{1, 2}, "A-B", "columns A-B"},  {{1, 3}, "A,C", "columns A, C"},
+      {{3, 2}, "C,B", "columns C, B"}, {{26, 27, 28}, "Z-AB", "columns Z-AB"},
+  };
+  for (const auto& c : lists) {
+    EXPECT_EQ(ColumnLetterList(c.columns), c.fields);
+    EXPECT_EQ(ColumnsNamed(c.columns), c.named);
+    EXPECT_EQ(ParseColumns(c.fields), c.columns) << c.fields;
+  }
+  const struct {
+    const char* file;
+    const char* label;
+  } labels[] = {
+      {"form.csv", "form"}, {"期中考.tsv", "期中考"}, {"a.b.csv", "a.b"}, {"plain", "plain"},
+      {".csv", ".csv"},     {"form.", "form"},        {"😀.csv", ""},      {"..", ".."},
+  };
+  for (const auto& c : labels) EXPECT_EQ(LabelOfTableFile(c.file), c.label) << c.file;
+
+  TableLayout layout;
+  layout.IdColumns = {4};
+  layout.ResponseColumns = {5, 6, 7, 8, 9};
+  layout.HeaderRow = true;
+  EXPECT_EQ(LayoutStatus(layout), "學號欄 D；作答欄 E-I；第 1 列為標題");
+  layout.IdColumns = {1, 2};
+  layout.CriterionColumn = 3;
+  layout.KeyRow = 2;
+  layout.HeaderRow = false;
+  EXPECT_EQ(LayoutStatus(layout), "學號欄 A-B；作答欄 E-I；效標欄 C；答案在第 2 列；無標題列");
 }
 
 TEST(TableImport, SkippingBadRowsListsThemAndKeepsTheRest) {
@@ -344,7 +578,7 @@ TEST(TableImport, SkippingBadRowsListsThemAndKeepsTheRest) {
             (std::vector<std::string>{"S112", "S422"}));
 
   options.SkipBadRows = false;
-  EXPECT_THROW(ImportTable(table, options), ImportError);
+  EXPECT_EQ(KindRaised([&] { ImportTable(table, options); }), ErrorKind::kRow);
 }
 
 TEST(TableImport, VersionMapsThatCannotBeUsed) {
@@ -352,19 +586,39 @@ TEST(TableImport, VersionMapsThatCannotBeUsed) {
   ImportOptions options = WithKey("AB");
   options.IdColumns = "A";
   options.ResponseColumns = "C-D";
-  for (const char* bad :
-       {"A 1 2\n", "column B\n", "column B\nA 1 x\n", "column B\nA 1 2\nA 2 1\n"}) {
-    EXPECT_THROW(ParseVersionMap(bad), ImportError) << bad;
+  const struct {
+    const char* map;
+    int line;  // of the map, 0 for the whole map
+    const char* message;
+    const char* chinese;
+  } bad_maps[] = {
+      {"A 1 2\n", 0, "the version map has no line \"column COL\"",
+       "版本對照表沒有指出版本欄的一行（column 欄）"},
+      {"column B\n", 0, "the version map has no versions", "版本對照表沒有任何版本"},
+      {"column B\nA 1 x\n", 2, "version map, line 2: \"x\" is not an item number",
+       "版本對照表第 2 行：「x」不是題號"},
+      {"column B\nA 1 2\nA 2 1\n", 3, "version map, line 3: version \"A\" is given twice",
+       "版本對照表第 3 行：版本「A」出現了兩次"},
+  };
+  for (const auto& c : bad_maps) {
+    try {
+      ParseVersionMap(c.map);
+      ADD_FAILURE() << c.map << " was read";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kOptions) << c.map;
+      EXPECT_EQ(e.Place().Line, c.line) << c.map;
+      EXPECT_EQ(e.EnglishMessage(), c.message) << c.map;
+      EXPECT_EQ(e.ChineseMessage(), c.chinese) << c.map;
+    }
   }
   options.Versions = ParseVersionMap("column B\nA 1 1\nC 2 1\n");
-  EXPECT_THROW(ImportTable(table, options), ImportError);  // item 1 twice
+  EXPECT_EQ(ProblemOf(*TryImportTable(table, options).Error),
+            ImportProblem::kVersionNotPermutation);  // item 1 twice
   options.Versions = ParseVersionMap("column B\nA 1 2\n");
-  try {
-    ImportTable(table, options);
-    ADD_FAILURE() << "an unknown version was read";
-  } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()), "row 3, column B: \"C\" is not a version of the map");
-  }
+  const ImportOutcome unknown = TryImportTable(table, options);
+  ASSERT_TRUE(unknown.Error) << "an unknown version was read";
+  EXPECT_EQ(unknown.Error->EnglishMessage(), "row 3, column B: \"C\" is not a version of the map");
+  EXPECT_EQ(unknown.Error->ChineseMessage(), "第 3 列 B 欄：「C」不是版本對照表中的版本");
 }
 
 }  // namespace

@@ -39,6 +39,29 @@ TEST(Big5Test, RecognisesUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
 }
 
+// A quoted field keeps its text but for control characters, which show as
+// escapes: a NUL can no longer end the message, a line break no longer
+// splits it.
+TEST(QuotedTextTest, ShowsControlCharactersAsEscapes) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"A. 台北", "\"A. 台北\""},
+      {"", "\"\""},
+      {std::string("A\0B", 3), "\"A\\x00B\""},
+      {"a\tb\r\nc", "\"a\\tb\\r\\nc\""},
+      {"\x1B[31m\x7F", "\"\\x1B[31m\\x7F\""},
+      {"x\u0085y\u009B", "\"x\\u0085y\\u009B\""},
+      // Kept: quotes, backslashes, U+00A0 and the lead byte of a Big5 pair
+      // such as 癒 (C2 A1), and a lone C2 at the end.
+      {"say \"hi\" \\n", "\"say \"hi\" \\n\""},
+      {"\u00A0\xC2", "\"\u00A0\xC2\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedText(c.text), c.quoted) << c.quoted;
+  EXPECT_EQ(QuotedText(std::string("Z\0", 2), "「", "」"), "「Z\\x00」");
+}
+
 TEST(BannerTest, HasTwentyFiveFramedLinesOf56Bytes) {
   const Lines banner = BannerLines();
   ASSERT_EQ(banner.size(), 25u);

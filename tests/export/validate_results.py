@@ -2,16 +2,16 @@
 """Runs vodeza-cli analyze --json on many data files and validates every
 document against the result schema with a real JSON Schema validator.
 
-The files: the examples, the test data, and a seeded set of generated runs
-that end in every way a run can end: complete (classes of 1 to 60 examinees
-and 1 to 250 items, with a criterion or not), stopped at either limit, failed
-on the control line, on loading, on the reliability with an item deleted, on
-KR-20 and on the item analysis, and unreadable. Usage:
-  validate_results.py VODEZA_CLI SCHEMA DATA_FOLDER...
+The files: the examples, the test data, and a set of runs made by
+vodeza-generate that end in every way a run can end: complete (classes of 1
+to 60 examinees and 1 to 250 items, with a criterion or not, with Chinese IDs
+in Big5 and in UTF-8), stopped at either limit, failed on the control line, on
+loading, on the reliability with an item deleted, on KR-20 and on the item
+analysis, and unreadable. Usage:
+  validate_results.py VODEZA_CLI VODEZA_GENERATE SCHEMA DATA_FOLDER...
 """
 import json
 import os
-import random
 import subprocess
 import sys
 import tempfile
@@ -23,39 +23,31 @@ def data_file(lines):
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
-def generated_class(rng, n, k, criterion, flaw=None):
-    """A class after a simple ability model; `flaw` breaks one step."""
-    key = "".join(str(rng.randint(1, 4)) for _ in range(k))
-    lines = ["%03d 0 9 04 %s" % (k, "Y" if criterion else "N"), key, "4" * k, "generated"]
-    for i in range(n):
-        ability = rng.random()
-        answers = "".join(key[j] if rng.random() < ability else str(rng.randint(0, 5))
-                          for j in range(k))
-        if flaw == "letter" and i == n // 2:
-            answers = answers[:-1] + "x"
-        if flaw == "equal":
-            answers = key
-        tail = " %.2f" % (rng.random() * 100) if criterion else ""
-        if flaw == "criterion" and i == n - 1:
-            tail = " abc"
-        lines.append("%04d" % (i + 1) + answers + tail)
-    if flaw == "options":
-        lines[2] = "4" * (k - 1) + "x"
-    if flaw == "letter key":
-        lines[1] = key[:-1] + "A"
-    return data_file(lines)
+def generated(generate, seed, examinees, items, *options, id_length=4):
+    """The bytes of vodeza-generate's data file of `seed`."""
+    return subprocess.run([generate, "-", "--seed", str(seed), "--examinees", str(examinees),
+                           "--items", str(items), "--id-length", str(id_length), *options],
+                          check=True, stdout=subprocess.PIPE).stdout
 
 
-def generated_runs(seed=14):
-    rng = random.Random(seed)
+def generated_runs(generate):
     runs = {}
+    seed = 14
     for n in (1, 2, 3, 4, 7, 12, 39, 40, 51, 60):
         for k in (1, 2, 3, 17, 50, 51, 120, 250):
-            runs["class %dx%d" % (n, k)] = generated_class(rng, n, k, (n + k) % 2 == 0)
-    for flaw in ("letter", "equal", "criterion", "options", "letter key"):
+            seed += 1
+            criterion = ["--criterion"] if (n + k) % 2 == 0 else []
+            runs["class %dx%d" % (n, k)] = generated(generate, seed, n, k, *criterion)
+    for chinese in ("big5", "utf-8"):
+        runs["Chinese IDs in %s" % chinese] = generated(generate, 3, 40, 20, "--chinese", chinese,
+                                                        "--criterion", id_length=8)
+    for fault in ("letter-answer", "all-alike", "criterion-text", "letter-options", "letter-key",
+                  "short-line", "empty-last-line"):
         for n, k in ((5, 4), (45, 30)):
-            runs["%s %dx%d" % (flaw, n, k)] = generated_class(rng, n, k, True, flaw)
-    runs["too many examinees"] = generated_class(rng, 10001, 2, False)
+            seed += 1
+            runs["%s %dx%d" % (fault, n, k)] = generated(generate, seed, n, k, "--criterion",
+                                                         "--fault", fault)
+    runs["too many examinees"] = generated(generate, 1, 10001, 2)
     runs["too many items"] = data_file(["251 0 9 01 N", "1", "4", "x", "a1"])
     runs["no item count"] = data_file(["0x3 0 9 01 N", "123", "444", "x", "a123"])
     runs["one line"] = data_file(["003 0 9 01 N"])
@@ -65,7 +57,7 @@ def generated_runs(seed=14):
 
 
 def main():
-    cli, schema_path, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
+    cli, generate, schema_path, folders = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with open(schema_path, encoding="utf-8") as f:
         schema = json.load(f)
     validator_class = jsonschema.validators.validator_for(schema)
@@ -80,7 +72,7 @@ def main():
             for name in sorted(os.listdir(data_folder)):
                 if name.endswith(".txt"):
                     inputs.append((name, os.path.join(data_folder, name)))
-        for name, data in generated_runs().items():
+        for name, data in generated_runs(generate).items():
             path = os.path.join(folder, "generated.txt")
             with open(path, "wb") as f:
                 f.write(data)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs vodeza-cli analyze --html on the examples, a 50 x 50 class, the limits
-(10000 examinees, 250 items) and runs that stop, fail or cannot be read, and
-checks every page:
+"""Runs vodeza-cli analyze --html on the examples, a 50 x 50 class with Chinese
+IDs, the limits (10000 examinees, 250 items) and runs that stop, fail or
+cannot be read (the generated ones made by vodeza-generate), and checks every
+page:
 
 - it parses without a single error in html5lib, a parser of the HTML
   standard (Debian's python3-html5lib);
@@ -14,10 +15,9 @@ checks every page:
 With --print, each completed page is also printed by headless Chromium to a
 PDF whose text (pdftotext, poppler-utils) must hold the test's label and the
 KR-20 figure of the text report. Usage:
-  check_html.py VODEZA_CLI EXAMPLES_FOLDER [--print]
+  check_html.py VODEZA_CLI VODEZA_GENERATE EXAMPLES_FOLDER [--print]
 """
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -40,31 +40,25 @@ def data_file(lines):
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
-def generated_class(rng, n, k, criterion=False, flaw=None):
-    key = "".join(str(rng.randint(1, 4)) for _ in range(k))
-    lines = ["%03d 0 9 06 %s" % (k, "Y" if criterion else "N"), key, "4" * k,
-             "generated %dx%d" % (n, k)]
-    for i in range(n):
-        ability = rng.random()
-        answers = "".join(key[j] if rng.random() < ability else str(rng.randint(0, 5))
-                          for j in range(k))
-        if flaw == "letter" and i == n // 2:
-            answers = answers[:-1] + "x"
-        tail = " %.2f" % (rng.random() * 100) if criterion else ""
-        lines.append("S%05d" % (i + 1) + answers + tail)
-    return data_file(lines)
+def generated(generate, seed, examinees, items, *options):
+    """The bytes of vodeza-generate's data file of `seed`."""
+    return subprocess.run([generate, "-", "--seed", str(seed), "--examinees", str(examinees),
+                           "--items", str(items), *options],
+                          check=True, stdout=subprocess.PIPE).stdout
 
 
-def runs(examples):
-    rng = random.Random(15)
+def runs(generate, examples):
     found = {}
     for name in sorted(os.listdir(examples)):
         if name.endswith(".txt"):
             with open(os.path.join(examples, name), "rb") as f:
                 found[name] = (f.read(), "completed")
-    found["50x50"] = (generated_class(rng, 50, 50, True), "completed")
-    found["limits"] = (generated_class(rng, 10000, 250, True), "completed")
-    found["letter answer"] = (generated_class(rng, 45, 30, False, "letter"), "failed")
+    found["50x50"] = (generated(generate, 15, 50, 50, "--criterion", "--id-length", "8",
+                                "--chinese", "big5"), "completed")
+    found["limits"] = (generated(generate, 16, 10000, 250, "--criterion", "--id-length", "6"),
+                       "completed")
+    found["letter answer"] = (generated(generate, 17, 45, 30, "--id-length", "6", "--fault",
+                                        "letter-answer"), "failed")
     found["251 items"] = (data_file(["251 0 9 01 N", "1", "4", "x", "a1"]), "stopped")
     found["no Big5 form"] = ("003 0 9 01 N\r\n\U0001F600\r\n".encode("utf-8"), "unreadable")
     return found
@@ -154,15 +148,15 @@ def check_print(name, html_path, folder, label, kr20):
 
 
 def main():
-    cli, examples = sys.argv[1], sys.argv[2]
-    printing = "--print" in sys.argv[3:]
+    cli, generate, examples = sys.argv[1], sys.argv[2], sys.argv[3]
+    printing = "--print" in sys.argv[4:]
     if printing and not (shutil.which("chromium") and shutil.which("pdftotext")):
         print("chromium and pdftotext are needed (scripts/packages.txt)")
         return 1
     problems = []
     checked = 0
     with tempfile.TemporaryDirectory() as folder:
-        for name, (bytes_, outcome) in runs(examples).items():
+        for name, (bytes_, outcome) in runs(generate, examples).items():
             data = os.path.join(folder, "data.txt")
             with open(data, "wb") as f:
                 f.write(bytes_)

@@ -15,20 +15,18 @@
 #include "base/text.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
+
+using testing::ReadBytes;
 
 namespace fs = std::filesystem;
 using testing::DataFile;
 using testing::Quoted;
 using testing::RunCli;
 using testing::TempDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Lines joined with CR LF, as spreadsheets on Windows write them.
 std::string CrLf(const std::vector<std::string>& lines) {
@@ -43,8 +41,8 @@ std::vector<std::string> ReportBody(const fs::path& data) {
   const fs::path report = data.string() + ".out";
   const fs::path errors = data.string() + ".err";
   EXPECT_EQ(RunCli("analyze " + Quoted(data) + " --report " + Quoted(report), errors), 0)
-      << data << ": " << Read(errors);
-  const Lines lines = SplitLines(Read(report));
+      << data << ": " << ReadBytes(errors);
+  const Lines lines = SplitLines(ReadBytes(report));
   std::vector<std::string> body;
   for (size_t i = 2; i < lines.size(); ++i) body.push_back(ToUtf8(lines[i]));
   return body;
@@ -142,12 +140,13 @@ TEST(CliImport, CommonExportsGiveTheReportOfTheHandMadeFile) {
     ASSERT_EQ(
         RunCli("import " + Quoted(table) + " --out " + Quoted(imported) + " " + arguments, errors),
         0)
-        << c.name << ": " << Read(errors);
+        << c.name << ": " << ReadBytes(errors);
     const fs::path hand_made = dir.Write(c.file + "-hand.txt", c.hand_made);
     EXPECT_TRUE(SameReport(ReportBody(imported), ReportBody(hand_made))) << c.name;
   }
   // The UTF-8 data file is the hand-made one converted, not merely read alike.
-  EXPECT_EQ(Read(dir.path() / "old.csv.txt"), ToUtf8(Read(dir.path() / "old.csv-hand.txt")));
+  EXPECT_EQ(ReadBytes(dir.path() / "old.csv.txt"),
+            ToUtf8(ReadBytes(dir.path() / "old.csv-hand.txt")));
 }
 
 // The README's worked example, command and data file as it prints them.
@@ -159,20 +158,24 @@ TEST(CliImport, TheFormExampleOfTheReadme) {
       Quoted(VODEZA_CLI) + " import " + Quoted(fs::path(VODEZA_EXAMPLES) / "form.csv") + " --out " +
       Quoted(out) + " --key ACBDA --options 4 --criterion C --label 地理小考 >" + Quoted(choices);
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(Read(choices),
+  EXPECT_EQ(ReadBytes(choices),
             "table: UTF-8, comma-separated, 7 rows, row 1 the header\n"
             "ID: column D (姓名)\n"
             "criterion: column C (Score)\n"
             "responses: columns E-I, 5 items\n"
             "examinees: 6, IDs of 6 bytes\n");
-  EXPECT_EQ(Read(out), DataFile({"005 0 9 06 Y", "13241", "44444", "地理小考", "林小華13241 5",
-                                 "陳一  12243 3", "王小明23141 3", "黃明  10311 2", "李四  13221 4",
-                                 "張三豐31442 1"}));
+  EXPECT_EQ(ReadBytes(out), DataFile({"005 0 9 06 Y", "13241", "44444", "地理小考", "林小華13241 5",
+                                      "陳一  12243 3", "王小明23141 3", "黃明  10311 2",
+                                      "李四  13221 4", "張三豐31442 1"}));
 }
 
+// The exit statuses, and the texts of standard error: the failures a missing
+// or wrong option causes name the option, and a field is quoted with its
+// control characters shown as escapes.
 TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
   const TempDir dir;
   const std::string good = "ID,Q1,Q2\nS1,A,B\nS2,B,A\n";
+  const fs::path map_twice = dir.Write("twice.txt", "column B\nA 1 2\nA 2 1\n");
   const struct {
     std::string name;
     std::string table;
@@ -186,11 +189,26 @@ TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
        "--key AB --criterion D --responses B-C", 1,
        "row 2, column D: the criterion \"x\" is not a number"},
       {"quoting that is not RFC 4180", good + "S3,\"A\"B,A\n", "--key AB", 1,
-       "row 4: a quote that does not open or close a quoted field"},
+       "table.csv, row 4: a quote that does not open or close a quoted field\n"},
       {"bad rows left out and listed", good + "S3,A,F\nS4\n", "--key AB --skip-bad-rows", 0,
        "left out row 4, column C"},
+      {"a NUL in a field", std::string("ID,Q1,Q2\nS1,A,\0B\n", 17),
+       "--key AB --id A --responses B-C", 1,
+       "vodeza-cli: row 2, column C: \"\\x00B\" is not an answer; nothing written\n"},
       {"a key of the wrong length", good, "--key ABC", 2, "the key has 3 answers for 2"},
-      {"no key", good, "", 2, "no key"},
+      {"no key", good, "", 2,
+       "vodeza-cli: no key: give the answers (--key ABDC...), the row holding them (row:N) or a "
+       "file; nothing written\n"},
+      {"no column of answers", "Name,Comment\nS1,hello there\nS2,what now\n", "--key AB", 2,
+       "vodeza-cli: no column of answers was found: name the columns with --responses; nothing "
+       "written\n"},
+      {"no column of IDs", "1,2,3\nA,B,C\nB,C,D\n", "--key ABC", 2,
+       "vodeza-cli: no column of IDs was found: name it with --id; nothing written\n"},
+      {"options that are no digits", good, "--key AB --options 4x", 2,
+       "vodeza-cli: --options is one digit 1-9 for every item or 2 digits, not \"4x\"; nothing "
+       "written\n"},
+      {"a version map that cannot be used", good, "--key AB --versions " + Quoted(map_twice), 2,
+       "vodeza-cli: version map, line 3: version \"A\" is given twice\n"},
       {"a code that is no digit", good, "--key AB --blank X", 2, "one digit"},
       {"a table that cannot be read", "", "--key AB", 2, "cannot read"},
       {"a version map that cannot be read", good, "--key AB --versions /nonexistent/map.txt", 2,
@@ -208,8 +226,9 @@ TEST(CliImport, ExitStatusesAndNothingWrittenOnError) {
     const std::string out_option =
         c.arguments.find("--out") == std::string::npos ? " --out " + Quoted(out) : "";
     const int status = RunCli("import " + Quoted(table) + out_option + " " + c.arguments, errors);
-    EXPECT_EQ(status, c.status) << c.name << ": " << Read(errors);
-    EXPECT_NE(Read(errors).find(c.message), std::string::npos) << c.name << ": " << Read(errors);
+    EXPECT_EQ(status, c.status) << c.name << ": " << ReadBytes(errors);
+    EXPECT_NE(ReadBytes(errors).find(c.message), std::string::npos)
+        << c.name << ": " << ReadBytes(errors);
     EXPECT_EQ(fs::exists(out), c.status == 0) << c.name;
   }
 }

@@ -48,8 +48,10 @@ TEST(Utf16Table, ABrokenFileIsAnErrorOfTheRowItBreaksIn) {
     try {
       ReadTable(c.bytes, InputEncoding::kAuto);
       ADD_FAILURE() << c.name << " was read";
-    } catch (const TableError& e) {
-      EXPECT_EQ(e.Row(), c.row) << c.name;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kTable) << c.name;
+      EXPECT_EQ(e.Place().Row, c.row) << c.name;
+      EXPECT_EQ(e.what(), "row " + std::to_string(c.row) + ": the bytes are not UTF-16") << c.name;
     }
   }
 }

@@ -6,18 +6,19 @@
 // status; then a file opened, saved, printed to PDF, the chart and the HTML
 // report shown, clicked through as a user would, with screenshots.
 //
-// usage: node page_test.mjs PAGE_HTML VODEZA_CLI OUT_FOLDER [EXAMPLE_DATA...]
-// Needs puppeteer-core (NODE_PATH) and Chromium at /usr/bin/chromium.
+// usage: node page_test.mjs PAGE_HTML VODEZA_CLI VODEZA_GENERATE OUT_FOLDER [EXAMPLE_DATA...]
+// Needs puppeteer-core (NODE_PATH) and Chromium at /usr/bin/chromium; the
+// generated data files come from vodeza-generate.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, dirname, extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
-import { generateDataFile } from './generate.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
-const [pageFile, cli, outFolder, ...examples] = process.argv.slice(2).map((p) => resolve(p));
+const [pageFile, cli, generate, outFolder, ...examples] =
+  process.argv.slice(2).map((p) => resolve(p));
 rmSync(outFolder, { recursive: true, force: true });
 mkdirSync(outFolder, { recursive: true });
 
@@ -216,19 +217,36 @@ for (const example of examples) {
   console.log(`${basename(example)}: status ${result.status}, ${result.lines} lines`);
 }
 
-// Generated data files: seeds 1 to 24, each file's shape drawn from its seed.
+// The bytes of vodeza-generate's data file of `seed` in `shape`: examinees,
+// items, idLength, criterion (in mixed forms), chinese (IDs with Chinese
+// characters), utf8 (the file in UTF-8), anyDigit (wrong answers over all
+// digits), fault (one of the program's, such as 'letter-answer').
+function generateDataFile(seed, shape) {
+  const args = ['-', '--seed', seed, '--examinees', shape.examinees, '--items', shape.items,
+                '--id-length', shape.idLength, '--options', '2-5'];
+  if (shape.criterion) args.push('--criterion', '--mixed-criterion');
+  if (shape.chinese) args.push('--chinese', shape.utf8 ? 'utf-8' : 'big5');
+  if (shape.anyDigit) args.push('--any-digit');
+  if (shape.fault) args.push('--fault', shape.fault);
+  return execFileSync(generate, args.map(String), { maxBuffer: 64 << 20 });
+}
+
+// Generated data files: seeds 1 to 24, each file's shape drawn from its seed;
+// 251 items stop the run at its limit.
 const generated = join(outFolder, 'generated');
 mkdirSync(generated, { recursive: true });
-const faults = { 5: 'letter', 9: 'items', 13: 'empty', 21: 'letter' };
+const faults = { 5: 'letter-answer', 13: 'empty-last-line', 17: 'short-line',
+                 21: 'letter-answer' };
 const statuses = {};
 for (let seed = 1; seed <= 24; ++seed) {
   const shape = {
     examinees: [3, 12, 40, 50, 51, 120][seed % 6],
-    items: [5, 20, 50, 37, 60, 90][(seed * 7) % 6],
+    items: seed === 9 ? 251 : [5, 20, 50, 37, 60, 90][(seed * 7) % 6],
     idLength: [2, 4, 6, 8, 10][seed % 5],
     criterion: seed % 3 !== 0,
     chinese: seed % 2 === 0,
     utf8: seed % 4 === 0,
+    anyDigit: seed % 5 === 3,
     fault: faults[seed],
   };
   const file = join(generated, `set${seed}.txt`);
@@ -238,7 +256,7 @@ for (let seed = 1; seed <= 24; ++seed) {
 }
 // Bytes that are no UTF-8 where UTF-8 is asked for: unreadable.
 const notUtf8 = join(generated, 'not-utf8.txt');
-writeFileSync(notUtf8, generateDataFile(2, { examinees: 4, items: 5, idLength: 6, chinese: true }));
+writeFileSync(notUtf8, generateDataFile(2, { examinees: 12, items: 5, idLength: 6, chinese: true }));
 const unreadable = await compare('not-utf8 as UTF-8', notUtf8, 'utf-8');
 statuses[unreadable.status] = (statuses[unreadable.status] ?? 0) + 1;
 console.log(`generated set: statuses ${JSON.stringify(statuses)}`);
@@ -390,8 +408,9 @@ check((await failedFrame.$eval('.message', (element) => element.textContent))
 await page.screenshot({ path: join(shots, '8-error-html-report.png') });
 
 // Importing a table of answers: the data file `vodeza-cli import` writes,
-// analysed at once; a table that cannot become a data file gives the command
-// line's error text in the dialog.
+// analysed at once; a table that cannot become a data file says why in the
+// dialog as the window does, in Chinese with its row and column, where the
+// command line says it in English.
 function runImport(table, args) {
   const folder = join(outFolder, 'cli-import', basename(table));
   mkdirSync(folder, { recursive: true });
@@ -427,15 +446,31 @@ const badTable = join(generated, 'bad-row.csv');
 writeFileSync(badTable, 'ID,Q1,Q2,Q3\r\ns1,A,B,C\r\ns2,A,Z,C\r\n');
 const badCli = runImport(badTable, ['--key', 'ABC', '--responses', 'B-D']);
 const badPage = await importInPage(badTable, { key: 'ABC', responseColumns: 'B-D' });
-const badText = badCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, '');
-check(badCli.status === 1 && badText.includes('"Z" is not an answer') && !badPage.messages.ok && badPage.data === null &&
-      badPage.messages.status === badText,
-      `a bad row's error: "${badPage.messages.status}", the command line's "${badText}"`);
+const badText = '第 3 列 C 欄：「Z」不是答案';
+check(badCli.status === 1 &&
+      badCli.error === 'vodeza-cli: row 3, column C: "Z" is not an answer; nothing written' &&
+      !badPage.messages.ok && badPage.data === null && badPage.messages.status === badText,
+      `a bad row's error: "${badPage.messages.status}", the command line's "${badCli.error}"`);
 const wrongKey = await importInPage(form, { key: 'ACB' });
 const wrongKeyCli = runImport(form, ['--key', 'ACB']);
-check(!wrongKey.messages.ok && wrongKey.messages.status ===
-      wrongKeyCli.error.replace(/^vodeza-cli: /, '').replace(/; nothing written$/, ''),
+check(!wrongKey.messages.ok && wrongKey.messages.status === '答案有 3 題，作答欄卻有 5 欄' &&
+      wrongKeyCli.error.includes('the key has 3 answers for 5 response columns'),
       `a key that does not fit: "${wrongKey.messages.status}"`);
+// What the command line words with its options, the page words without them.
+const noAnswers = join(generated, 'no-answers.csv');
+writeFileSync(noAnswers, 'Name,Comment\r\nS1,hello there\r\nS2,what now\r\n');
+const noAnswersPage = await importInPage(noAnswers, { key: 'AB' });
+const noKeyPage = await importInPage(form, {});
+const badQuote = join(generated, 'bad-quote.csv');
+writeFileSync(badQuote, 'ID,Q1\r\nS1,"A"B\r\n');
+const unreadablePage = await importInPage(badQuote, { key: 'A' });
+check(noAnswersPage.messages.status === '找不到作答的欄：請指定作答欄' &&
+      noKeyPage.messages.status.startsWith('沒有答案：') &&
+      unreadablePage.messages.status.startsWith('無法讀取表格: 第 2 列有引號') &&
+      ![noAnswersPage, noKeyPage, unreadablePage].some(({ messages }) => messages.ok ||
+        /--|\b(the|not|column)\b/.test(messages.status)),
+      `the page names no option: "${noAnswersPage.messages.status}", ` +
+      `"${noKeyPage.messages.status}", "${unreadablePage.messages.status}"`);
 
 // The same clicked through: the table chosen, the dialog with the detected
 // columns, the options typed, the report shown and the data file saved.

@@ -1,6 +1,6 @@
-// Graph data lines for chart tests, in the layout the run writes: IDs
-// "S00001" and on, each examinee right on the first items up to its score,
-// numbers right counted from those answers unless given.
+// Graph data lines for the chart tests and benchmark, in the layout the run
+// writes: IDs "S00001" and on, each examinee right on the first items up to
+// its score, numbers right counted from those answers unless given.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/data_file.h"
+#include "base/files.h"
 
 namespace vodeza::testing {
 

@@ -1,4 +1,4 @@
-#include "app/fmain3.h"
+#include "app/chart_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -86,68 +86,68 @@ std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs() {
   return std::make_unique<QtChartWindowDialogs>();
 }
 
-TForm3::TForm3(QWidget* parent) : TForm3(NewQtChartWindowDialogs(), parent) {}
+ChartWindow::ChartWindow(QWidget* parent) : ChartWindow(NewQtChartWindowDialogs(), parent) {}
 
-TForm3::TForm3(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent)
+ChartWindow::ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(std::move(dialogs)) {
   setWindowTitle("繪圖程式");
   setWindowState(Qt::WindowMaximized);
 
-  ImageArea = new QScrollArea(this);
-  ImageArea->setAlignment(Qt::AlignCenter);
-  ImageArea->setBackgroundRole(QPalette::Dark);
-  Image1 = new QLabel;
-  Image1->setScaledContents(false);
-  ImageArea->setWidget(Image1);
+  PictureArea = new QScrollArea(this);
+  PictureArea->setAlignment(Qt::AlignCenter);
+  PictureArea->setBackgroundRole(QPalette::Dark);
+  PictureView = new QLabel;
+  PictureView->setScaledContents(false);
+  PictureArea->setWidget(PictureView);
 
-  MainMenu1 = new QMenuBar(this);
-  Mfile = MainMenu1->addMenu("S-P表繪圖");
-  Mopen = Mfile->addAction("開啟圖檔");
-  Msave = Mfile->addAction("儲存圖檔");
-  Mexit = Mfile->addAction("離開圖檔");
-  Mopen->setShortcut(QKeySequence::Open);
-  Msave->setShortcut(QKeySequence::Save);
-  connect(Mopen, &QAction::triggered, this, &TForm3::MopenClick);
-  connect(Msave, &QAction::triggered, this, &TForm3::MsaveClick);
-  connect(Mexit, &QAction::triggered, this, &TForm3::MexitClick);
+  auto* menu_bar = new QMenuBar(this);
+  QMenu* chart = menu_bar->addMenu("S-P表繪圖");
+  QAction* open = chart->addAction("開啟圖檔");
+  QAction* save = chart->addAction("儲存圖檔");
+  QAction* leave = chart->addAction("離開圖檔");
+  open->setShortcut(QKeySequence::Open);
+  save->setShortcut(QKeySequence::Save);
+  connect(open, &QAction::triggered, this, &ChartWindow::OpenGraphDataFile);
+  connect(save, &QAction::triggered, this, &ChartWindow::SavePicture);
+  connect(leave, &QAction::triggered, this, &ChartWindow::Leave);
 
-  Mview = MainMenu1->addMenu("顯示");
-  Mfit = Mview->addAction("符合視窗");
-  Mactual = Mview->addAction("實際大小 (100 %)");
-  Mzoomin = Mview->addAction("放大");
-  Mzoomout = Mview->addAction("縮小");
-  Mfit->setCheckable(true);
-  Mactual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-  Mzoomin->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  Mzoomout->setShortcut(QKeySequence::ZoomOut);
-  for (QAction* action : {Mfit, Mactual, Mzoomin, Mzoomout}) addAction(action);
-  connect(Mfit, &QAction::triggered, this, &TForm3::MfitClick);
-  connect(Mactual, &QAction::triggered, this, &TForm3::MactualClick);
-  connect(Mzoomin, &QAction::triggered, this, &TForm3::MzoominClick);
-  connect(Mzoomout, &QAction::triggered, this, &TForm3::MzoomoutClick);
-  ImageArea->viewport()->installEventFilter(this);
+  QMenu* view = menu_bar->addMenu("顯示");
+  fit_action_ = view->addAction("符合視窗");
+  QAction* actual = view->addAction("實際大小 (100 %)");
+  QAction* zoom_in = view->addAction("放大");
+  QAction* zoom_out = view->addAction("縮小");
+  fit_action_->setCheckable(true);
+  actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  zoom_in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  zoom_out->setShortcut(QKeySequence::ZoomOut);
+  for (QAction* action : {fit_action_, actual, zoom_in, zoom_out}) addAction(action);
+  connect(fit_action_, &QAction::triggered, this, &ChartWindow::FitToWindow);
+  connect(actual, &QAction::triggered, this, &ChartWindow::ShowActualSize);
+  connect(zoom_in, &QAction::triggered, this, &ChartWindow::ZoomIn);
+  connect(zoom_out, &QAction::triggered, this, &ChartWindow::ZoomOut);
+  PictureArea->viewport()->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setMenuBar(MainMenu1);
-  layout->addWidget(ImageArea);
+  layout->setMenuBar(menu_bar);
+  layout->addWidget(PictureArea);
 }
 
-TForm3::~TForm3() = default;
+ChartWindow::~ChartWindow() = default;
 
-void TForm3::ShowModal() {
+void ChartWindow::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
   setWindowState(windowState() | Qt::WindowMaximized);
   exec();
 }
 
-void TForm3::showEvent(QShowEvent* event) {
+void ChartWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Only a showing of the window, not its return from being minimised.
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) ClearPicture();
 }
 
-void TForm3::FormShow() {
+void ChartWindow::ClearPicture() {
   if (picture_.isNull()) {
     EnsurePicture();
   } else {
@@ -157,29 +157,30 @@ void TForm3::FormShow() {
   ShowPicture();
 }
 
-void TForm3::MopenClick() {
+void ChartWindow::OpenGraphDataFile() {
   const auto path = dialogs_->ChooseGraphDataFile(this);
   if (!path) return;
   holds_chart_ = true;
-  Gdata.clear();
+  graph_data_.clear();
   bool drawn = false;
   try {
-    Gdata = LoadGraphDataFile(*path);
+    graph_data_ = LoadGraphDataFile(*path);
     // The picture is made for the whole chart of this file.
-    picture_ = NewChartPicture(ChartPictureQSize(Gdata));
+    picture_ = NewChartPicture(ChartPictureQSize(graph_data_));
     ImageCanvas canvas(picture_);
-    DrawChart(Gdata, canvas);
+    DrawChart(graph_data_, canvas);
     drawn = true;
   } catch (const std::exception&) {
-    if (Gdata.empty()) picture_ = NewChartPicture(ChartPictureQSize(Gdata));
+    if (graph_data_.empty()) picture_ = NewChartPicture(ChartPictureQSize(graph_data_));
   }
   ShowPicture();
   if (!drawn) dialogs_->ShowError(this, QString::fromStdString(RunErrorMessage()));
 }
 
-// The file is written by the same writers as vodeza-cli chart, from Gdata,
-// whatever the zoom: the whole chart at 100 %, up to the same failure.
-void TForm3::MsaveClick() {
+// The file is written by the same writers as the command line's chart, from
+// the graph data lines, whatever the zoom: the whole chart at 100 %, up to
+// the same failure.
+void ChartWindow::SavePicture() {
   const auto choice = dialogs_->ChoosePictureFile(this);
   if (!choice) return;
   try {
@@ -187,7 +188,7 @@ void TForm3::MsaveClick() {
     FoundChartFont font;
     if (format != PictureFormat::kSvg) font = FindChartFont();
     const ChartPicture picture =
-        DrawChartPicture(holds_chart_ ? Gdata : Lines{}, format, font.Font.get());
+        DrawChartPicture(holds_chart_ ? graph_data_ : Lines{}, format, font.Font.get());
     WriteOutputFile(choice->Path, picture.Bytes);
   } catch (const std::system_error& e) {
     dialogs_->ShowError(this, QStringLiteral("無法儲存圖檔\n") + QString::fromLocal8Bit(e.what()));
@@ -196,36 +197,36 @@ void TForm3::MsaveClick() {
   }
 }
 
-void TForm3::MexitClick() { close(); }
+void ChartWindow::Leave() { close(); }
 
-void TForm3::MfitClick() {
+void ChartWindow::FitToWindow() {
   fit_ = true;
   ShowPicture();
 }
 
-void TForm3::MactualClick() {
+void ChartWindow::ShowActualSize() {
   fit_ = false;
   zoom_ = 1.0;
   ShowPicture();
 }
 
-void TForm3::MzoominClick() { ZoomBy(1); }
+void ChartWindow::ZoomIn() { ZoomBy(1); }
 
-void TForm3::MzoomoutClick() { ZoomBy(-1); }
+void ChartWindow::ZoomOut() { ZoomBy(-1); }
 
-double TForm3::Zoom() const {
-  return fit_ ? FitZoom(picture_.size(), ImageArea->maximumViewportSize()) : zoom_;
+double ChartWindow::Zoom() const {
+  return fit_ ? FitZoom(picture_.size(), PictureArea->maximumViewportSize()) : zoom_;
 }
 
 // Zooming leaves the fit and steps from the scale shown.
-void TForm3::ZoomBy(int steps) {
+void ChartWindow::ZoomBy(int steps) {
   zoom_ = StepZoom(Zoom(), steps);
   fit_ = false;
   ShowPicture();
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ImageArea->viewport()) {
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PictureArea->viewport()) {
     if (event->type() == QEvent::Wheel) {
       auto* wheel = static_cast<QWheelEvent*>(event);
       if (wheel->modifiers() & Qt::ControlModifier) {
@@ -241,14 +242,14 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Before any file is opened the picture is the frame's size.
-void TForm3::EnsurePicture() {
+void ChartWindow::EnsurePicture() {
   if (!picture_.isNull()) return;
   picture_ = NewChartPicture(ChartPictureQSize(Lines{}));
 }
 
-void TForm3::ShowPicture() {
+void ChartWindow::ShowPicture() {
   const double zoom = Zoom();
-  Mfit->setChecked(fit_);
+  fit_action_->setChecked(fit_);
   QPixmap pixmap = QPixmap::fromImage(picture_);
   if (zoom != 1.0 && !picture_.isNull()) {
     // Smaller, the grid's thin lines blend rather than vanish; larger, each
@@ -257,8 +258,8 @@ void TForm3::ShowPicture() {
                            std::max(1, qRound(picture_.height() * zoom)), Qt::IgnoreAspectRatio,
                            zoom < 1.0 ? Qt::SmoothTransformation : Qt::FastTransformation);
   }
-  Image1->setPixmap(pixmap);
-  Image1->resize(pixmap.size());
+  PictureView->setPixmap(pixmap);
+  PictureView->resize(pixmap.size());
 }
 
 }  // namespace vodeza

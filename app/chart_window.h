@@ -1,4 +1,4 @@
-// TForm3, the chart window: opens a graph data file, draws its S-P chart on
+// The chart window (執行 > 開啟圖檔): opens a graph data file, draws its S-P chart on
 // the window's picture and saves the picture as a BMP or PNG bitmap or as an
 // SVG document, by the filter chosen in the save dialog.
 //
@@ -24,15 +24,13 @@
 class QAction;
 class QEvent;
 class QLabel;
-class QMenu;
-class QMenuBar;
 class QScrollArea;
 class QShowEvent;
 
 namespace vodeza {
 
-// The filters of SaveDialog1, the first shown first and chosen by default, and
-// the format each saves.
+// The filters of the dialog that saves the picture, the first shown first
+// and chosen by default, and the format each saves.
 struct PictureFilter {
   const char* Filter;  // UTF-8
   PictureFormat Format;
@@ -46,7 +44,7 @@ inline constexpr PictureFilter kPictureFilters[] = {
 // The format of a filter of kPictureFilters; BMP for any other.
 PictureFormat FormatOfFilter(const QString& filter);
 
-// What SaveDialog1 returns: the name as typed, without an added extension,
+// What that dialog returns: the name as typed, without an added extension,
 // and the filter chosen, which alone decides the format.
 struct PictureFileChoice {
   std::filesystem::path Path;
@@ -69,9 +67,9 @@ double FitZoom(QSize picture, QSize area);
 class ChartWindowDialogs {
  public:
   virtual ~ChartWindowDialogs() = default;
-  // OpenDialog1: a graph data file ("圖形檔 (*.gds)"); nothing when cancelled.
+  // A graph data file to open ("圖形檔 (*.gds)"); nothing when cancelled.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) = 0;
-  // SaveDialog1: where and how to save the picture, offering kPictureFilters;
+  // Where and how to save the picture, offering kPictureFilters;
   // nothing when cancelled.
   virtual std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent) = 0;
   // An error dialog with the error icon and one OK button.
@@ -82,13 +80,13 @@ class ChartWindowDialogs {
 // message box, captioned as the main window's are.
 std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs();
 
-class TForm3 : public QDialog {
+class ChartWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm3(QWidget* parent = nullptr);
-  explicit TForm3(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent = nullptr);
-  ~TForm3() override;
+  explicit ChartWindow(QWidget* parent = nullptr);
+  explicit ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent = nullptr);
+  ~ChartWindow() override;
 
   // Shows the window maximised and modal over the application; returns when
   // the user leaves it.
@@ -96,34 +94,25 @@ class TForm3 : public QDialog {
 
   // The picture; null before the first showing.
   const QImage& Picture() const { return picture_; }
+  // The lines of the last graph data file opened.
+  const Lines& GraphData() const { return graph_data_; }
   // The scale at which the picture is shown; 1 at 100 %.
   double Zoom() const;
   bool FitsWindow() const { return fit_; }
 
-  // Components.
-  QScrollArea* ImageArea = nullptr;  // scroll bars when the picture is larger
-  QLabel* Image1 = nullptr;          // the picture at the zoom shown, centred
-  Lines Gdata;                       // the lines of the last file opened
-  QMenuBar* MainMenu1 = nullptr;
-  QMenu* Mfile = nullptr;
-  QAction* Mopen = nullptr;
-  QAction* Msave = nullptr;
-  QAction* Mexit = nullptr;
-  QMenu* Mview = nullptr;
-  QAction* Mfit = nullptr;
-  QAction* Mactual = nullptr;
-  QAction* Mzoomin = nullptr;
-  QAction* Mzoomout = nullptr;
+  QScrollArea* PictureArea = nullptr;  // scroll bars when the picture is larger
+  QLabel* PictureView = nullptr;       // the picture at the zoom shown, centred
 
  public slots:
-  void FormShow();
-  void MopenClick();
-  void MsaveClick();
-  void MexitClick();
-  void MfitClick();
-  void MactualClick();
-  void MzoominClick();
-  void MzoomoutClick();
+  // S-P表繪圖
+  void OpenGraphDataFile();  // 開啟圖檔: its chart drawn on a picture made for it
+  void SavePicture();        // 儲存圖檔: the picture as BMP, PNG or SVG
+  void Leave();              // 離開圖檔
+  // 顯示
+  void FitToWindow();     // 符合視窗
+  void ShowActualSize();  // 實際大小 (100 %)
+  void ZoomIn();          // 放大
+  void ZoomOut();         // 縮小
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -131,14 +120,19 @@ class TForm3 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A showing of the window: the picture, made at the frame's size the first
+  // time, is painted white.
+  void ClearPicture();
   void EnsurePicture();
   void ShowPicture();
   void ZoomBy(int steps);
 
   std::unique_ptr<ChartWindowDialogs> dialogs_;
+  QAction* fit_action_ = nullptr;
   QImage picture_;
-  // The picture holds the chart of Gdata, as far as it could be drawn; a
-  // showing paints it white and keeps Gdata.
+  Lines graph_data_;
+  // The picture holds the chart of graph_data_, as far as it could be drawn;
+  // a showing paints it white and keeps graph_data_.
   bool holds_chart_ = false;
   double zoom_ = 1.0;  // when not fitted
   bool fit_ = false;

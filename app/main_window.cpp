@@ -1,4 +1,4 @@
-#include "app/fmain.h"
+#include "app/main_window.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,10 +19,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/about_dialog.h"
 #include "app/batch_dialog.h"
 #include "app/dialogs.h"
 #include "app/editor_command.h"
-#include "app/fmain2.h"
 #include "app/import_dialog.h"
 #include "app/printer_page_output.h"
 #include "app/window_run.h"
@@ -66,6 +66,15 @@ std::optional<std::filesystem::path> DroppedFile(const QMimeData* data) {
   return std::nullopt;
 }
 
+// The date the report's header shows: its second line after "日期:".
+std::string ReportDateTime(const Lines& report) {
+  if (report.size() < 2) return {};
+  std::string date_time = ToUtf8(report[1]);
+  const std::string label = "日期:";
+  if (date_time.starts_with(label)) date_time.erase(0, label.size());
+  return date_time;
+}
+
 }  // namespace
 
 void InstallFontSubstitutes() {
@@ -79,9 +88,9 @@ void InstallFontSubstitutes() {
 // message box the view takes the place it keeps after the run, so it does not
 // move under the box or when the box closes. The error message is left to
 // the window, which shows it once the run has returned and the view settled.
-class TForm1::Host : public RunHost {
+class MainWindow::Host : public RunHost {
  public:
-  Host(TForm1& form, std::filesystem::path file) : form_(form), file_(std::move(file)) {}
+  Host(MainWindow& window, std::filesystem::path file) : window_(window), file_(std::move(file)) {}
 
   // The text of the run's error message; nothing when the run did not fail.
   const std::optional<std::string>& Failure() const { return failure_; }
@@ -89,57 +98,57 @@ class TForm1::Host : public RunHost {
   std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
     // A notice of the run before no longer holds.
-    if (auto* bar = form_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* bar = window_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
       bar->clearMessage();
     }
-    form_.Eview->show();
-    form_.ProgressBar1->setRange(0, 100);
-    form_.ProgressBar1->setToolTip(QStringLiteral("目前計算進度"));
-    form_.ProgressBar1->show();
+    window_.ReportView->show();
+    window_.ProgressBar->setRange(0, 100);
+    window_.ProgressBar->setToolTip(QStringLiteral("目前計算進度"));
+    window_.ProgressBar->show();
     // The run holds the event loop: lay the window out now so that the bar
     // has its place when it is first painted.
-    form_.centralWidget()->layout()->activate();
+    window_.centralWidget()->layout()->activate();
   }
   void SetProgress(int position) override {
-    form_.ShowReportSoFar();
-    form_.ProgressBar1->setValue(position);
-    form_.ProgressBar1->repaint();
+    window_.ShowReportSoFar();
+    window_.ProgressBar->setValue(position);
+    window_.ProgressBar->repaint();
   }
   void ShowMessage(std::string_view text) override {
     SettleView();
-    form_.dialogs_->ShowMessage(FromUtf8(text));
+    window_.dialogs_->ShowMessage(FromUtf8(text));
   }
   bool AskYesNo(std::string_view caption, std::string_view text) override {
     SettleView();
-    return form_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
+    return window_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
   }
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
-    return form_.dialogs_->ChooseGraphDataFile();
+    return window_.dialogs_->ChooseGraphDataFile();
   }
   void ShowError(std::string_view text) override { failure_ = std::string(text); }
   void ShowSystemError(std::string_view text) override {
     SettleView();
-    form_.dialogs_->ShowError(
+    window_.dialogs_->ShowError(
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
   }
   void ShowEncodingNotice(std::string_view text) override {
-    form_.statusBar()->showMessage(FromUtf8(text));
+    window_.statusBar()->showMessage(FromUtf8(text));
   }
-  void Repaint() override { form_.Eview->repaint(); }
+  void Repaint() override { window_.ReportView->repaint(); }
 
  private:
   void SettleView() {
-    form_.ShowReportSoFar();
-    form_.Eview->moveCursor(QTextCursor::Start);
+    window_.ShowReportSoFar();
+    window_.ReportView->moveCursor(QTextCursor::Start);
   }
 
-  TForm1& form_;
+  MainWindow& window_;
   std::filesystem::path file_;
   std::optional<std::string> failure_;
 };
 
-TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
-               QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
+                       QWidget* parent)
     : QMainWindow(parent),
       dialogs_(std::move(dialogs)),
       starter_(std::move(starter)),
@@ -147,7 +156,6 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter>
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   if (!starter_) starter_ = std::make_unique<DetachedStarter>();
 
-  setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("VODEZA for WINDOWS程式2.0版"));
   resize(765, 535);
 
@@ -156,120 +164,106 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter>
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  Eview = new QPlainTextEdit(client);
-  Eview->setObjectName(QStringLiteral("Eview"));
-  Eview->setReadOnly(true);
+  ReportView = new QPlainTextEdit(client);
+  ReportView->setReadOnly(true);
   // Read-only, yet the keys move through it: Ctrl+Home, Ctrl+End, the pages.
-  Eview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  ReportView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // A data file dropped on the report runs, as anywhere on the window.
-  Eview->setAcceptDrops(false);
+  ReportView->setAcceptDrops(false);
   // Report columns line up only unwrapped, in a face where a Chinese
   // character is exactly two digits wide.
-  Eview->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Eview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Eview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ReportView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  ReportView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ReportView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont report_font(kReportFace);
   report_font.setPixelSize(kReportPixelSize);
   report_font.setStyleHint(QFont::TypeWriter);
-  Eview->setFont(report_font);
-  Eview->hide();
-  layout->addWidget(Eview, 1);
+  ReportView->setFont(report_font);
+  ReportView->hide();
+  layout->addWidget(ReportView, 1);
   layout->addStretch();
 
-  ProgressBar1 = new QProgressBar(client);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setFixedHeight(kProgressBarHeight);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  layout->addWidget(ProgressBar1);
+  ProgressBar = new QProgressBar(client);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setFixedHeight(kProgressBarHeight);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->hide();
+  layout->addWidget(ProgressBar);
   setCentralWidget(client);
   statusBar();
   setAcceptDrops(true);
 
-  Form2 = new TForm2(this);
+  about_ = new AboutDialog(this);
   BuildMenu();
   UpdateRecentMenu();
   EnableReportCommands(false);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::BuildMenu() {
-  auto item = [this](QMenu* menu, const QString& caption, const char* name, auto handler) {
+void MainWindow::BuildMenu() {
+  auto item = [this](QMenu* menu, const QString& caption, auto command) {
     QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-  auto separator = [](QMenu* menu, const char* name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, command);
     return action;
   };
 
-  Mfile = menuBar()->addMenu(QStringLiteral("檔案(&F)"));
-  Mfile->setObjectName(QStringLiteral("Mfile"));
-  Mnew = item(Mfile, QStringLiteral("開啟新檔(&N)"), "Mnew", &TForm1::MnewClick);
-  Mopen = item(Mfile, QStringLiteral("開啟舊檔(&O)"), "Mopen", &TForm1::MopenClick);
-  // An imported table is saved as a data file, which the run may analyse at once.
-  item(Mfile, QStringLiteral("匯入試題作答表(&I)"), "Mimport", [this] {
-    if (const auto data = ImportAnswerTable(this)) RunFile(*data);
-  });
-  N3 = separator(Mfile, "N3");
-  Msetup = item(Mfile, QStringLiteral("列印設定(&S)"), "Msetup", &TForm1::MsetupClick);
-  N1 = separator(Mfile, "N1");
-  Mexit = item(Mfile, QStringLiteral("離開系統(&E)"), "Mexit", &TForm1::MexitClick);
+  QMenu* file = menuBar()->addMenu(QStringLiteral("檔案(&F)"));
+  item(file, QStringLiteral("開啟新檔(&N)"), &MainWindow::EditNewFile);
+  item(file, QStringLiteral("開啟舊檔(&O)"), &MainWindow::EditDataFile);
+  item(file, QStringLiteral("匯入試題作答表(&I)"), &MainWindow::ImportTable);
+  file->addSeparator();
+  item(file, QStringLiteral("列印設定(&S)"), &MainWindow::SetUpPrinter);
+  file->addSeparator();
+  item(file, QStringLiteral("離開系統(&E)"), &MainWindow::Quit);
 
-  Mcalc = menuBar()->addMenu(QStringLiteral("執行(&E)"));
-  Mcalc->setObjectName(QStringLiteral("Mcalc"));
-  Mspselect = item(Mcalc, QStringLiteral("選擇檔案(&F)"), "Mspselect", &TForm1::MspselectClick);
-  Mrecent = Mcalc->addMenu(QStringLiteral("開啟最近的檔案(&R)"));
-  Mrecent->setObjectName(QStringLiteral("Mrecent"));
-  item(Mcalc, QStringLiteral("批次分析(&B)"), "Mspbatch", [this] { ClassBatchCommand(this); });
-  Mspsave = item(Mcalc, QStringLiteral("儲存結果(&S)"), "Mspsave", &TForm1::MspsaveClick);
-  Mspprint = item(Mcalc, QStringLiteral("列印結果(&P)"), "Mspprint", &TForm1::MspprintClick);
-  Mspexport = item(Mcalc, QStringLiteral("匯出資料(&J)"), "Mspexport", &TForm1::MspexportClick);
-  Msphtml = item(Mcalc, QStringLiteral("匯出報告 (HTML)(&H)"), "Msphtml", &TForm1::MsphtmlClick);
-  Mspgraph = item(Mcalc, QStringLiteral("開啟圖檔(&O)"), "Mspgraph", &TForm1::MspgraphClick);
-  Mspexit = item(Mcalc, QStringLiteral("離開執行(&X)"), "Mspexit", &TForm1::MspexitClick);
-  FindSeparator = separator(Mcalc, "FindSeparator");
-  Mfind = item(Mcalc, QStringLiteral("尋找(&I)..."), "Mfind", &TForm1::MfindClick);
-  Mfind->setShortcut(QKeySequence::Find);
-  Mfindnext = item(Mcalc, QStringLiteral("找下一個(&N)"), "Mfindnext", &TForm1::MfindnextClick);
-  Mfindnext->setShortcut(QKeySequence::FindNext);
+  QMenu* run = menuBar()->addMenu(QStringLiteral("執行(&E)"));
+  item(run, QStringLiteral("選擇檔案(&F)"), &MainWindow::SelectFile);
+  recent_menu_ = run->addMenu(QStringLiteral("開啟最近的檔案(&R)"));
+  item(run, QStringLiteral("批次分析(&B)"), &MainWindow::AnalyseClasses);
+  save_result_action_ = item(run, QStringLiteral("儲存結果(&S)"), &MainWindow::SaveResult);
+  print_result_action_ = item(run, QStringLiteral("列印結果(&P)"), &MainWindow::PrintResult);
+  export_data_action_ = item(run, QStringLiteral("匯出資料(&J)"), &MainWindow::ExportData);
+  export_html_action_ =
+      item(run, QStringLiteral("匯出報告 (HTML)(&H)"), &MainWindow::ExportHtmlReport);
+  item(run, QStringLiteral("開啟圖檔(&O)"), &MainWindow::OpenChart);
+  leave_run_action_ = item(run, QStringLiteral("離開執行(&X)"), &MainWindow::LeaveRun);
+  run->addSeparator();
+  find_action_ = item(run, QStringLiteral("尋找(&I)..."), &MainWindow::Find);
+  find_action_->setShortcut(QKeySequence::Find);
+  find_next_action_ = item(run, QStringLiteral("找下一個(&N)"), &MainWindow::FindNext);
+  find_next_action_->setShortcut(QKeySequence::FindNext);
 
-  T1 = menuBar()->addMenu(QStringLiteral("其他(&T)"));
-  T1->setObjectName(QStringLiteral("T1"));
-  Mabout = item(T1, QStringLiteral("關於我們(&A)"), "Mabout", &TForm1::MaboutClick);
+  QMenu* other = menuBar()->addMenu(QStringLiteral("其他(&T)"));
+  item(other, QStringLiteral("關於我們(&A)"), &MainWindow::ShowAbout);
 }
 
-void TForm1::EnableReportCommands(bool enabled) {
+void MainWindow::EnableReportCommands(bool enabled) {
   // An empty report is never saved over a file nor printed.
   const bool report = enabled && !report_.empty();
-  Mspsave->setEnabled(report);
-  Mspprint->setEnabled(report);
-  Mfind->setEnabled(report);
-  Mfindnext->setEnabled(report);
-  Mspexport->setEnabled(enabled);
-  Msphtml->setEnabled(enabled);
-  Mspexit->setEnabled(enabled);
+  save_result_action_->setEnabled(report);
+  print_result_action_->setEnabled(report);
+  find_action_->setEnabled(report);
+  find_next_action_->setEnabled(report);
+  export_data_action_->setEnabled(enabled);
+  export_html_action_->setEnabled(enabled);
+  leave_run_action_->setEnabled(enabled);
 }
 
-void TForm1::UpdateRecentMenu() {
-  Mrecent->clear();
+void MainWindow::UpdateRecentMenu() {
+  recent_menu_->clear();
   const QStringList files = RecentFiles();
   for (qsizetype i = 0; i < files.size(); ++i) {
     const QString file = files[i];
-    QAction* action = Mrecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
+    QAction* action = recent_menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(file));
     connect(action, &QAction::triggered, this, [this, file] { RunFile(ToPath(file)); });
   }
-  Mrecent->setEnabled(!files.isEmpty());
+  recent_menu_->setEnabled(!files.isEmpty());
 }
 
-void TForm1::ShowReportSoFar() {
+void MainWindow::ShowReportSoFar() {
   if (report_.size() < shown_lines_ || shown_lines_ == 0) {
-    Eview->clear();
+    ReportView->clear();
     shown_lines_ = 0;
   }
   if (report_.size() == shown_lines_) return;
@@ -280,14 +274,14 @@ void TForm1::ShowReportSoFar() {
   }
   const QString text = lines.join(QLatin1Char('\n'));
   if (shown_lines_ == 0) {
-    Eview->setPlainText(text);
+    ReportView->setPlainText(text);
   } else {
-    Eview->appendPlainText(text);
+    ReportView->appendPlainText(text);
   }
   shown_lines_ = report_.size();
 }
 
-void TForm1::StartEditor(const std::optional<std::filesystem::path>& file) {
+void MainWindow::StartEditor(const std::optional<std::filesystem::path>& file) {
   const EditorEnvironment environment{
       qEnvironmentVariable("VISUAL").toStdString(),
       qEnvironmentVariable("EDITOR").toStdString(),
@@ -300,22 +294,29 @@ void TForm1::StartEditor(const std::optional<std::filesystem::path>& file) {
   if (const auto call = EditorCall(environment, argument)) starter_->Start(*call);
 }
 
-void TForm1::MnewClick() { StartEditor(std::nullopt); }
+void MainWindow::EditNewFile() { StartEditor(std::nullopt); }
 
-void TForm1::MopenClick() {
+void MainWindow::EditDataFile() {
   if (const auto file = dialogs_->ChooseDataFile()) StartEditor(*file);
 }
 
-void TForm1::MsetupClick() { dialogs_->SetUpPrinter(*printer_); }
+// An imported table is saved as a data file, which the run may analyse at once.
+void MainWindow::ImportTable() {
+  if (const auto data = ImportAnswerTable(this)) RunFile(*data);
+}
 
-void TForm1::MexitClick() { close(); }
+void MainWindow::SetUpPrinter() { dialogs_->SetUpPrinter(*printer_); }
 
-void TForm1::MspselectClick() {
+void MainWindow::Quit() { close(); }
+
+void MainWindow::SelectFile() {
   // Until a file is chosen nothing changes: a cancel keeps the report.
   if (const auto file = dialogs_->ChooseDataFile()) RunFile(*file);
 }
 
-void TForm1::RunFile(const std::filesystem::path& file) {
+void MainWindow::AnalyseClasses() { ClassBatchCommand(this); }
+
+void MainWindow::RunFile(const std::filesystem::path& file) {
   // A message box of a run lets events through: a drop or a recent file
   // then waits for the run to end.
   if (running_) return;
@@ -323,13 +324,13 @@ void TForm1::RunFile(const std::filesystem::path& file) {
   AddRecentFile(ToQString(file));
   UpdateRecentMenu();
   Host host(*this, file);
-  last_run_ = RunAnalysis(host, report_, gdata_);
+  last_run_ = RunAnalysis(host, report_, graph_data_);
   data_file_ = file;
   const RunResult& result = last_run_;
   ShowReportSoFar();
-  Eview->moveCursor(QTextCursor::Start);
+  ReportView->moveCursor(QTextCursor::Start);
   // The keys go to the report: Ctrl+End, the pages, find.
-  Eview->setFocus();
+  ReportView->setFocus();
   if (host.Failure()) dialogs_->ShowError(FromUtf8(*host.Failure()));
   running_ = false;
   switch (result.Outcome) {
@@ -342,25 +343,34 @@ void TForm1::RunFile(const std::filesystem::path& file) {
       break;
     case RunOutcome::kFailed:
     case RunOutcome::kCompleted:
-      ProgressBar1->hide();
+      ProgressBar->hide();
       EnableReportCommands(true);
       break;
   }
 }
 
-void TForm1::MspsaveClick() {
-  if (report_.empty()) return;
-  const auto file = dialogs_->ChooseReportFile();
-  if (!file) return;
+std::optional<std::filesystem::path> MainWindow::SaveFile(
+    std::optional<std::filesystem::path> (Dialogs::*choose)(), const QString& saved_to,
+    const QString& cannot_save, const std::function<std::string()>& contents) {
+  const auto file = (dialogs_.get()->*choose)();
+  if (!file) return std::nullopt;
   try {
-    WriteOutputFile(*file, JoinCrLf(report_));
-    statusBar()->showMessage(QStringLiteral("結果已儲存至 ") + ToQString(*file));
+    WriteOutputFile(*file, contents());
   } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法儲存結果檔\n") + QString::fromLocal8Bit(e.what()));
+    dialogs_->ShowError(cannot_save + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
+    return std::nullopt;
   }
+  statusBar()->showMessage(saved_to + ToQString(*file));
+  return file;
 }
 
-void TForm1::MspprintClick() {
+void MainWindow::SaveResult() {
+  if (report_.empty()) return;
+  SaveFile(&Dialogs::ChooseReportFile, QStringLiteral("結果已儲存至 "),
+           QStringLiteral("無法儲存結果檔"), [this] { return JoinCrLf(report_); });
+}
+
+void MainWindow::PrintResult() {
   if (report_.empty()) return;
   // Print queues and PDF printers name the job after the data file.
   printer_->setDocName(QFileInfo(ToQString(data_file_)).fileName());
@@ -374,90 +384,71 @@ void TForm1::MspprintClick() {
   }
 }
 
-// Every figure of the last run as the JSON document of vodeza-cli --json.
-void TForm1::MspexportClick() {
-  const auto file = dialogs_->ChooseExportFile();
-  if (!file) return;
-  try {
-    WriteOutputFile(*file, ResultJsonText(last_run_));
-    statusBar()->showMessage(QStringLiteral("資料已匯出至 ") + ToQString(*file));
-  } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法匯出資料\n") + QString::fromLocal8Bit(e.what()));
-  }
+// Every figure of the last run as the JSON document the command line exports.
+void MainWindow::ExportData() {
+  SaveFile(&Dialogs::ChooseExportFile, QStringLiteral("資料已匯出至 "),
+           QStringLiteral("無法匯出資料"), [this] { return ResultJsonText(last_run_); });
 }
 
-// The HTML report of the last run, written by the core as vodeza-cli --html
+// The HTML report of the last run, written by the core as the command line
 // writes it, then opened in the system's browser.
-void TForm1::MsphtmlClick() {
-  const auto file = dialogs_->ChooseHtmlFile();
-  if (!file) return;
-  // The date the report's header shows: its second line after "日期:".
-  std::string date_time;
-  if (report_.size() > 1) {
-    date_time = ToUtf8(report_[1]);
-    const std::string label = "日期:";
-    if (date_time.starts_with(label)) date_time.erase(0, label.size());
-  }
-  try {
-    WriteOutputFile(*file, HtmlReport(last_run_, date_time));
-  } catch (const std::system_error& e) {
-    dialogs_->ShowError(QStringLiteral("無法匯出報告\n") + QString::fromLocal8Bit(e.what()));
-    return;
-  }
-  statusBar()->showMessage(QStringLiteral("報告已匯出至 ") + ToQString(*file));
-  dialogs_->ShowInBrowser(*file);
+void MainWindow::ExportHtmlReport() {
+  const auto file = SaveFile(&Dialogs::ChooseHtmlFile, QStringLiteral("報告已匯出至 "),
+                             QStringLiteral("無法匯出報告"),
+                             [this] { return HtmlReport(last_run_, ReportDateTime(report_)); });
+  if (file) dialogs_->ShowInBrowser(*file);
 }
 
-void TForm1::MspgraphClick() {
+void MainWindow::OpenChart() {
   if (ShowChartWindow) ShowChartWindow();
 }
 
-void TForm1::MspexitClick() {
+void MainWindow::LeaveRun() {
   report_.clear();
   last_run_ = RunResult{};
   ShowReportSoFar();
-  Eview->hide();
-  ProgressBar1->hide();
+  ReportView->hide();
+  ProgressBar->hide();
   EnableReportCommands(false);
 }
 
-void TForm1::MfindClick() {
+void MainWindow::Find() {
   const auto text = dialogs_->AskFindText(find_text_);
   if (!text || text->isEmpty()) return;
   find_text_ = *text;
-  FindNext();
+  SelectNextMatch();
 }
 
-void TForm1::MfindnextClick() {
+void MainWindow::FindNext() {
   if (find_text_.isEmpty()) {
-    MfindClick();
+    Find();
   } else {
-    FindNext();
+    SelectNextMatch();
   }
 }
 
-void TForm1::FindNext() {
+void MainWindow::SelectNextMatch() {
   // A match is shown in the middle of the view, with the lines around it.
-  if (Eview->find(find_text_)) {
-    Eview->centerCursor();
+  if (ReportView->find(find_text_)) {
+    ReportView->centerCursor();
     return;
   }
-  const QTextCursor at = Eview->textCursor();
-  Eview->moveCursor(QTextCursor::Start);
-  if (Eview->find(find_text_)) {
-    Eview->centerCursor();
+  const QTextCursor at = ReportView->textCursor();
+  ReportView->moveCursor(QTextCursor::Start);
+  if (ReportView->find(find_text_)) {
+    ReportView->centerCursor();
     statusBar()->showMessage(QStringLiteral("已從報表開頭再找"));
     return;
   }
-  Eview->setTextCursor(at);
+  ReportView->setTextCursor(at);
   statusBar()->showMessage(QStringLiteral("找不到「%1」").arg(find_text_));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!running_ && DroppedFile(event->mimeData())) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const auto file = DroppedFile(event->mimeData());
   if (running_ || !file) return;
   event->acceptProposedAction();
@@ -467,6 +458,6 @@ void TForm1::dropEvent(QDropEvent* event) {
       this, [this, file = *file] { RunFile(file); }, Qt::QueuedConnection);
 }
 
-void TForm1::MaboutClick() { dialogs_->ShowModal(*Form2); }
+void MainWindow::ShowAbout() { dialogs_->ShowModal(*about_); }
 
 }  // namespace vodeza

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chart/chart_drawing.h"
-#include "tests/chart/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 namespace vodeza::testing::expat_svg {
 

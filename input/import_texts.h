@@ -1,0 +1,33 @@
+// The texts that tell about an import, made once for the command line, the
+// window and the page: a list of columns as the fields take it, the label a
+// table's file name gives, and the line saying what the import will read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/table_layout.h"
+
+namespace vodeza {
+
+// Columns as the import's fields take them: "E-I" for a run of two or more
+// (in order), else the letters joined by `separator` ("B,D"; the command
+// line's lines of choices join them by ", ").
+std::string ColumnLetterList(const std::vector<int>& columns, std::string_view separator = ",");
+
+// Columns as the command line's lines of choices name them: "column D",
+// "columns E-I", "columns A, B".
+std::string ColumnsNamed(const std::vector<int>& columns);
+
+// The test label a table's file name gives (UTF-8, the name without its
+// folders): the name without its extension, as std::filesystem's stem() takes
+// it ("form.csv" gives "form", ".csv" stays); empty when it has no Big5 form.
+std::string LabelOfTableFile(std::string_view file_name);
+
+// What the import will read, as the window's and the page's import dialogs
+// say it under their fields (UTF-8): "學號欄 D；作答欄 E-I；效標欄 C；
+// 答案在第 2 列；第 1 列為標題".
+std::string LayoutStatus(const TableLayout& layout);
+
+}  // namespace vodeza
