@@ -475,6 +475,93 @@ void Attention(std::string& out, const RunResult& result) {
   out += "</ul>\n</section>\n";
 }
 
+// A figure in logits or a mean square, two decimals; a dash where there is
+// none.
+std::string Logits(double value) {
+  return std::isfinite(value) ? FormatFixed(value, 2) : std::string("—");
+}
+
+std::string RaschProblemText(RaschProblem problem) {
+  switch (problem) {
+    case RaschProblem::kTooFewItems:
+      return "估計的試題不到兩題";
+    case RaschProblem::kEveryItemExtreme:
+      return "每一題都是全部答對或全部答錯";
+    case RaschProblem::kNoExamineeBetween:
+      return "每位學生都是全部答對或全部答錯";
+    case RaschProblem::kNoConvergence:
+      return "估計在 100 次疊代內沒有收斂";
+    case RaschProblem::kNone:
+    case RaschProblem::kNotComputed:
+      break;
+  }
+  return "分析沒有進行到這一步";
+}
+
+void Rasch(std::string& out, const RunContext& run) {
+  const RaschFigures& rasch = run.Rasch;
+  out += "<section id=\"rasch\"><h2>8. Rasch 量尺</h2>\n";
+  if (!rasch.Estimated()) {
+    Put(out, "<p class=\"message\">無法估計 Rasch 模型：{}。</p>\n</section>\n",
+        RaschProblemText(rasch.Problem));
+    return;
+  }
+  out += "<figure>";
+  out += html::WrightMapSvg(WrightMapRows(run), kWrightRowLogits);
+  Put(out,
+      "<figcaption>左邊是學生的能力 (Warm 加權概似估計) 分布，右邊是試題的難度 (條件最大概似估計，"
+      "平均為 0)，同一把 logit 尺；每列 {} logit。學生與試題在同一高度時，答對的機率約為一半；"
+      "在試題上方的學生多半答對，在下方的多半答錯。</figcaption></figure>\n",
+      FormatFixed(kWrightRowLogits, 1));
+  Put(out,
+      "<p class=\"reading\">學生量尺的信度 (分離信度) {}；估計經 {} 次牛頓法疊代。"
+      "infit 與 outfit 是均方配合度，1 為完全符合模型，小於 {} 表示作答過於整齊，大於 {} "
+      "表示意外的答對或答錯偏多，可與 S-P 表的注意係數互相印證。</p>\n",
+      Logits(rasch.PersonReliability), rasch.Iterations, FormatFixed(kFitLow, 1),
+      FormatFixed(kFitHigh, 1));
+  out += "<h3>配合度不佳的試題</h3>\n<ul class=\"attention\">\n";
+  int listed = 0;
+  for (size_t j = 0; j < rasch.Items.size(); ++j) {
+    const RaschItemFigures& figures = rasch.Items[j];
+    if (!figures.Misfit) continue;
+    const Item& item = run.Items[j];
+    Put(out,
+        "<li><a href=\"#item-{0}\">第 {0} 題</a>：infit {1}、outfit {2}；問題注意指標 {3} "
+        "({4} 類)</li>\n",
+        item.ItemNo, Logits(figures.Infit), Logits(figures.Outfit), Format00(item.Caution),
+        ClassName(item.Class));
+    ++listed;
+  }
+  if (listed == 0) out += "<li>沒有配合度不佳的試題。</li>\n";
+  out += "</ul>\n<h3>outfit 大於 1.3 的學生</h3>\n<ul class=\"attention\">\n";
+  listed = 0;
+  for (size_t s = 0; s < rasch.Students.size(); ++s) {
+    if (!rasch.Students[s].Misfit) continue;
+    const Student& student = run.Students[s];
+    Put(out, "<li>學生 {}：outfit {}；學生注意指標 {} ({} 類)</li>\n",
+        XmlEscaped(ToUtf8(student.Id)), Logits(rasch.Students[s].Outfit), Format00(student.Caution),
+        ClassName(student.Class));
+    ++listed;
+  }
+  if (listed == 0) out += "<li>沒有 outfit 大於 1.3 的學生。</li>\n";
+  out +=
+      "</ul>\n<details><summary>數據表：試題的 Rasch 量尺</summary><table><tr><th>題號</th>"
+      "<th>難度</th><th>標準誤</th><th>infit</th><th>outfit</th></tr>\n";
+  for (size_t j = 0; j < rasch.Items.size(); ++j) {
+    const RaschItemFigures& figures = rasch.Items[j];
+    if (figures.Extreme) {
+      Put(out,
+          "<tr><td>{}</td><td colspan=\"4\" class=\"text\">全部答對或全部答錯，不估計</td></tr>\n",
+          run.Items[j].ItemNo);
+      continue;
+    }
+    Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+        run.Items[j].ItemNo, Logits(figures.Difficulty), Logits(figures.Se), Logits(figures.Infit),
+        Logits(figures.Outfit));
+  }
+  out += "</table></details>\n</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const RunResult& result, std::string_view date_time_text) {
@@ -499,7 +586,10 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
     ItemMaps(out, result);
     Items(out, *run);
   }
-  if (result.HasReached(Stage::kStudentCaution)) Attention(out, result);
+  if (result.HasReached(Stage::kStudentCaution)) {
+    Attention(out, result);
+    Rasch(out, *run);
+  }
   out += "</main>\n<footer><p>VODEZA ";
   out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
   return out;

@@ -613,4 +613,62 @@ std::string CompactSpChartSvg(const RunContext& run) {
   return out;
 }
 
+std::string WrightMapSvg(const std::vector<WrightRow>& rows, double row_logits) {
+  constexpr double kRowHeight = 16;
+  constexpr double kAxis = 320;     // x of the logit scale
+  constexpr double kBarRoom = 230;  // the longest bar, to the left
+  constexpr double kTop = 36;
+  constexpr double kItemWidth = 26;  // room for one item number
+  const double height = kTop + kRowHeight * static_cast<double>(rows.size()) + 30;
+  int most = 1;
+  for (const WrightRow& row : rows) most = std::max(most, row.Students);
+  std::string out = fmt::format(
+      "<svg class=\"plot wright\" viewBox=\"0 0 {} {:.0f}\" role=\"img\" "
+      "preserveAspectRatio=\"xMidYMid meet\"><title>Wright 圖</title>",
+      kWidth, height);
+  Put(out, "<text class=\"title\" x=\"{:.0f}\" y=\"20\" text-anchor=\"end\">學生 (人數)</text>",
+      kAxis - 8);
+  Put(out, "<text class=\"title\" x=\"{:.0f}\" y=\"20\">試題 (題號)</text>", kAxis + 36);
+  Put(out, "<g class=\"bar\">");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const WrightRow& row = rows[r];
+    if (row.Students == 0) continue;
+    const double y = kTop + kRowHeight * static_cast<double>(r);
+    const double w = kBarRoom * row.Students / most;
+    Put(out, "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\"/>", kAxis - w,
+        y + 2, w, kRowHeight - 4);
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>", kAxis - w - 4,
+        y + kRowHeight - 4, row.Students);
+  }
+  Put(out, "</g><g class=\"itemno\">");
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const double y = kTop + kRowHeight * static_cast<double>(r);
+    for (size_t i = 0; i < rows[r].Items.size(); ++i) {
+      Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>",
+          kAxis + 36 + kItemWidth * static_cast<double>(i), y + kRowHeight - 4, rows[r].Items[i]);
+    }
+  }
+  // The scale: a tick and its logits at every whole logit.
+  Put(out,
+      "</g><g class=\"axis\"><line x1=\"{0:.0f}\" y1=\"{1:.0f}\" x2=\"{0:.0f}\" y2=\"{2:.1f}\"/>",
+      kAxis, kTop, kTop + kRowHeight * static_cast<double>(rows.size()));
+  std::string ticks;
+  for (size_t r = 0; r <= rows.size(); ++r) {
+    const double top_logits = rows.empty() ? 0 : rows.front().Low + row_logits;
+    const double logits = top_logits - row_logits * static_cast<double>(r);
+    if (std::fabs(logits - std::round(logits)) > 1e-9) continue;
+    const double y = kTop + kRowHeight * static_cast<double>(r);
+    Put(out, "<line x1=\"{0:.0f}\" y1=\"{1:.1f}\" x2=\"{2:.0f}\" y2=\"{1:.1f}\"/>", kAxis, y,
+        kAxis + 6);
+    Put(ticks, "<text x=\"{:.0f}\" y=\"{:.1f}\">{:.0f}</text>", kAxis + 9, y + 4, logits);
+  }
+  Put(out, "</g><g class=\"ticks\">{}</g>", ticks);
+  Put(out,
+      "<text class=\"title\" x=\"{:.0f}\" y=\"{:.1f}\" text-anchor=\"middle\">"
+      "logits (上方：能力較高的學生、較難的試題)</text>",
+      kAxis, height - 8);
+  out += "</svg>";
+  return out;
+}
+
 }  // namespace vodeza::html

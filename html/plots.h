@@ -16,6 +16,7 @@
 
 #include "ctt/plot_figures.h"
 #include "input/records.h"
+#include "rasch/rasch.h"
 
 namespace vodeza::html {
 
@@ -67,6 +68,11 @@ std::vector<int> TraceColumns(const OptionTrace& trace, int options);
 
 // The trace plot of one item; the key's line bold.
 std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int item_no);
+
+// The Wright map: the students' measures as bars to the left of one logit
+// scale, the items' numbers at their difficulties to the right; rows from the
+// highest logits down.
+std::string WrightMapSvg(const std::vector<WrightRow>& rows, double row_logits);
 
 // The S-P chart of a run too large for the chart window's picture: the 0/1
 // matrix as pixels, rows in S-P student order and columns in S-P item order

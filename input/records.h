@@ -116,12 +116,14 @@ struct RaschItemFigures {
   double Se = kNoFigure;
   double Infit = kNoFigure;  // mean squares over the informative examinees
   double Outfit = kNoFigure;
+  bool Misfit = false;  // infit or outfit outside kFitLow..kFitHigh
 };
 struct RaschStudentFigures {
   double Measure = kNoFigure;  // Warm's estimate, logits
   double Se = kNoFigure;
   double Infit = kNoFigure;  // over the estimated items; none for a score of 0 or all
   double Outfit = kNoFigure;
+  bool Misfit = false;  // outfit above kFitHigh
 };
 // Why a run has no Rasch figures.
 enum class RaschProblem : uint8_t {

@@ -561,7 +561,10 @@ void ComputeRaschMeasures(RunContext& run) {
     RaschItemFigures& item = rasch.Items[kept[e]];
     item.Infit = item_squares[e] / item_variance[e];
     item.Outfit = item_z2[e] / static_cast<double>(informative);
+    item.Misfit = item.Infit < kFitLow || item.Infit > kFitHigh || item.Outfit < kFitLow ||
+                  item.Outfit > kFitHigh;
   }
+  for (RaschStudentFigures& student : rasch.Students) student.Misfit = student.Outfit > kFitHigh;
   // Separation reliability: the share of the measures' variance that is not
   // measurement error.
   if (informative > 1) {
@@ -569,6 +572,35 @@ void ComputeRaschMeasures(RunContext& run) {
     const double spread = (measure_squares - measure_sum * measure_sum / count) / (count - 1);
     rasch.PersonReliability = (spread - error_squares / count) / spread;
   }
+}
+
+std::vector<WrightRow> WrightMapRows(const RunContext& run, double width) {
+  const RaschFigures& rasch = run.Rasch;
+  std::vector<WrightRow> rows;
+  if (!rasch.Estimated()) return rows;
+  double low = 0, high = 0;
+  auto extend = [&](double v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  };
+  for (const RaschStudentFigures& s : rasch.Students) extend(s.Measure);
+  for (const RaschItemFigures& i : rasch.Items) {
+    if (!i.Extreme) extend(i.Difficulty);
+  }
+  const auto first = static_cast<long>(std::floor(low / width));
+  const auto last = static_cast<long>(std::floor(high / width));
+  auto row_of = [&](double v) {
+    return static_cast<size_t>(last - static_cast<long>(std::floor(v / width)));
+  };
+  rows.resize(static_cast<size_t>(last - first + 1));
+  for (size_t r = 0; r < rows.size(); ++r)
+    rows[r].Low = static_cast<double>(last - static_cast<long>(r)) * width;
+  for (const RaschStudentFigures& s : rasch.Students) ++rows[row_of(s.Measure)].Students;
+  for (size_t j = 0; j < rasch.Items.size(); ++j) {
+    if (!rasch.Items[j].Extreme)
+      rows[row_of(rasch.Items[j].Difficulty)].Items.push_back(run.Items[j].ItemNo);
+  }
+  return rows;
 }
 
 }  // namespace vodeza

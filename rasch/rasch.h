@@ -40,8 +40,25 @@ struct WarmMeasures {
 };
 WarmMeasures WarmEstimates(const std::vector<double>& difficulties);
 
+// The mean squares that fit the model well enough: an item misfits with its
+// infit or outfit outside these bounds, a student with an outfit above the
+// upper one.
+inline constexpr double kFitLow = 0.7;
+inline constexpr double kFitHigh = 1.3;
+
 // Rasch: every item's and student's figures, or the problem that leaves the
 // model out; from the scored answers.
 void ComputeRaschMeasures(RunContext& run);
+
+// The Wright map: the students' measures and the items' difficulties on one
+// logit scale, in rows of `width` logits from the highest down; a row spans
+// Low (included) to Low + width.
+struct WrightRow {
+  double Low = 0;
+  int32_t Students = 0;
+  std::vector<int32_t> Items;  // item numbers, ascending
+};
+inline constexpr double kWrightRowLogits = 0.5;
+std::vector<WrightRow> WrightMapRows(const RunContext& run, double width = kWrightRowLogits);
 
 }  // namespace vodeza

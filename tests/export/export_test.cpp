@@ -240,11 +240,13 @@ std::vector<std::string> CsvFields(std::string_view record) {
 bool SameValue(const std::string& field, const json& value) {
   if (value.is_null()) return field.empty();
   if (value.is_string()) return field == value.get<std::string>();
+  if (value.is_boolean()) return field == (value.get<bool>() ? "true" : "false");
   return !field.empty() && std::strtod(field.c_str(), nullptr) == value.get<double>();
 }
 
 // The CSV tables hold the document's rows value for value, the option counts
-// one column each, on runs that end at different points.
+// one column each, on runs that end at different points; so do the Rasch
+// tables, empty where the model could not be estimated.
 TEST(ResultCsv, TablesReadTheDocumentsRows) {
   const std::string files[] = {
       kWorkedExample,
@@ -258,14 +260,24 @@ TEST(ResultCsv, TablesReadTheDocumentsRows) {
     const ResultExports exports(result);
     const json document = json::parse(exports.JsonText());
     const std::string bom = "\xEF\xBB\xBF";
-    for (const auto& [csv, table] :
-         {std::pair{exports.StudentsCsv(), "students"}, std::pair{exports.ItemsCsv(), "items"}}) {
+    ASSERT_TRUE(document["rasch"].is_object());
+    const struct {
+      std::string csv;
+      const char* table;
+      const json& rows;
+    } tables[] = {
+        {exports.StudentsCsv(), "students", document["students"]},
+        {exports.ItemsCsv(), "items", document["items"]},
+        {exports.RaschItemsCsv(), "rasch items", document["rasch"]["items"]},
+        {exports.RaschStudentsCsv(), "rasch students", document["rasch"]["students"]},
+    };
+    for (const auto& [csv, table, rows] : tables) {
       ASSERT_TRUE(csv.starts_with(bom));
       const Lines records = SplitLines(csv.substr(bom.size()));
-      ASSERT_EQ(records.size(), document[table].size() + 1) << table;
+      ASSERT_EQ(records.size(), rows.size() + 1) << table;
       const std::vector<std::string> header = CsvFields(records[0]);
       for (size_t r = 1; r < records.size(); ++r) {
-        const json& row = document[table][r - 1];
+        const json& row = rows[r - 1];
         const std::vector<std::string> fields = CsvFields(records[r]);
         ASSERT_EQ(fields.size(), header.size()) << records[r];
         for (size_t f = 0; f < header.size(); ++f) {

@@ -228,6 +228,32 @@ TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
   }
 }
 
+// The Rasch section names every misfitting item beside its caution index,
+// and every student with an outfit above the bound; a run the model cannot be
+// estimated on says why.
+TEST(HtmlReport, TheRaschSectionListsTheMisfits) {
+  const RunOutput out = Analyse(ExampleBytes("class40.txt"));
+  const RunContext& run = *out.Result.Context;
+  ASSERT_TRUE(run.Rasch.Estimated());
+  const std::string page = HtmlReport(out.Result, "2026/1/2 3:04:05");
+  const size_t section = page.find("<section id=\"rasch\">");
+  ASSERT_NE(section, std::string::npos);
+  const std::string rasch = page.substr(section, page.find("</section>", section) - section);
+  EXPECT_NE(rasch.find("<title>Wright 圖</title>"), std::string::npos);
+  for (size_t j = 0; j < run.Items.size(); ++j) {
+    const std::string entry = "第 " + std::to_string(run.Items[j].ItemNo) + " 題</a>：infit";
+    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Items[j].Misfit) << entry;
+  }
+  for (size_t i = 0; i < run.Students.size(); ++i) {
+    const std::string entry = "學生 " + ToUtf8(run.Students[i].Id) + "：outfit";
+    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Students[i].Misfit) << entry;
+  }
+
+  const RunOutput all_alike = Analyse(DataFile({"002 0 9 01 N", "12", "44", "x", "a12", "b34"}));
+  const std::string message = HtmlReport(all_alike.Result, "2026/1/2 3:04:05");
+  EXPECT_NE(message.find("無法估計 Rasch 模型：每位學生都是全部答對或全部答錯"), std::string::npos);
+}
+
 // The plots and the page draw only what was asked: one trace per item, the
 // key's line bold, the chart window's picture up to 50 x 50 and the compact
 // chart beyond.
