@@ -79,7 +79,8 @@ RunError Limit(const char* english, const char* what, int limit) {
 
 // Every step of the analysis, in the report's order. Returns the limit when
 // the run stops at one.
-std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResult& result) {
+std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observer,
+                                RunResult& result) {
   auto reached = [&](Stage stage) {
     result.LastStage = stage;
     if (observer) observer->OnStage(stage, run, *run.Report);
@@ -117,7 +118,7 @@ std::optional<RunError> Analyse(RunContext& run, RunObserver* observer, RunResul
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
   LayOutSpChart(run);
-  ComputeRaschMeasures(run);                            reached(Stage::kStudentCaution);
+  if (rasch) ComputeRaschMeasures(run);                 reached(Stage::kStudentCaution);
   WriteStudentCautionTable(run);
   WriteTwoWayTable(run);
   if (HasTwoWayTable(run)) *run.GraphData = GraphDataLines(run);
@@ -239,7 +240,7 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   if (result.Outcome == RunOutcome::kUnreadable) return output;
 
   try {
-    if (auto limit = Analyse(run, observer, result)) {
+    if (auto limit = Analyse(run, request.RaschModel, observer, result)) {
       result.Outcome = RunOutcome::kStoppedAtLimit;
       result.Error = std::move(*limit);
     } else {

@@ -27,6 +27,9 @@ struct RunRequest {
   std::string FileName;   // as the report's first line shows it (code page 950)
   InputEncoding Encoding = InputEncoding::kAuto;
   std::string DateTimeText;  // as the report's second line shows it (UTF-8)
+  // Whether to fit the Rasch model: the text report and the graph data file
+  // do not show it, so a face that writes only those may leave it out.
+  bool RaschModel = true;
 };
 
 // Sees the run as it goes.

@@ -148,6 +148,7 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   request.FileName = ReportFileName(options.DataFile);
   request.DateTimeText = date_time_text;
   request.Encoding = options.DataEncoding;
+  request.RaschModel = options.JsonFile || options.CsvFolder || options.HtmlFile;
   RunOutput output;
   if (auto reason = ReadData(options, request.DataBytes)) {
     output.Result.Outcome = RunOutcome::kUnreadable;
