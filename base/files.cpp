@@ -294,6 +294,23 @@ void EndAfterBrokenPipe() {
 
 void MakeFolder(const std::filesystem::path& path) { std::filesystem::create_directories(path); }
 
+std::string BytesWrittenThroughFile(
+    const std::function<void(const std::filesystem::path&)>& write) {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) folder = "/tmp";
+  std::string name = (folder / "vodeza-XXXXXX").string();
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) Fail(errno, folder);
+  close(descriptor);
+  struct Remove {
+    const std::string& Name;
+    ~Remove() { unlink(Name.c_str()); }
+  } remove{name};
+  write(name);
+  return ReadFileBytes(name);
+}
+
 unsigned ProcessorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 void RunOnThreads(unsigned threads, const std::function<void()>& work) {

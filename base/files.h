@@ -117,6 +117,13 @@ long double ReadLongDouble(std::string text);
 // std::system_error) with the system's reason and the path.
 void MakeFolder(const std::filesystem::path& path);
 
+// The bytes a library writes into a file it must be given a name for: a new
+// file of the system's folder for temporary files is made (no other program
+// can have made it), `write` is called with its path, what it wrote there is
+// returned, and the file is removed. Throws std::system_error when the file
+// cannot be made or read back.
+std::string BytesWrittenThroughFile(const std::function<void(const std::filesystem::path&)>& write);
+
 // The number of processors the program may run on; at least 1.
 unsigned ProcessorCount();
 

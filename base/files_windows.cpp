@@ -314,6 +314,25 @@ void EndAfterBrokenPipe() {
 
 void MakeFolder(const std::filesystem::path& path) { std::filesystem::create_directories(path); }
 
+std::string BytesWrittenThroughFile(
+    const std::function<void(const std::filesystem::path&)>& write) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) Fail(ErrorNumber(GetLastError()), "temporary folder");
+  wchar_t name[MAX_PATH + 1];
+  // GetTempFileNameW makes the file, under a name no other file has.
+  if (GetTempFileNameW(folder, L"vdz", 0, name) == 0) {
+    Fail(ErrorNumber(GetLastError()), std::filesystem::path(folder));
+  }
+  const std::filesystem::path path(name);
+  struct Remove {
+    const std::filesystem::path& Path;
+    ~Remove() { DeleteFileW(Path.c_str()); }
+  } remove{path};
+  write(path);
+  return ReadFileBytes(path);
+}
+
 unsigned ProcessorCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 void RunOnThreads(unsigned threads, const std::function<void()>& work) {

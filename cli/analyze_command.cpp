@@ -20,6 +20,7 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   if (options.GraphDataFile) outputs.emplace_back("--gds", *options.GraphDataFile);
   if (options.JsonFile) outputs.emplace_back("--json", *options.JsonFile);
   if (options.HtmlFile) outputs.emplace_back("--html", *options.HtmlFile);
+  if (options.XlsxFile) outputs.emplace_back("--xlsx", *options.XlsxFile);
   if (options.CsvFolder) {
     for (const char* name : kCsvTables) {
       outputs.emplace_back("--csv", *options.CsvFolder / name);
@@ -47,7 +48,8 @@ int Analyze(const AnalyzeOptions& options) {
 Subcommand AddAnalyzeCommand(CLI::App& app) {
   struct Choices {
     AnalyzeOptions Analyze;
-    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, InputEncoding = "auto";
+    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile;
+    std::string InputEncoding = "auto";
   };
   auto choices = std::make_shared<Choices>();
   AnalyzeOptions& analyze = choices->Analyze;
@@ -56,6 +58,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   std::string& json_file = choices->JsonFile;
   std::string& csv_folder = choices->CsvFolder;
   std::string& html_file = choices->HtmlFile;
+  std::string& xlsx_file = choices->XlsxFile;
   std::string& input_encoding = choices->InputEncoding;
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
@@ -97,6 +100,10 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   analyze_command->add_option("--html", html_file,
                               "write the HTML report with plots (UTF-8, one file, no scripts) to "
                               "FILE; a run that stops or fails gives the page of what it reached");
+  analyze_command->add_option("--xlsx", xlsx_file,
+                              "write every figure of the run to FILE as an Excel workbook: the "
+                              "summary, the students' and the items' tables, the option counts, "
+                              "the Rasch model and, where the run offers it, the S-P chart");
   return {analyze_command, [choices] {
             AnalyzeOptions options = choices->Analyze;
             if (!choices->ReportFile.empty()) options.ReportFile = choices->ReportFile;
@@ -104,6 +111,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
             if (!choices->JsonFile.empty()) options.JsonFile = choices->JsonFile;
             if (!choices->CsvFolder.empty()) options.CsvFolder = choices->CsvFolder;
             if (!choices->HtmlFile.empty()) options.HtmlFile = choices->HtmlFile;
+            if (!choices->XlsxFile.empty()) options.XlsxFile = choices->XlsxFile;
             options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
             return Analyze(options);
           }};

@@ -47,7 +47,8 @@ int Chart(const ChartOptions& options);
 
 struct ImportCommandOptions {
   std::filesystem::path TableFile;
-  std::filesystem::path DataFile;
+  std::filesystem::path DataFile;  // with a class column, the folder of the classes' files
+  std::string Sheet;               // of a workbook: a name or a 1-based number
   InputEncoding TableEncoding = InputEncoding::kAuto;
   std::optional<std::filesystem::path> VersionFile;
   ImportOptions Import;  // its key may name a file holding the key

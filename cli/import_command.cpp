@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "input/class_split.h"
 #include "input/import_texts.h"
 #include "input/table_import.h"
 
@@ -46,6 +47,38 @@ std::string CommandLineText(const RunError& error) {
   }
 }
 
+// A whole grade: one data file per class into the folder, or none at all.
+int ImportClasses(const ImportCommandOptions& command, const Table& table,
+                  const ImportOptions& options) {
+  const GradeImport grade = ImportGrade(table, options);
+  for (const auto& line : grade.Choices) std::cout << line << '\n';
+  for (const int row : grade.RowsWithoutClass) {
+    std::cerr << "vodeza-cli: left out row " << row << ": it names no class\n";
+  }
+  if (grade.Error) {
+    std::cout.flush();
+    std::cerr << "vodeza-cli: ";
+    if (!grade.Classes.empty() && grade.Classes.back().Import.Error) {
+      std::cerr << "class " << grade.Classes.back().Class << ", ";
+    }
+    std::cerr << CommandLineText(*grade.Error) << "; nothing written\n";
+    return grade.Error->Kind() == ErrorKind::kRow ? kExitRunError : kExitUsage;
+  }
+  try {
+    MakeFolder(command.DataFile);
+    for (const ClassImport& each : grade.Classes) {
+      WriteOutputFile(command.DataFile / each.FileName, each.Import.Data.Bytes);
+      std::cout << "class " << each.Class << ": " << each.Import.Data.Examinees
+                << " examinees, " << each.Import.Data.Items << " items, into "
+                << (command.DataFile / each.FileName).string() << '\n';
+    }
+  } catch (const std::system_error& e) {
+    std::cerr << "vodeza-cli: cannot write the data files: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int Import(const ImportCommandOptions& command) {
@@ -58,7 +91,7 @@ int Import(const ImportCommandOptions& command) {
     if (command.VersionFile) {
       options.Versions = ParseVersionMap(ReadFileBytes(*command.VersionFile));
     }
-    table = ReadTable(ReadFileBytes(command.TableFile), command.TableEncoding);
+    table = ReadTable(ReadFileBytes(command.TableFile), command.TableEncoding, command.Sheet);
   } catch (const std::system_error& e) {
     std::cerr << "vodeza-cli: cannot read " << e.what() << '\n';
     return kExitUsage;
@@ -72,6 +105,7 @@ int Import(const ImportCommandOptions& command) {
     return kExitUsage;
   }
 
+  if (!options.ClassColumn.empty()) return ImportClasses(command, table, options);
   const ImportOutcome outcome = TryImportTable(table, options);
   const ImportedData& data = outcome.Data;
   for (const auto& line : data.Choices) std::cout << line << '\n';
@@ -107,13 +141,27 @@ Subcommand AddImportCommand(CLI::App& app) {
   CLI::App* import_command = app.add_subcommand(
       "import",
       "Turn a table of answers (CSV or TSV from a spreadsheet, an online form or an answer-sheet\n"
-      "scanner) into a data file; prints what was chosen.");
+      "scanner, or an Excel workbook) into a data file, or a whole grade's table into one data\n"
+      "file per class; prints what was chosen.");
   import_command->footer(
       "Exit status: 0 written, 1 a row of the table cannot become an examinee line, 2 bad\n"
       "usage, options that do not fit the table or a file that cannot be read or written;\n"
       "nothing is written unless the status is 0.");
-  import_command->add_option("TABLE", import.TableFile, "the table (UTF-8 or Big5)")->required();
-  import_command->add_option("--out", import.DataFile, "the data file to write")->required();
+  import_command
+      ->add_option("TABLE", import.TableFile,
+                   "the table: CSV or TSV (UTF-8 or Big5), or an Excel workbook (.xlsx)")
+      ->required();
+  import_command
+      ->add_option("--out", import.DataFile,
+                   "the data file to write; with --class, the folder of the classes' data files")
+      ->required();
+  import_command->add_option("--sheet", import.Sheet,
+                             "the workbook's sheet, by its name or its number (default: the "
+                             "first)");
+  import_command->add_option(
+      "--class", import.Import.ClassColumn,
+      "a column naming each row's class: one data file per class, NAME.txt, into the --out "
+      "folder (rows without a class are left out)");
   import_command->add_option(
       "--key", import.Import.Key,
       "the answer key: its answers (ABDC... or 2143...), row:N for the row holding it, or a file");

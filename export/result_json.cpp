@@ -79,7 +79,7 @@ bool Ascii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-enum class Format : uint8_t { kJson, kCsv };
+enum class Format : uint8_t { kJson, kCsv, kCells };
 
 // How a field's value takes its place: one value, or an item's fifteen option
 // counts (in CSV one column each).
@@ -87,13 +87,19 @@ enum class Shape : uint8_t { kValue, kOptionCounts };
 
 // Appends values to a file's text as that file writes them. In JSON a null is
 // `null` and a text a JSON string; in CSV a null is an empty field and a text
-// is quoted when it must be. Numbers and truths read the same in both.
+// is quoted when it must be. Numbers and truths read the same in both. As
+// cells, each value is one cell: a number is the double its CSV text reads
+// back as.
 class ValueWriter {
  public:
   ValueWriter(std::string& out, Format format) : out_(out), format_(format) {}
+  explicit ValueWriter(std::vector<TableCell>& cells)
+      : out_(number_text_), format_(Format::kCells), cells_(&cells) {}
 
   void Null(Shape shape = Shape::kValue) {
-    if (format_ == Format::kJson) {
+    if (format_ == Format::kCells) {
+      cells_->insert(cells_->end(), shape == Shape::kOptionCounts ? kCountColumns : 1, TableCell{});
+    } else if (format_ == Format::kJson) {
       out_ += "null";
     } else if (shape == Shape::kOptionCounts) {
       out_.append(kCountColumns - 1, ',');
@@ -101,28 +107,44 @@ class ValueWriter {
   }
 
   void Integer(long long value) {
+    if (format_ == Format::kCells) {
+      cells_->push_back(TableCell::Of(static_cast<double>(value)));
+      return;
+    }
     const fmt::format_int text(value);
     out_.append(text.data(), text.size());
   }
 
-  void Truth(bool value) { out_ += value ? "true" : "false"; }
+  void Truth(bool value) {
+    if (format_ == Format::kCells) {
+      cells_->push_back(TableCell::OfTruth(value));
+      return;
+    }
+    out_ += value ? "true" : "false";
+  }
 
   // A single value as the shortest decimal that reads back as it.
   void Number(float value) {
-    if (std::isfinite(value)) {
-      AppendShortestText(out_, value);
-    } else {
+    if (!std::isfinite(value)) {
       Null();
+    } else if (format_ == Format::kCells) {
+      number_text_.clear();
+      AppendShortestText(number_text_, value);
+      cells_->push_back(TableCell::Of(std::strtod(number_text_.c_str(), nullptr)));
+    } else {
+      AppendShortestText(out_, value);
     }
   }
 
   // An extended or double value as the shortest decimal that reads back as
   // the same double.
   void Number(double value) {
-    if (std::isfinite(value)) {
-      AppendShortestText(out_, value);
-    } else {
+    if (!std::isfinite(value)) {
       Null();
+    } else if (format_ == Format::kCells) {
+      cells_->push_back(TableCell::Of(value));  // the shortest text reads back as it
+    } else {
+      AppendShortestText(out_, value);
     }
   }
 
@@ -139,6 +161,10 @@ class ValueWriter {
 
   // UTF-8 text.
   void Text(std::string_view text) {
+    if (format_ == Format::kCells) {
+      cells_->push_back(TableCell::OfText(std::string(text)));
+      return;
+    }
     if (format_ == Format::kJson) {
       if (PlainJson(text)) {
         out_ += '"';
@@ -179,6 +205,12 @@ class ValueWriter {
     }
     const std::array<const std::array<int, kCountedOptions>*, kCountGroups.size()> groups = {
         &counts->Whole, &counts->High, &counts->Low};
+    if (format_ == Format::kCells) {
+      for (const auto* group : groups) {
+        for (const int count : *group) Integer(count);
+      }
+      return;
+    }
     const bool json = format_ == Format::kJson;
     if (json) out_ += '{';
     for (size_t g = 0; g < groups.size(); ++g) {
@@ -198,8 +230,10 @@ class ValueWriter {
   }
 
  private:
+  std::string number_text_;  // a number's text on its way into a cell
   std::string& out_;
   Format format_;
+  std::vector<TableCell>* cells_ = nullptr;
 };
 
 // A field of an object: its name, the stage from which the records hold it
@@ -519,6 +553,39 @@ void AppendCsvRecord(std::string& out, const std::array<Field<Row>, Count>& fiel
   out += "\r\n";
 }
 
+// A row as cells, one a value (fifteen for the option counts).
+template <typename Row, size_t Count>
+std::vector<TableCell> CellsOf(const std::array<Field<Row>, Count>& fields, const Row& row) {
+  std::vector<TableCell> cells;
+  ValueWriter value(cells);
+  for (const Field<Row>& field : fields) {
+    if (row.stage >= field.from) {
+      field.write(value, row);
+    } else {
+      value.Null(field.shape);
+    }
+  }
+  return cells;
+}
+
+// The names of a table's columns, as the CSV header row gives them.
+template <typename Row, size_t Count>
+std::vector<std::string> ColumnNames(const std::array<Field<Row>, Count>& fields) {
+  std::vector<std::string> names;
+  for (const Field<Row>& field : fields) {
+    if (field.shape != Shape::kOptionCounts) {
+      names.emplace_back(field.name);
+      continue;
+    }
+    for (const std::string_view group : kCountGroups) {
+      for (size_t c = 0; c < kCountedOptions; ++c) {
+        names.push_back(fmt::format("{}_{}", group, c + 1));
+      }
+    }
+  }
+  return names;
+}
+
 // A table of the JSON text: "[]" when it has no rows, else one row per line.
 // `rows` calls its argument with each row.
 template <typename Row, size_t Count, typename Rows>
@@ -536,19 +603,10 @@ template <typename Row, size_t Count>
 void AppendCsvHeader(std::string& out, const std::array<Field<Row>, Count>& fields) {
   out += "\xEF\xBB\xBF";
   const char* separator = "";
-  for (const Field<Row>& field : fields) {
-    if (field.shape != Shape::kOptionCounts) {
-      out += separator;
-      out += field.name;
-      separator = ",";
-      continue;
-    }
-    for (const std::string_view group : kCountGroups) {
-      for (size_t c = 0; c < kCountedOptions; ++c) {
-        fmt::format_to(std::back_inserter(out), "{}{}_{}", separator, group, c + 1);
-        separator = ",";
-      }
-    }
+  for (const std::string& name : ColumnNames(fields)) {
+    out += separator;
+    out += name;
+    separator = ",";
   }
   out += "\r\n";
 }
@@ -699,6 +757,54 @@ void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
   WriteOutputFile(folder / kCsvTables[1], ItemsCsv());
   WriteOutputFile(folder / kCsvTables[2], RaschItemsCsv());
   WriteOutputFile(folder / kCsvTables[3], RaschStudentsCsv());
+}
+
+CellTable ResultExports::SummaryTable() const {
+  CellTable table{ColumnNames(kSummaryFields), {}};
+  for (const std::string& name : ColumnNames(kDisparityFields))
+    table.Columns.push_back("disparity_" + name);
+  std::vector<TableCell> row;
+  if (result_.HasReached(Stage::kItemStatistics)) {
+    row = CellsOf(kSummaryFields, RunRow{*result_.Context, result_.LastStage});
+  } else {
+    row.resize(kSummaryFields.size());
+  }
+  if (result_.HasReached(Stage::kDisparity)) {
+    const std::vector<TableCell> disparity =
+        CellsOf(kDisparityFields, RunRow{*result_.Context, result_.LastStage});
+    row.insert(row.end(), disparity.begin(), disparity.end());
+  } else {
+    row.resize(row.size() + kDisparityFields.size());
+  }
+  table.Rows.push_back(std::move(row));
+  return table;
+}
+
+CellTable ResultExports::StudentsTable() const {
+  CellTable table{ColumnNames(kStudentFields), {}};
+  StudentRows(result_,
+              [&](const StudentRow& row) { table.Rows.push_back(CellsOf(kStudentFields, row)); });
+  return table;
+}
+
+CellTable ResultExports::ItemsTable() const {
+  CellTable table{ColumnNames(kItemFields), {}};
+  ItemRows(result_, [&](const ItemRow& row) { table.Rows.push_back(CellsOf(kItemFields, row)); });
+  return table;
+}
+
+CellTable ResultExports::RaschItemsTable() const {
+  CellTable table{ColumnNames(kRaschItemFields), {}};
+  RaschRows(result_, false,
+            [&](const RaschRow& row) { table.Rows.push_back(CellsOf(kRaschItemFields, row)); });
+  return table;
+}
+
+CellTable ResultExports::RaschStudentsTable() const {
+  CellTable table{ColumnNames(kRaschStudentFields), {}};
+  RaschRows(result_, true,
+            [&](const RaschRow& row) { table.Rows.push_back(CellsOf(kRaschStudentFields, row)); });
+  return table;
 }
 
 std::string ResultJsonText(const RunResult& result) { return ResultExports(result).JsonText(); }

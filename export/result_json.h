@@ -27,6 +27,26 @@
 
 namespace vodeza {
 
+// A cell of a table as the CSV tables hold it: empty (null), a number (the
+// double its CSV text reads back as, so that a workbook's numbers are the
+// CSV's), a truth, or a text (UTF-8).
+struct TableCell {
+  enum class Kind : uint8_t { kEmpty, kNumber, kTruth, kText };
+  Kind Type = Kind::kEmpty;
+  double Number = 0;  // also the truth, 1 or 0
+  std::string Text;
+  static TableCell Of(double number) { return {Kind::kNumber, number, {}}; }
+  static TableCell OfTruth(bool truth) { return {Kind::kTruth, truth ? 1.0 : 0.0, {}}; }
+  static TableCell OfText(std::string text) { return {Kind::kText, 0, std::move(text)}; }
+};
+
+// A table as cells: its columns named as the CSV header names them, and its
+// rows, each a cell a column.
+struct CellTable {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<TableCell>> Rows;
+};
+
 // The names of the CSV tables of a run, in the order WriteCsv writes them:
 // students, items, the Rasch model's items and students.
 inline constexpr const char* kCsvTables[] = {"students.csv", "items.csv", "rasch_items.csv",
@@ -53,6 +73,16 @@ class ResultExports {
   // has no Rasch figures.
   std::string RaschItemsCsv() const;
   std::string RaschStudentsCsv() const;
+
+  // The summary's and the disparity's figures as one row of cells (the
+  // disparity's columns named disparity_coefficient, ...), empty cells where
+  // the run did not reach them.
+  CellTable SummaryTable() const;
+  // The same four tables as cells, for a workbook.
+  CellTable StudentsTable() const;
+  CellTable ItemsTable() const;
+  CellTable RaschItemsTable() const;
+  CellTable RaschStudentsTable() const;
 
   // Writes the four tables (kCsvTables) into `folder`, which must exist;
   // each file replaces an old one whole. Throws std::system_error.

@@ -47,6 +47,9 @@ struct ImportOptions {
   bool SkipBadRows = false;
   bool Utf8Output = false;  // the data file in UTF-8 rather than code page 950
   std::optional<VersionMap> Versions;
+  // The column naming each row's class, when the table holds a whole grade:
+  // never IDs, answers or a criterion.
+  std::string ClassColumn;
 };
 
 // 1-based column numbers of a list such as "2,3", "D-AG" or "4-33".

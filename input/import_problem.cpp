@@ -3,8 +3,8 @@
 namespace vodeza {
 
 ErrorKind KindOf(ImportProblem problem) {
-  if (problem <= ImportProblem::kTooManyCells) return ErrorKind::kTable;
-  if (problem <= ImportProblem::kLabelLineBreak) return ErrorKind::kOptions;
+  if (problem <= ImportProblem::kNoSuchSheet) return ErrorKind::kTable;
+  if (problem <= ImportProblem::kClassesOfOneFileName) return ErrorKind::kOptions;
   return ErrorKind::kRow;
 }
 

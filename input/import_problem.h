@@ -21,10 +21,15 @@ namespace vodeza {
 enum class ImportProblem {
   kNone,  // not a failure of the import
   // Reading the table (kTable; the place is the row).
-  kNotUtf16,      // the bytes are not UTF-16
-  kNotUtf8,       // the bytes are not UTF-8
-  kBadQuote,      // a quote that does not open or close a quoted field
-  kTooManyCells,  // more cells and rows than any table of answers holds
+  kNotUtf16,           // the bytes are not UTF-16
+  kNotUtf8,            // the bytes are not UTF-8
+  kBadQuote,           // a quote that does not open or close a quoted field
+  kTooManyCells,       // more cells and rows than any table of answers holds
+  kNotAWorkbook,       // a file that is no readable .xlsx workbook
+  kWorkbookEncrypted,  // a workbook saved with a password
+  kOldExcelFile,       // an Excel 97-2003 .xls
+  kWorkbookTooLarge,   // a workbook past kMaxWorkbookBytes uncompressed
+  kNoSuchSheet,        // a sheet the workbook does not have
   // The options (kOptions).
   kNotAColumn,             // a column that is neither a number nor letters
   kBackwardRange,          // a range of columns that runs backwards
@@ -51,6 +56,7 @@ enum class ImportProblem {
   kKeyAboveOptions,        // a key above its item's options
   kLabelNotBig5,           // a label with no Big5 form
   kLabelLineBreak,         // a label holding a line break
+  kClassesOfOneFileName,   // two classes whose data files would have one name
   // The rows (kRow; the place is the row and, but for the first and the
   // last, the column).
   kEmptyTable,           // a table of no rows

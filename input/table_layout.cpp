@@ -58,6 +58,7 @@ class LayoutDetection {
       }
       version_ = OneColumn(options_.Versions->Column, "version column", "版本欄");
     }
+    class_ = OneColumn(options_.ClassColumn, "class column", "班級欄");
     if (options_.Key.rfind("row:", 0) == 0) {
       const std::string number(TrimBlanks(std::string_view(options_.Key).substr(4)));
       const bool digits =
@@ -92,6 +93,7 @@ class LayoutDetection {
     taken.insert(responses_.begin(), responses_.end());
     if (criterion_) taken.insert(*criterion_);
     if (version_) taken.insert(*version_);
+    if (class_) taken.insert(*class_);
     return taken;
   }
 
@@ -161,7 +163,7 @@ class LayoutDetection {
     }
     for (const int c : responses_) {
       if ((criterion_ && c == *criterion_) || (version_ && c == *version_) ||
-          std::count(id_.begin(), id_.end(), c)) {
+          (class_ && c == *class_) || std::count(id_.begin(), id_.end(), c)) {
         RaiseImportFailure(ImportProblem::kColumnTwice, {.Column = c},
                            "column " + ColumnLetters(c) + " cannot hold answers and something else",
                            ChineseColumn(c) + "不能既是作答欄又是其他的欄");
@@ -186,11 +188,12 @@ class LayoutDetection {
         return std::all_of(cell.begin(), cell.end(), [](char c) { return (c & 0x80) == 0; });
       });
     });
-    Note(std::string("table: ") +
-         (ascii        ? "ASCII"
-          : table.Utf8 ? "UTF-8"
-                       : "Big5") +
-         ", " + table_kind + ", " + std::to_string(cells_.RowCount()) + " rows" +
+    const std::string source = table.Sheet ? "workbook, sheet " + QuotedText(*table.Sheet)
+                                           : std::string(ascii        ? "ASCII"
+                                                         : table.Utf8 ? "UTF-8"
+                                                                      : "Big5") +
+                                                 ", " + table_kind;
+    Note("table: " + source + ", " + std::to_string(cells_.RowCount()) + " rows" +
          (header_ ? ", row 1 the header" : ", no header row"));
   }
 
@@ -302,7 +305,7 @@ class LayoutDetection {
   const ImportOptions& options_;
   std::vector<std::string>& choices_;
   std::vector<int> id_, responses_;
-  std::optional<int> criterion_, version_;
+  std::optional<int> criterion_, version_, class_;
   int key_row_ = 0;
   std::vector<int> data_rows_;
   bool header_ = true;

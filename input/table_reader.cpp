@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "input/import_problem.h"
+#include "input/workbook_reader.h"
 
 namespace vodeza {
 namespace {
@@ -126,7 +127,8 @@ int NoSpace(unsigned char) { return 0; }
 
 }  // namespace
 
-Table ReadTable(std::string_view bytes, InputEncoding encoding) {
+Table ReadTable(std::string_view bytes, InputEncoding encoding, const std::string& sheet) {
+  if (LooksLikeWorkbook(bytes) || LooksLikeOldOfficeFile(bytes)) return ReadWorkbook(bytes, sheet);
   Table table;
   std::string converted;
   if (StartsWith(bytes, kUtf16LeMark) || StartsWith(bytes, kUtf16BeMark)) {

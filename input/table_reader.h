@@ -10,6 +10,7 @@
 // holding a quoted line break is still one row.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct Table {
   std::vector<std::vector<std::string>> Rows;  // cells in the file's encoding
   bool Utf8 = false;                           // else code page 950
   char Delimiter = ',';
+  std::optional<std::string> Sheet;  // a workbook's sheet the table was read from
 };
 
 // The bytes of a table file as rows of cells. `encoding` decides as for data
@@ -34,7 +36,10 @@ struct Table {
 // that is not RFC 4180, bytes that are not UTF-8 (or UTF-16) where the table
 // must be, or more than 16777216 cells and rows (far beyond any table of
 // answers).
-Table ReadTable(std::string_view bytes, InputEncoding encoding);
+// An Excel workbook (.xlsx) is read by ReadWorkbook (input/workbook_reader.h):
+// its sheet `sheet`, the first when empty; a text table has no sheets and
+// takes none.
+Table ReadTable(std::string_view bytes, InputEncoding encoding, const std::string& sheet = {});
 
 // A cell as UTF-8; bytes of a code page 950 table that are no Big5 character
 // become U+FFFD.

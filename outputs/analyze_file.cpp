@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "engine/engine.h"
 #include "export/result_json.h"
+#include "export/result_workbook.h"
 #include "html/html_report.h"
 
 namespace vodeza {
@@ -53,7 +54,7 @@ int WriteReport(const AnalyzeOptions& options, const Lines& report, std::ostream
 // The JSON document and the CSV tables, when asked for; every outcome has
 // them, a failed or stopped run with what it computed.
 int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::ostream& errors) {
-  if (!options.JsonFile && !options.CsvFolder) return kExitOk;
+  if (!options.JsonFile && !options.CsvFolder && !options.XlsxFile) return kExitOk;
   const ResultExports exports(result);
   try {
     if (options.JsonFile) WriteOutputFile(*options.JsonFile, exports.JsonText());
@@ -68,6 +69,12 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::os
     }
   } catch (const std::system_error& e) {
     errors << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  try {
+    if (options.XlsxFile) WriteOutputFile(*options.XlsxFile, ResultWorkbook(result));
+  } catch (const std::system_error& e) {
+    errors << "vodeza-cli: cannot write the workbook: " << e.what() << '\n';
     return kExitUsage;
   }
   return kExitOk;
@@ -148,7 +155,8 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   request.FileName = ReportFileName(options.DataFile);
   request.DateTimeText = date_time_text;
   request.Encoding = options.DataEncoding;
-  request.RaschModel = options.JsonFile || options.CsvFolder || options.HtmlFile;
+  request.RaschModel =
+      options.JsonFile || options.CsvFolder || options.HtmlFile || options.XlsxFile;
   RunOutput output;
   if (auto reason = ReadData(options, request.DataBytes)) {
     output.Result.Outcome = RunOutcome::kUnreadable;

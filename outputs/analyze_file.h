@@ -1,6 +1,6 @@
 // One data file analysed into its files, as `vodeza-cli analyze` writes them:
-// the report, the graph data file, the JSON document, the CSV tables and the
-// HTML report, where the options name them.
+// the report, the graph data file, the JSON document, the CSV tables, the
+// workbook and the HTML report, where the options name them.
 //
 // The command line and the window's batch of classes both run it, so it sits
 // below both faces. What standard error would show goes to a stream the
@@ -26,6 +26,7 @@ struct AnalyzeOptions {
   std::optional<std::filesystem::path> JsonFile;   // every figure as one JSON document
   std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
   std::optional<std::filesystem::path> HtmlFile;   // the HTML report with plots
+  std::optional<std::filesystem::path> XlsxFile;   // every figure as an Excel workbook
   // Leaves out the messages of a complete run that says no more than that it
   // is complete: the completion message, and that no graph data file was
   // written because the run made no offer (for a batch of classes).

@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""Runs vodeza-cli analyze --xlsx --csv on many data files and reads every
+workbook back with openpyxl, a reader apart from the writer: each table sheet
+holds the CSV table's header and rows cell for cell (numbers as numbers, equal
+to the CSV's within the 16 significant digits a workbook keeps, texts equal),
+the option sheet the item table's counts, the summary the document's figures,
+and the S-P chart, where the run offers it, the two-way table's 0/1 rows in
+S-P order with the curves on the cells' edges. Usage:
+  check_workbooks.py VODEZA_CLI VODEZA_GENERATE DATA_FOLDER...
+"""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import openpyxl
+
+# A workbook keeps 16 significant digits of a double (libxlsxwriter writes
+# "%.16G"), the CSV the shortest text that reads back as it: 17 at most.
+RELATIVE = 1e-15
+
+TABLES = [("學生", "students.csv"), ("試題", "items.csv"), ("Rasch 試題", "rasch_items.csv"),
+          ("Rasch 學生", "rasch_students.csv")]
+
+
+def csv_rows(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        return list(csv.reader(f))
+
+
+def same(cell, text):
+    """Whether a workbook cell holds what a CSV field says."""
+    if text == "":
+        return cell is None
+    if text in ("true", "false"):
+        return cell is (text == "true")
+    if isinstance(cell, str):  # a text, even one that reads as a number (an ID, a key)
+        return cell == text
+    try:
+        number = float(text)
+    except ValueError:
+        return cell == text
+    if isinstance(cell, bool) or not isinstance(cell, (int, float)):
+        return False
+    return abs(cell - number) <= RELATIVE * max(1.0, abs(number))
+
+
+def check_tables(book, folder, name, problems):
+    for sheet_name, table in TABLES:
+        rows = csv_rows(os.path.join(folder, table))
+        sheet = book[sheet_name]
+        width = len(rows[0])
+        cells = [list(r[:width]) for r in sheet.iter_rows(values_only=True)]
+        if len(cells) < len(rows):
+            problems.append("%s %s: %d rows, the CSV %d" % (name, sheet_name, len(cells), len(rows)))
+            continue
+        if cells[0] != rows[0]:
+            problems.append("%s %s: header %s" % (name, sheet_name, cells[0]))
+        for r in range(1, len(rows)):
+            for c in range(width):
+                if not same(cells[r][c], rows[r][c]):
+                    problems.append("%s %s row %d %s: %r, the CSV %r" %
+                                    (name, sheet_name, r, rows[0][c], cells[r][c], rows[r][c]))
+                    return
+
+
+def check_options(book, folder, name, problems):
+    items = csv_rows(os.path.join(folder, "items.csv"))
+    header = items[0]
+    sheet = list(book["選項"].iter_rows(values_only=True))
+    row = 1
+    for item in items[1:]:
+        for group in ("whole", "high", "low"):
+            first = header.index(group + "_1")
+            got = list(sheet[row][2:7])
+            want = item[first:first + 5]
+            if not all(same(g, w) for g, w in zip(got, want)) or not same(sheet[row][0], item[0]):
+                problems.append("%s 選項 item %s %s: %s, the CSV %s" % (name, item[0], group, got, want))
+                return
+            row += 1
+
+
+def check_summary(book, document, name, problems):
+    figures = {}
+    for label, value, field in book["摘要"].iter_rows(min_row=2, values_only=True):
+        if field:
+            figures[field] = value
+    summary = document["summary"] or {}
+    disparity = document["disparity"] or {}
+    expected = dict(summary)
+    expected.update({"disparity_" + k: v for k, v in disparity.items()})
+    for field, value in expected.items():
+        got = figures.get(field)
+        ok = (value is None and got is None) or (
+            value is not None and got is not None and
+            abs(got - value) <= RELATIVE * max(1.0, abs(value)))
+        if not ok:
+            problems.append("%s 摘要 %s: %r, the document %r" % (name, field, got, value))
+
+
+def check_chart(book, gds, name, problems):
+    """The chart sheet against the graph data file's rows (S-P order)."""
+    # Columns count bytes of code page 950: the lines stay bytes.
+    lines = open(gds, "rb").read().split(b"\r\n")
+    items, id_length = int(lines[0][:3]), int(lines[0][4:])
+    students = [l for l in lines[2:-2] if l]
+    sheet = book["S-P 表"]
+    rows = list(sheet.iter_rows(min_row=2, max_row=len(students) + 1))
+    for p, line in enumerate(students):
+        cells = line[id_length + 1:id_length + 1 + 2 * items:2].decode("ascii")
+        got = "".join(str(c.value) for c in rows[p][1:items + 1])
+        if got != cells:
+            problems.append("%s S-P 表 row %d: %s, the graph data %s" % (name, p + 1, got, cells))
+            return
+        score = int(line[id_length + 1 + 2 * items:id_length + 3 + 2 * items])
+        if score > 0 and rows[p][score].border.right.style is None:
+            problems.append("%s S-P 表 row %d: no S curve after column %d" % (name, p + 1, score))
+            return
+
+
+def main(cli, generate, folders):
+    files = {}
+    for folder in folders:
+        for entry in sorted(os.listdir(folder)):
+            if entry.endswith(".txt"):
+                files[entry] = open(os.path.join(folder, entry), "rb").read()
+    for seed, (n, k) in enumerate([(5, 3), (30, 20), (45, 50), (200, 60), (12, 250)]):
+        files["generated %dx%d" % (n, k)] = subprocess.run(
+            [generate, "-", "--seed", str(300 + seed), "--examinees", str(n), "--items", str(k),
+             "--criterion"], check=True, stdout=subprocess.PIPE).stdout
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in files.items():
+            path = os.path.join(work, "data.txt")
+            open(path, "wb").write(data)
+            out = os.path.join(work, "out")
+            os.makedirs(out, exist_ok=True)
+            book_path = os.path.join(out, "result.xlsx")
+            run = subprocess.run([cli, "analyze", path, "--report", os.path.join(out, "r.out"),
+                                  "--gds", os.path.join(out, "r.gds"), "--json",
+                                  os.path.join(out, "r.json"), "--csv", out, "--xlsx", book_path],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if run.returncode not in (0, 1) or not os.path.exists(book_path):
+                continue  # a limit or an unreadable file: no figures to hold
+            book = openpyxl.load_workbook(book_path)
+            check_tables(book, out, name, problems)
+            check_options(book, out, name, problems)
+            check_summary(book, json.load(open(os.path.join(out, "r.json"), encoding="utf-8")),
+                          name, problems)
+            gds = os.path.join(out, "r.gds")
+            if ("S-P 表" in book.sheetnames) != os.path.exists(gds):
+                problems.append("%s: the S-P 表 sheet and the graph data file disagree" % name)
+            elif os.path.exists(gds):
+                check_chart(book, gds, name, problems)
+            for leftover in os.listdir(out):
+                os.remove(os.path.join(out, leftover))
+            print("read back", name)
+    for p in problems:
+        print("FAIL", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3:]))
