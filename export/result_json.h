@@ -23,29 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "export/cell_table.h"
 #include "input/run_result.h"
 
 namespace vodeza {
-
-// A cell of a table as the CSV tables hold it: empty (null), a number (the
-// double its CSV text reads back as, so that a workbook's numbers are the
-// CSV's), a truth, or a text (UTF-8).
-struct TableCell {
-  enum class Kind : uint8_t { kEmpty, kNumber, kTruth, kText };
-  Kind Type = Kind::kEmpty;
-  double Number = 0;  // also the truth, 1 or 0
-  std::string Text;
-  static TableCell Of(double number) { return {Kind::kNumber, number, {}}; }
-  static TableCell OfTruth(bool truth) { return {Kind::kTruth, truth ? 1.0 : 0.0, {}}; }
-  static TableCell OfText(std::string text) { return {Kind::kText, 0, std::move(text)}; }
-};
-
-// A table as cells: its columns named as the CSV header names them, and its
-// rows, each a cell a column.
-struct CellTable {
-  std::vector<std::string> Columns;
-  std::vector<std::vector<TableCell>> Rows;
-};
 
 // The names of the CSV tables of a run, in the order WriteCsv writes them:
 // students, items, the Rasch model's items and students.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 #include "base/format.h"
@@ -11,29 +12,22 @@
 namespace vodeza {
 namespace {
 
-constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kCautionClassNames[kCautionClasses] = {"A", "A'", "B", "B'", "C", "C'"};
 
-std::string Number(float value) { return std::isfinite(value) ? ShortestText(value) : ""; }
-
-std::string Number(double value) { return std::isfinite(value) ? ShortestText(value) : ""; }
-
-std::string Number(Extended value) { return Number(static_cast<double>(value)); }
-
-std::string Number(const Checked<Extended>& figure) {
-  return figure.Ok() ? Number(figure.Get()) : "";
+// A figure as the tables write it: the shortest decimal that reads back as
+// the value, the number being what that text reads back as; empty where the
+// figure could not be computed.
+TableCell Cell(double value, std::string text) {
+  return std::isfinite(value) ? TableCell::Of(std::strtod(text.c_str(), nullptr), std::move(text))
+                              : TableCell{};
 }
-
-// A text field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
+TableCell Cell(float value) { return Cell(value, ShortestText(value)); }
+TableCell Cell(double value) { return Cell(value, ShortestText(value)); }
+TableCell Cell(Extended value) { return Cell(static_cast<double>(value)); }
+TableCell Cell(const Checked<Extended>& figure) {
+  return figure.Ok() ? Cell(figure.Get()) : TableCell{};
 }
+TableCell Whole(int32_t value) { return TableCell::Of(value, std::to_string(value)); }
 
 // A figure as the page shows it: two decimals, rounded as the report rounds.
 std::string Shown(Extended value) { return Format00(value); }
@@ -108,33 +102,37 @@ void AppendHeatMap(std::string& page, const School& school) {
 
 }  // namespace
 
-std::string ClassesCsv(const School& school) {
-  std::string csv = kByteOrderMark;
-  csv += "class,examinees,mean,sd,kr20,disparity";
-  for (const char* name : kCautionClassNames) csv += std::string(",") + name;
-  csv += "\r\n";
+CellTable ClassesTable(const School& school) {
+  CellTable table;
+  table.Columns = {"class", "examinees", "mean", "sd", "kr20", "disparity"};
+  for (const char* name : kCautionClassNames) table.Columns.emplace_back(name);
   for (const ClassFigures& c : school.Classes) {
-    csv += CsvField(c.Name) + ',' + std::to_string(c.Examinees) + ',' + Number(c.Mean) + ',' +
-           Number(c.Sd) + ',' + Number(c.Kr20) + ',' + Number(c.Disparity);
-    for (const int32_t count : c.CautionCounts) csv += ',' + std::to_string(count);
-    csv += "\r\n";
+    std::vector<TableCell> row = {
+        TableCell::OfText(c.Name), Whole(c.Examinees), Cell(c.Mean), Cell(c.Sd), Cell(c.Kr20),
+        Cell(c.Disparity)};
+    for (const int32_t count : c.CautionCounts) row.push_back(Whole(count));
+    table.Rows.push_back(std::move(row));
   }
-  return csv;
+  return table;
 }
 
-std::string SchoolItemsCsv(const School& school) {
-  std::string csv = kByteOrderMark;
-  csv += "item,key,all";
-  for (const ClassFigures& c : school.Classes) csv += ',' + CsvField(c.Name);
-  csv += "\r\n";
+CellTable SchoolItemsTable(const School& school) {
+  CellTable table;
+  table.Columns = {"item", "key", "all"};
+  for (const ClassFigures& c : school.Classes) table.Columns.push_back(c.Name);
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
-    csv += std::to_string(item.ItemNo) + ',' + CsvField(ToUtf8(item.Key)) + ',' + Number(item.All);
-    for (const ClassFigures& c : school.Classes) csv += ',' + Number(c.P[j]);
-    csv += "\r\n";
+    std::vector<TableCell> row = {Whole(item.ItemNo), TableCell::OfText(ToUtf8(item.Key)),
+                                  Cell(item.All)};
+    for (const ClassFigures& c : school.Classes) row.push_back(Cell(c.P[j]));
+    table.Rows.push_back(std::move(row));
   }
-  return csv;
+  return table;
 }
+
+std::string ClassesCsv(const School& school) { return CsvOf(ClassesTable(school)); }
+
+std::string SchoolItemsCsv(const School& school) { return CsvOf(SchoolItemsTable(school)); }
 
 std::string SchoolHtml(const School& school) {
   std::string page =

@@ -17,8 +17,13 @@
 #include <string>
 
 #include "ctt/school.h"
+#include "export/cell_table.h"
 
 namespace vodeza {
+
+// The two tables as cells, as the CSV files and the school's workbook hold them.
+CellTable ClassesTable(const School& school);
+CellTable SchoolItemsTable(const School& school);
 
 std::string ClassesCsv(const School& school);
 std::string SchoolItemsCsv(const School& school);
