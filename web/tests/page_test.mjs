@@ -72,21 +72,25 @@ function compareHtml(label, got, expected, asides = ['日期']) {
 // that differs. Figures kept in long double are x87 extended natively and
 // quad precision in WebAssembly, so a number written at full double precision
 // may differ in its last digits: numbers agree within 1e-12 of their scale
-// (relative above 1); every other token must be equal.
-function sameNumber(a, b) {
+// (relative above 1); the Rasch model's, which come out of an iteration that
+// stops at a step below 1e-10, within 1e-9. Every other token must be equal.
+function sameNumber(a, b, tolerance) {
   const numeric = /^-?\d+(\.\d+)?([eE][-+]?\d+)?$/;
   if (!numeric.test(a) || !numeric.test(b)) return false;
   const x = Number(a);
   const y = Number(b);
-  return Math.abs(x - y) <= 1e-12 * Math.max(1, Math.abs(x), Math.abs(y));
+  return Math.abs(x - y) <= tolerance * Math.max(1, Math.abs(x), Math.abs(y));
 }
 function compareExport(label, got, expected) {
   if (got === expected) return;
   const tokens = (text) => text.split(/([,:\[\]{}\r\n])/);
   const a = tokens(got);
   const b = tokens(expected);
+  const rasch = a.indexOf('"rasch"');
+  const tolerance = (i) => (rasch >= 0 && i > rasch ? 1e-9 : 1e-12);
   const at = a.length === b.length
-    ? a.findIndex((token, i) => token !== b[i] && !sameNumber(token.trim(), b[i].trim()))
+    ? a.findIndex((token, i) => token !== b[i] &&
+                   !sameNumber(token.trim(), b[i].trim(), tolerance(i)))
     : a.findIndex((token, i) => token !== b[i]);
   if (at < 0) return;
   check(false, `${label}: ${a[at]} where the command line writes ${b[at]}`);
