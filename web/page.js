@@ -614,8 +614,24 @@
       }
       if (current) $('save-gds').disabled = !current.result.graphData;
       $('save-data').disabled = !(current && current.importedData);
+      if (current) $('print').disabled = current.result.messages.lines === 0;
     }
     school = { result, classes };
+    // The report tab waits for a class to be chosen in the school's table.
+    current = null;
+    $('report-view').hidden = true;
+    $('report-view').replaceChildren();
+    $('drop-zone').hidden = false;
+    $('print-pages').replaceChildren();
+    showChart('');
+    $('html-report-panel').replaceChildren();
+    $('tab-html').hidden = true;
+    for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
+      'save-csv', 'save-html', 'print']) {
+      $(id).disabled = true;
+    }
+    $('print').disabled = !result.school_html;
+    $('status-line').textContent = `全校分析完成：${classes.length} 班`;
     showSchool();
     if (result.failure) await tell(result.failure);
   }
@@ -938,7 +954,8 @@
         // Printed as the page below.
       }
     }
-    if (target === 'report' && current) await current.printReady;
+    if (!current) return;
+    if (target === 'report') await current.printReady;
     document.body.dataset.print = target === 'chart' ? 'chart' : 'report';
     window.print();
   }
@@ -946,7 +963,7 @@
     document.body.dataset.print = printTarget() === 'chart' ? 'chart' : 'report';
   });
   document.addEventListener('keydown', (event) => {
-    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'p' && current &&
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'p' && (current || school) &&
         !document.querySelector('dialog[open]')) {
       event.preventDefault();
       printShown();
