@@ -314,13 +314,14 @@ for (const [width, height] of [[1366, 768], [800, 600]]) {
   await page.screenshot({ path: join(shots, `1-start-${width}x${height}.png`) });
 }
 await page.setViewport({ width: 1280, height: 900 });
-// (Before any file is given to an input through the test's own channel,
-// after which the browser may leave the next chooser of that input unopened.)
 // Enter on a focused control opens the file chooser: 開啟資料檔 (several
 // files), 匯入試題作答表 and the drop zone.
 async function chooserOnEnter(selector) {
   await page.focus(selector);
-  return Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press('Enter')])
+  // The browser is told to hand the chooser to the test before the key goes.
+  const waiting = page.waitForFileChooser({ timeout: 5000 });
+  await new Promise((r) => setTimeout(r, 300));
+  return Promise.all([waiting, page.keyboard.press('Enter')])
     .then(async ([chooser]) => {
       const multiple = chooser.isMultiple();
       await chooser.cancel();
@@ -671,7 +672,10 @@ for (let i = 0; i < 50 && readFileSync(formDownloads).equals(formCli.bytes); ++i
 check(readFileSync(formDownloads).equals(formNoOptions.bytes),
       'the dialog without the options writes what vodeza-cli import writes without --options');
 const notData = join(generated, 'picture.png');
-writeFileSync(notData, readFileSync(join(dirname(pageFile), '..', 'docs', 'web-page.png')));
+// A picture's signature, then bytes of a seeded sequence.
+let noise = 27;
+writeFileSync(notData, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'),
+  Buffer.from(Array.from({ length: 4096 }, () => (noise = (noise * 1103515245 + 12345) % 2147483648) >> 23))]));
 await (await page.$('#data-file')).uploadFile(notData);
 await page.waitForSelector('#message-box[open]');
 const otherDoor = await page.$eval('#message-text', (element) => element.textContent);
