@@ -86,7 +86,7 @@ function compareExport(label, got, expected) {
   const tokens = (text) => text.split(/([,:\[\]{}\r\n])/);
   const a = tokens(got);
   const b = tokens(expected);
-  const rasch = a.indexOf('"rasch"');
+  const rasch = a.findIndex((token) => token.trim() === '"rasch"');
   const tolerance = (i) => (rasch >= 0 && i > rasch ? 1e-9 : 1e-12);
   const at = a.length === b.length
     ? a.findIndex((token, i) => token !== b[i] &&
