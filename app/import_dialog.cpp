@@ -90,7 +90,7 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
   CriterionColumn = field(QStringLiteral("效標欄(&E)"), "CriterionColumn", QStringLiteral("無"));
   Key = field(QStringLiteral("答案(&A)"), "Key", QStringLiteral("例如 ACBDA，或 row:2 取第 2 列"));
   OptionsDigits = field(QStringLiteral("選項數(&O)"), "OptionsDigits",
-                        QStringLiteral("各題所見最大選項；例如 4"));
+                        QStringLiteral("全表最大的作答，各題相同；例如 4"));
   Label = field(QStringLiteral("測驗別(&L)"), "Label", QStringLiteral("表格檔名"));
   layout->addLayout(form);
 
@@ -265,8 +265,13 @@ void ImportDialog::Refresh() {
       }
     }
   }
+  // The options the data file will give the items, once it can be made.
+  std::string status = LayoutStatus(layout);
+  if (const ImportOutcome outcome = TryImportTable(table_, Options()); !outcome.Error) {
+    status += "；" + OptionsStatus(outcome.Data.Options);
+  }
   Status->setStyleSheet(QString());
-  Status->setText(FromUtf8(LayoutStatus(layout)));
+  Status->setText(FromUtf8(status));
 }
 
 void ImportDialog::SaveClick() {

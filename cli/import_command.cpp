@@ -114,7 +114,9 @@ int Import(const ImportCommandOptions& command) {
     std::cerr << "vodeza-cli: " << CommandLineText(*outcome.Error) << "; nothing written\n";
     return outcome.Error->Kind() == ErrorKind::kRow ? kExitRunError : kExitUsage;
   }
-  for (const auto& line : data.Skipped) std::cerr << "vodeza-cli: left out " << line << '\n';
+  for (const auto& row : data.Skipped) {
+    std::cerr << "vodeza-cli: left out " << row.EnglishMessage() << '\n';
+  }
   try {
     WriteOutputFile(command.DataFile, data.Bytes);
   } catch (const std::system_error& e) {
@@ -176,7 +178,7 @@ Subcommand AddImportCommand(CLI::App& app) {
                              "the test label (default: the table's name)");
   import_command->add_option("--options", import.Import.Options,
                              "options of each item: one digit for all or one per item "
-                             "(default: the highest answer seen)");
+                             "(default: the highest answer in the table, for every item)");
   const auto digit = CLI::Validator(
       [](std::string& code) {
         return code.size() == 1 && code[0] >= '0' && code[0] <= '9'

@@ -118,7 +118,8 @@ std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observ
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
   LayOutSpChart(run);
-  if (rasch) ComputeRaschMeasures(run);                 reached(Stage::kStudentCaution);
+  if (rasch) ComputeRaschMeasures(run);
+                                                        reached(Stage::kStudentCaution);
   WriteStudentCautionTable(run);
   WriteTwoWayTable(run);
   if (HasTwoWayTable(run)) *run.GraphData = GraphDataLines(run);

@@ -18,7 +18,7 @@ struct AnswerKey {
   AnswerShape Shape;
   std::string Digits;  // one option digit per item, in master order
   // The options of each item as given, one digit per item; empty when they
-  // are to be the highest answer seen.
+  // are to be the highest answer of the table.
   std::string GivenOptions;
 };
 

@@ -40,7 +40,8 @@ struct ImportOptions {
   // holding the key (that row is then no examinee).
   std::string Key;
   std::string Label;    // UTF-8; must have a Big5 form
-  std::string Options;  // one digit for every item, K digits, or empty: the highest seen
+  std::string Options;  // one digit for every item, K digits, or empty: the
+                        // highest answer of the table, for every item
   char BlankCode = '0';
   char OmitCode = '9';
   HeaderRow Header = HeaderRow::kAuto;

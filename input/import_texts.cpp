@@ -42,4 +42,52 @@ std::string LayoutStatus(const TableLayout& layout) {
   return text;
 }
 
+namespace {
+
+// Every digit the same: the one count of all items.
+bool OneCount(std::string_view options_line) {
+  return !options_line.empty() &&
+         options_line.find_first_not_of(options_line.front()) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string OptionsStatus(std::string_view options_line) {
+  if (OneCount(options_line)) return "選項數 " + std::string(1, options_line.front());
+  return "選項數 " + std::string(options_line) + "（各題）";
+}
+
+std::string ImportSummary(const Table& table, const TableLayout& layout, const ImportedData* data) {
+  const auto columns = [&](const std::vector<int>& list) {
+    std::string text = ColumnLetterList(list, "、") + " 欄";
+    std::string headings;
+    if (layout.HeaderRow && !table.Rows.empty() && list.size() <= 3) {
+      for (const int column : list) {
+        const auto& first = table.Rows.front();
+        if (column > static_cast<int>(first.size())) continue;
+        const std::string heading(
+            TrimBlanks(CellUtf8(table, first[static_cast<size_t>(column - 1)])));
+        if (heading.empty()) continue;
+        if (!headings.empty()) headings += "、";
+        headings += heading;
+      }
+    }
+    return headings.empty() ? text : text + "（" + headings + "）";
+  };
+  std::string text = "學號：" + columns(layout.IdColumns) + "；作答：" +
+                     ColumnLetterList(layout.ResponseColumns) + " 欄";
+  if (data) text += "，" + std::to_string(data->Items) + " 題";
+  if (layout.CriterionColumn) text += "；效標：" + columns({layout.CriterionColumn});
+  if (layout.KeyRow) text += "；答案：第 " + std::to_string(layout.KeyRow) + " 列";
+  if (!data) return text;
+  if (OneCount(data->Options)) {
+    text += "；選項數：" + std::string(1, data->Options.front());
+  } else {
+    text += "；選項數：" + data->Options + "（各題）";
+  }
+  text += "；" + std::to_string(data->Examinees) + " 位學生";
+  if (!data->Skipped.empty()) text += "；略過 " + std::to_string(data->Skipped.size()) + " 列";
+  return text;
+}
+
 }  // namespace vodeza

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/table_import.h"
 #include "input/table_layout.h"
 
 namespace vodeza {
@@ -29,5 +30,15 @@ std::string LabelOfTableFile(std::string_view file_name);
 // say it under their fields (UTF-8): "學號欄 D；作答欄 E-I；效標欄 C；
 // 答案在第 2 列；第 1 列為標題".
 std::string LayoutStatus(const TableLayout& layout);
+
+// The options of the items as the faces show them (`options_line` one digit
+// per item): "選項數 4" when every item has as many, else "選項數 44455（各題）".
+std::string OptionsStatus(std::string_view options_line);
+
+// What an import reads, in a sentence for the teacher (UTF-8), each column
+// with its heading when row 1 holds headings: "學號：C 欄（座號）；作答：
+// D-AG 欄，30 題；效標：AH 欄（分數）；選項數：4；40 位學生". Without `data`
+// (the import cannot be made yet) only the columns.
+std::string ImportSummary(const Table& table, const TableLayout& layout, const ImportedData* data);
 
 }  // namespace vodeza

@@ -20,15 +20,17 @@ ImportedData WriteDataFile(const ImportOptions& options, const ImportLayout& lay
                            std::vector<std::string>& choices) {
   std::string options_line = key.GivenOptions;
   if (options_line.empty()) {
-    options_line = key.Digits;
+    // One count for every item: a test's items have as many options, and an
+    // option nobody chose on one item is still one of its options.
+    char highest = *std::max_element(key.Digits.begin(), key.Digits.end());
     for (const auto& line : rows.Rows) {
-      for (size_t j = 0; j < line.Answers.size(); ++j) {
-        if (line.Answers[j].IsOption) {
-          options_line[j] = std::max(options_line[j], line.Answers[j].Digit);
-        }
+      for (const Answer& a : line.Answers) {
+        if (a.IsOption) highest = std::max(highest, a.Digit);
       }
     }
-    choices.push_back("options: the highest answer seen in each item: " + options_line);
+    options_line.assign(key.Digits.size(), highest);
+    choices.push_back(std::string("options: ") + highest +
+                      " for every item, the highest answer in the table");
   }
   const auto label = Big5Strict(options.Label);
   if (!label) {
@@ -66,6 +68,7 @@ ImportedData WriteDataFile(const ImportOptions& options, const ImportLayout& lay
         "the data file is also well-formed UTF-8: analyse it with --input-encoding big5, or "
         "import it with --encoding utf-8");
   }
+  out.Options = options_line;
   out.Items = key.Shape.Items;
   out.Examinees = static_cast<int>(rows.Rows.size());
   out.IdLength = static_cast<int>(id_length);

@@ -32,7 +32,10 @@ namespace vodeza {
 struct ImportedData {
   std::string Bytes;                 // the data file, code page 950 or UTF-8, CR LF
   std::vector<std::string> Choices;  // UTF-8 lines saying what was chosen and detected
-  std::vector<std::string> Skipped;  // UTF-8: one line per row left out (SkipBadRows)
+  std::vector<RunError> Skipped;     // the rows left out (SkipBadRows), in order
+  // The options of each item, one digit per item: as given, else the highest
+  // answer of the table (the key included) for every item.
+  std::string Options;
   int Items = 0;
   int Examinees = 0;
   int IdLength = 0;

@@ -70,7 +70,7 @@ class RowConversion {
         rows.Rows.push_back(Examinee(row));
       } catch (const RunError& e) {
         if (e.Kind() != ErrorKind::kRow || !options_.SkipBadRows) throw;
-        rows.Skipped.push_back(e.what());
+        rows.Skipped.push_back(e);
       }
     }
     return rows;

@@ -40,11 +40,12 @@ struct ExamineeRow {
 
 struct ExamineeRows {
   std::vector<ExamineeRow> Rows;
-  std::vector<std::string> Skipped;  // UTF-8: one line per row left out (SkipBadRows)
+  std::vector<RunError> Skipped;  // the rows left out (SkipBadRows), in order
 };
 
 // The examinee rows of `layout`, their answers checked against `given_options`
-// (one digit per item; empty when the options are the highest answers seen).
+// (one digit per item; empty when the options are the highest answer of the
+// table).
 // A row that cannot become an examinee line raises a RunError of kind kRow
 // naming its cell, or is left out and listed when `options` says so.
 ExamineeRows ConvertRows(const TableCells& cells, const ImportOptions& options,

@@ -152,7 +152,8 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
                        std::ostream& errors) {
   AnalyzeRun run;
   RunRequest request;
-  request.FileName = ReportFileName(options.DataFile);
+  request.FileName =
+      options.ShownName ? Big5(*options.ShownName) : ReportFileName(options.DataFile);
   request.DateTimeText = date_time_text;
   request.Encoding = options.DataEncoding;
   request.RaschModel =

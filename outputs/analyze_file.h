@@ -19,6 +19,9 @@ namespace vodeza {
 
 struct AnalyzeOptions {
   std::filesystem::path DataFile;
+  // The name the report's first line gives the data file (UTF-8); none: its
+  // absolute path.
+  std::optional<std::string> ShownName;
   std::optional<std::filesystem::path> ReportFile;
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Encoding = "big5";  // of the report file

@@ -106,6 +106,7 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
 AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   AnalyzeOptions analyze;
   analyze.DataFile = c.Run.DataFile;
+  if (options.NamesWithoutFolders) analyze.ShownName = Utf8Name(c.Run.DataFile.filename());
   const fs::path base = options.OutputFolder / c.Stem;
   analyze.ReportFile = fs::path(base).concat(".out");
   analyze.GraphDataFile = fs::path(base).concat(".gds");
@@ -142,7 +143,8 @@ void RunClass(Class& c, const BatchOptions& options, const std::string& date_tim
 // taken; each class writes only its own files, so the order they finish in
 // changes nothing.
 void RunClasses(std::vector<Class>& classes, const BatchOptions& options, unsigned jobs) {
-  const std::string date_time_text = LocalDateTimeText();
+  const std::string date_time_text =
+      options.DateTimeText.empty() ? LocalDateTimeText() : options.DateTimeText;
   std::atomic<size_t> next{0};
   std::mutex progress_mutex;
   size_t done = 0;

@@ -27,6 +27,11 @@ struct BatchOptions {
   bool Html = false;  // each class's HTML report
   bool Json = false;  // each class's JSON document
   unsigned Jobs = 0;  // classes run at once; 0: one per processor
+  // The date and time the reports show; empty: now.
+  std::string DateTimeText;
+  // The reports name each data file without its folders, as the page names
+  // the files it is given, rather than by its absolute path.
+  bool NamesWithoutFolders = false;
   // Called as each class is done, from the thread that ran it, one call at
   // a time.
   std::function<void(size_t done, size_t total)> OnClassDone;

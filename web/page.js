@@ -1,31 +1,45 @@
-// The page: chooses or takes a dropped data file (or makes one from a table of
-// answers), runs the core in a worker
-// with the progress shown, shows the report, the S-P chart and the HTML
-// report with its plots, asks what the window asks, and saves by downloads. `window.vodeza.analyze` is the same
-// run for scripts and tests.
+// The page: opens a data file (chosen, dropped or the shipped example), makes
+// one from a table of answers through a guided import, or runs several
+// classes' data files as a batch; runs the core in a worker with the progress
+// shown; shows the report, the S-P chart, the HTML report with its plots and
+// the school; asks what the window asks; prints what is shown; saves by
+// downloads. `window.vodeza` offers the same runs to scripts and tests.
 'use strict';
 (() => {
   // The worker's code: the core with its WebAssembly and worker.js (put in
   // by assemble.mjs).
   const WORKER_SOURCE = '@WORKER_SOURCE@';
+  // The zip writer, fflate, its browser build run in a scope of its own.
+  const fflate = (() => {
+    const self = {};
+    /*@FFLATE@*/
+    return self.fflate;
+  })();
+  // The shipped example data file (examples/class40.txt), as a string of bytes.
+  const EXAMPLE_DATA = '@EXAMPLE_DATA@';
+  const EXAMPLE_NAME = 'class40.txt';
   const ENCODINGS = { auto: 0, big5: 1, 'utf-8': 2 };
-  // The exit statuses of `vodeza-cli analyze`.
-  const STATUS_USAGE = 2;
   const LINES_PER_CHUNK = 500;
   // The largest data file read, as in the window and the command line: far
   // beyond any real data file, and well within the worker's memory.
   const MAX_FILE_BYTES = 2 ** 30;
   const utf8 = new TextDecoder('utf-8');
+  // A browser that runs no WebAssembly (turned off by a school's settings)
+  // cannot run the analysis: the page says so, in place of every run.
+  const NO_WASM_TEXT = '這個瀏覽器不能執行本網頁的分析程式（WebAssembly 被關閉）。' +
+    '請改用另一個瀏覽器（例如最新版的 Chrome、Edge 或 Firefox），或請學校的電腦管理人員允許 WebAssembly；' +
+    '資料檔本身沒有問題。';
+  const hasWasm = typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
 
   // The worker, started with the page so that the core is compiled before
   // the first file comes.
   const workerUrl = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
-  const worker = new Worker(workerUrl);
+  const worker = hasWasm ? new Worker(workerUrl) : null;
   const runs = new Map();
   let nextRun = 1;
   let lastAnalysis = 0;  // the request of the worker's last run
   let startup = null;
-  const ready = new Promise((resolve, reject) => {
+  const ready = !worker ? Promise.reject(new Error(NO_WASM_TEXT)) : new Promise((resolve, reject) => {
     worker.addEventListener('message', (event) => {
       const message = event.data;
       if (message.type === 'ready') {
@@ -36,7 +50,7 @@
       const run = runs.get(message.id);
       if (!run) return;
       if (message.type === 'progress') {
-        if (run.onProgress) run.onProgress(message.progress);
+        if (run.onProgress) run.onProgress(message.progress, message);
       } else if (message.type === 'result') {
         runs.delete(message.id);
         message.arrived = performance.timeOrigin + performance.now();
@@ -47,11 +61,15 @@
       }
     });
     worker.addEventListener('error', (event) => {
-      reject(new Error(event.message));
-      for (const run of runs.values()) run.reject(new Error(event.message));
+      // A worker whose core cannot start: WebAssembly refused inside it.
+      const text = typeof WebAssembly !== 'object' || /WebAssembly/i.test(event.message ?? '')
+        ? NO_WASM_TEXT : event.message;
+      reject(new Error(text));
+      for (const run of runs.values()) run.reject(new Error(text));
       runs.clear();
     });
   });
+  ready.catch(() => {});
 
   // The date and time as the report's second line shows them: yyyy/M/d
   // H:mm:ss, the time left out at exactly midnight.
@@ -79,6 +97,8 @@
     return reply;
   }
 
+  const asBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+
   // Runs one analysis. `bytes` is the data file; options: name (the file
   // name the report's first line shows), gds (true answers Yes to the save
   // question), encoding ('auto', 'big5' or 'utf-8', as analyze
@@ -92,7 +112,7 @@
   // bytes (UTF-8; null unless asked for), status as its exit status; and
   // beside them what the page shows.
   async function analyze(bytes, options = {}) {
-    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
+    bytes = asBytes(bytes);
     const encoding = ENCODINGS[options.encoding || 'auto'];
     if (encoding === undefined) throw new Error(`unknown encoding: ${options.encoding}`);
     const exports = options.exports !== false;
@@ -151,29 +171,87 @@
     return (await request({ type: 'html' })).outputs.html;
   }
 
-  // Imports a table of answers (CSV or TSV bytes) as the window's import
-  // dialog does. fields: idColumns, responseColumns, criterionColumn, key,
-  // options, label, as its fields hold them (empty: detected or none); name:
-  // the table's file name (an empty label takes it). With make, resolves to
-  // the data file `vodeza-cli import` writes (data, bytes) beside messages
-  // (ok, status: the dialog's line, or the problem when not ok); without,
-  // only to the detected layout's messages (data null).
+  // Imports a table of answers (CSV or TSV bytes) as `vodeza-cli import`
+  // does. fields, as the import's fields hold them (empty: detected, none or
+  // the default): idColumns, responseColumns, criterionColumn, key, options,
+  // label, blankCode and omitCode (one digit), header ('auto', 'yes', 'no'),
+  // skipBadRows (true leaves them out), versions (the text of a version map),
+  // encoding (of the table: 'auto', 'big5', 'utf-8'); name: the table's file
+  // name (an empty label takes it). With make, resolves to the data file
+  // `vodeza-cli import` writes (data, bytes) beside messages (ok, exitStatus:
+  // the command line's, status: what will be read or in Chinese why not,
+  // summary, badRows, the detected layout and the table's first rows); without,
+  // only to the messages (data null).
   async function importTable(bytes, { name = '', fields = {}, make = true } = {}) {
-    if (!(bytes instanceof Uint8Array)) bytes = new Uint8Array(bytes);
-    const copy = bytes.slice();
+    const copy = asBytes(bytes).slice();
     const reply = await request({ type: 'import', bytes: copy, name: String(name), fields, make },
                                 [copy.buffer]);
     const messages = JSON.parse(utf8.decode(reply.outputs.importMessages));
     return { data: make && messages.ok ? reply.outputs.importData : null, messages };
   }
 
+  // Runs the classes of one test ([{name, bytes}]) as `vodeza-cli batch
+  // --html --json` does, one after another; options: dateTime (the reports'
+  // second line; now by default), onProgress(percent, {done, total}).
+  // Resolves to the files the command line writes into its folder (files:
+  // {name: bytes}), and among them classes_csv, items_csv and school_html
+  // (bytes), and for each class in the order given: name, status (its
+  // `analyze` exit status), outcome, inSchool, error (why it is left out, in
+  // Chinese), report, gds, html (bytes or null) and json (text or null);
+  // status is the exit status of `vodeza-cli batch`, failure why it refused
+  // (Chinese; empty when it did not).
+  async function batch(classes, options = {}) {
+    const copies = classes.map(({ name, bytes }) => ({ name: String(name), bytes: asBytes(bytes).slice() }));
+    const dateTime = options.dateTime ?? dateTimeText(new Date());
+    const reply = await request({ type: 'batch', classes: copies, dateTime },
+                                copies.map(({ bytes }) => bytes.buffer), options.onProgress);
+    const messages = JSON.parse(utf8.decode(reply.outputs.batchMessages));
+    const files = reply.files;
+    const file = (name) => files[name] ?? null;
+    return {
+      status: messages.status,
+      failure: messages.failure,
+      classes_csv: file('classes.csv'),
+      items_csv: file('items.csv'),
+      school_html: file('school.html'),
+      classes: messages.classes.map((c) => {
+        const json = file(`${c.name}.json`);
+        return {
+          ...c,
+          report: file(`${c.name}.out`),
+          gds: file(`${c.name}.gds`),
+          json: json && utf8.decode(json),
+          html: file(`${c.name}.html`),
+        };
+      }),
+      files,
+      dateTime,
+    };
+  }
+
+  // Files ({name: bytes}) in one .zip (deflated), as bytes.
+  function zip(files) {
+    return fflate.zipSync(Object.fromEntries(Object.entries(files).map(
+      ([name, bytes]) => [name, asBytes(bytes)])), { level: 6 });
+  }
+
   window.vodeza = {
-    analyze, importTable, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready,
+    analyze, importTable, batch, zip, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready,
   };
 
   // ---- The page ----
   const $ = (id) => document.getElementById(id);
-  let current = null;  // { name, result }
+  let current = null;  // the shown run: { name, bytes, encoding, dateTime, result, ... }
+  let school = null;   // the last batch: { result, classes: [{name, bytes}] }
+
+  if (!hasWasm) {
+    $('no-wasm').textContent = NO_WASM_TEXT;
+    $('no-wasm').hidden = false;
+  }
+  ready.catch((error) => {
+    $('no-wasm').textContent = error.message;
+    $('no-wasm').hidden = false;
+  });
 
   // Report lines as elements: each wide (two-byte) character in a
   // two-column cell, lines in chunks the browser lays out when they come
@@ -258,138 +336,217 @@
       row.firstChild.focus();
     });
   }
+  const tell = (text) => messageBox('VODEZA', text, [['ok', '確定']]);
 
+  function selectedTab() {
+    return document.querySelector('[role=tab][aria-selected=true]');
+  }
   function selectTab(tab) {
     for (const button of document.querySelectorAll('[role=tab]')) {
       const selected = button === tab;
       button.setAttribute('aria-selected', String(selected));
+      button.tabIndex = selected ? 0 : -1;
       $(button.getAttribute('aria-controls')).hidden = !selected;
     }
   }
-  for (const tab of document.querySelectorAll('[role=tab]')) {
+  const tabs = [...document.querySelectorAll('[role=tab]')];
+  for (const tab of tabs) {
     tab.addEventListener('click', () => selectTab(tab));
+    // The arrow keys move between the tabs shown.
+    tab.addEventListener('keydown', (event) => {
+      const shown = tabs.filter((t) => !t.hidden);
+      const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+      if (!step) return;
+      const next = shown[(shown.indexOf(tab) + step + shown.length) % shown.length];
+      selectTab(next);
+      next.focus();
+      if (next === $('tab-html')) showHtmlReport();
+    });
   }
+  selectTab($('tab-report'));
   $('tab-html').addEventListener('click', showHtmlReport);
+
+  // ---- The S-P chart: its legend, its size and its pictures ----
+  let zoom = 'fit';
+  function applyZoom() {
+    const view = $('chart-view');
+    const svg = view.querySelector('svg');
+    view.classList.toggle('fit', zoom === 'fit');
+    for (const [id, level] of [['zoom-fit', 'fit'], ['zoom-actual', 1]]) {
+      $(id).setAttribute('aria-pressed', String(zoom === level));
+    }
+    $('zoom-in').setAttribute('aria-pressed', String(typeof zoom === 'number' && zoom > 1));
+    if (!svg) return;
+    if (zoom === 'fit') {
+      svg.style.width = '';
+      svg.style.height = '';
+      return;
+    }
+    const width = Number(svg.getAttribute('width')) || svg.viewBox.baseVal.width;
+    const height = Number(svg.getAttribute('height')) || svg.viewBox.baseVal.height;
+    svg.style.width = `${width * zoom}px`;
+    svg.style.height = `${height * zoom}px`;
+  }
+  $('zoom-fit').addEventListener('click', () => { zoom = 'fit'; applyZoom(); });
+  $('zoom-actual').addEventListener('click', () => { zoom = 1; applyZoom(); });
+  $('zoom-in').addEventListener('click', () => {
+    zoom = typeof zoom === 'number' ? Math.min(zoom * 1.5, 4) : 1.5;
+    applyZoom();
+  });
 
   function showChart(svgText) {
     const view = $('chart-view');
     view.replaceChildren();
     $('chart-none').hidden = svgText !== '';
+    $('chart-tools').hidden = svgText === '';
     if (svgText === '') return;
+    // The core's own SVG (its texts escaped by it), parsed as XML.
     const svg = new DOMParser().parseFromString(svgText, 'image/svg+xml').documentElement;
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', 'S-P 圖');
     view.append(document.importNode(svg, true));
+    applyZoom();
   }
 
-  // One file at a time: another one chosen or dropped while a run goes on
-  // is left alone.
+  $('save-chart-svg').addEventListener('click', () => {
+    download(new TextEncoder().encode(current.result.chartSvg), `${baseName(current.name)}.svg`,
+             'image/svg+xml', '圖檔已儲存至');
+  });
+  // The PNG is drawn by the page from the SVG, at twice its size for print.
+  $('save-chart-png').addEventListener('click', async () => {
+    const svgText = current.result.chartSvg;
+    const name = `${baseName(current.name)}.png`;
+    const url = URL.createObjectURL(new Blob([svgText], { type: 'image/svg+xml' }));
+    try {
+      const image = new Image();
+      await new Promise((resolve, reject) => {
+        image.onload = resolve;
+        image.onerror = () => reject(new Error('圖無法轉成 PNG'));
+        image.src = url;
+      });
+      const scale = 2;
+      const canvas = document.createElement('canvas');
+      canvas.width = image.naturalWidth * scale;
+      canvas.height = image.naturalHeight * scale;
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      context.drawImage(image, 0, 0, canvas.width, canvas.height);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      download(new Uint8Array(await blob.arrayBuffer()), name, 'image/png', '圖檔已儲存至');
+    } catch (error) {
+      await tell(error.message);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+  });
+
+  // ---- Opening files ----
+  // One thing at a time: a file chosen or dropped while a run goes on is
+  // left alone.
   let running = false;
-  async function openFile(file) {
+  async function exclusively(work) {
     if (running) return;
     running = true;
-    $('data-file').disabled = true;
     try {
-      await runFile(file);
+      await work();
     } finally {
       running = false;
-      $('data-file').disabled = false;
     }
+  }
+  // Files chosen or dropped: one is a class, several a batch of classes.
+  async function openFiles(files) {
+    if (!files.length) return;
+    if (!hasWasm) {
+      await tell(NO_WASM_TEXT);
+      return;
+    }
+    await exclusively(() => (files.length > 1 ? runBatch(files) : runFile(files[0])));
   }
 
-  // The import dialog: a table chosen, its layout detected and shown as the
-  // window shows it, the fields checked again as they change; the data file
-  // made is analysed at once, as if opened, and can be saved.
-  let importing = null;  // { name, bytes }
-  const IMPORT_FIELDS = {
-    idColumns: 'import-id-columns', responseColumns: 'import-response-columns',
-    criterionColumn: 'import-criterion-column', key: 'import-key', options: 'import-options',
-    label: 'import-label',
-  };
-  function importFields() {
-    const fields = {};
-    for (const [name, id] of Object.entries(IMPORT_FIELDS)) fields[name] = $(id).value.trim();
-    return fields;
+  const allButtons = () => document.querySelectorAll('nav button, #school-panel button');
+  function showProgress(text) {
+    $('progress').hidden = false;
+    $('progress').value = 1;
+    $('status-line').textContent = text;
   }
-  function showImportStatus(messages) {
-    $('import-status').textContent = messages.status;
-    $('import-status').classList.toggle('problem', !messages.ok);
-  }
-  let detecting = 0;
-  async function detectLayout() {
-    const asked = ++detecting;
-    const { messages } = await importTable(importing.bytes, {
-      name: importing.name, fields: importFields(), make: false,
-    });
-    if (asked === detecting) showImportStatus(messages);
-  }
-  async function openTable(file) {
-    if (running) return;
-    if (file.size > MAX_FILE_BYTES) {
-      await messageBox('VODEZA', '無法讀取表格\n\n原因:檔案太大', [['ok', '確定']]);
-      return;
-    }
-    importing = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
-    $('import-table-name').textContent = file.name;
-    for (const id of Object.values(IMPORT_FIELDS)) $(id).value = '';
-    $('import-status').textContent = '';
-    await detectLayout();
-    $('import-box').showModal();
-  }
-  async function makeDataFile(event) {
-    event.preventDefault();
-    const { data, messages } = await importTable(importing.bytes, {
-      name: importing.name, fields: importFields(), make: true,
-    });
-    if (!messages.ok) {
-      showImportStatus(messages);
-      return;
-    }
-    $('import-box').close();
-    const name = `${baseName(importing.name)}.txt`;
-    await openFile(new File([data], name));
-    if (current && current.name === name) current.importedData = data;
-    $('save-data').disabled = !(current && current.importedData);
+  function hideProgress() {
+    $('progress').hidden = true;
   }
 
-  async function runFile(file) {
-    if (file.size > MAX_FILE_BYTES) {
-      await messageBox('VODEZA', '分析資料檔無法讀取\n\n原因:檔案太大', [['ok', '確定']]);
-      return;
-    }
-    const buttons = document.querySelectorAll('.toolbar button');
-    $('save-data').disabled = true;
-    for (const button of buttons) button.disabled = true;
-    const progress = $('progress');
-    progress.hidden = false;
-    progress.value = 1;
-    $('status-line').textContent = `分析中：${file.name}`;
-    let result;
+  // The reasons a file cannot be opened, in the teacher's words.
+  async function readFile(file, what) {
+    if (file.size > MAX_FILE_BYTES) throw new Error(`${what}太大：${file.name}`);
+    return new Uint8Array(await file.arrayBuffer());
+  }
+
+  // Opens one data file: the run, then what the window asks. A file that is
+  // no data file says where it should go instead. `options`: quiet (no
+  // questions: a class of the batch shown), dateTime.
+  async function runFile(file, options = {}) {
     let bytes;
-    const encoding = ['auto', 'big5', 'utf-8'][Number($('encoding').value)];
-    const dateTime = dateTimeText(new Date());
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
+      bytes = await readFile(file, '分析資料檔');
+    } catch (error) {
+      await tell(`分析資料檔無法讀取\n\n原因:${error.message}`);
+      return;
+    }
+    const saveButtons = document.querySelectorAll('nav[aria-label="儲存"] button');
+    const wasDisabled = [...saveButtons].map((button) => button.disabled);
+    for (const button of saveButtons) button.disabled = true;
+    showProgress(`分析中：${file.name}`);
+    const encoding = ['auto', 'big5', 'utf-8'][Number($('encoding').value)];
+    const dateTime = options.dateTime ?? dateTimeText(new Date());
+    let result;
+    try {
       result = await analyze(bytes, {
         name: file.name,
         encoding,
         dateTime,
-        onProgress: (value) => { progress.value = value; },
+        onProgress: (value) => { $('progress').value = value; },
         exports: false,
       });
     } catch (error) {
-      progress.hidden = true;
+      hideProgress();
       $('status-line').textContent = '';
-      await messageBox('VODEZA', `分析資料檔無法讀取\n\n原因:${error.message}`, [['ok', '確定']]);
+      saveButtons.forEach((button, i) => { button.disabled = wasDisabled[i]; });
+      await tell(error.message === NO_WASM_TEXT ? NO_WASM_TEXT
+        : `分析資料檔無法讀取\n\n原因:${error.message}`);
+      return;
+    }
+    hideProgress();
+    // The wrong door: a table of answers, or no data file at all.
+    if (result.messages.door !== 'data') {
+      $('status-line').textContent = '';
+      saveButtons.forEach((button, i) => { button.disabled = wasDisabled[i]; });
+      if (result.messages.door === 'table') {
+        const answer = await messageBox('VODEZA',
+          `這看起來是試算表或表單匯出的表格，請用「匯入試題作答表」。\n\n${file.name}`,
+          [['import', '用「匯入試題作答表」開啟'], ['cancel', '取消']]);
+        if (answer === 'import') await openTable(file);
+      } else {
+        await tell(`這不是 VODEZA 資料檔：${file.name}\n\n資料檔是一個文字檔，第一行是控制列（例如「030 0 9 06 Y」），` +
+          '接著是標準答案、各題選項數、測驗名稱，然後每位學生一行。請看「使用說明」，或按「範例」看一份資料檔分析的結果。');
+      }
       return;
     }
     current = { name: file.name, bytes, encoding, dateTime, result, exports: null, html: null };
-    progress.value = 100;
-    progress.hidden = true;
     $('drop-zone').hidden = true;
     const view = $('report-view');
     view.hidden = false;
     view.replaceChildren(linesFragment(reportLines(result.reportUtf8)));
+    // The report opens at its first result; the banner above it stays in the
+    // saved report.
     view.scrollTop = 0;
+    const first = view.querySelectorAll('.line')[result.messages.firstResult];
+    if (first) {
+      // Its chunk laid out now, not when it is first painted.
+      first.parentElement.style.contentVisibility = 'visible';
+      view.scrollTop = first.getBoundingClientRect().top - view.getBoundingClientRect().top -
+        view.clientTop;
+    }
     $('print-pages').replaceChildren();
+    current.printReady = preparePrint(current);
     showChart(result.chartSvg);
     // Every run has an HTML report (a failed one says so above what it
     // reached); it is made when its tab is first opened or it is saved.
@@ -397,17 +554,17 @@
     $('tab-html').hidden = false;
     selectTab($('tab-report'));
     $('status-line').textContent = result.messages.notice;
-    $('save-report').disabled = false;
-    $('save-report-utf8').disabled = false;
-    $('save-json').disabled = false;
-    $('save-csv').disabled = false;
-    $('save-html').disabled = false;
+    for (const id of ['save-report', 'save-report-utf8', 'save-json', 'save-csv', 'save-html']) {
+      $(id).disabled = false;
+    }
+    $('save-data').disabled = true;
     $('print').disabled = result.messages.lines === 0;
     $('save-gds').disabled = !result.graphData;
+    if (options.quiet) return;
 
     const messages = result.messages;
-    if (messages.error) await messageBox('VODEZA', messages.error, [['ok', '確定']]);
-    if (messages.message) await messageBox('VODEZA', messages.message, [['ok', '確定']]);
+    if (messages.error) await tell(messages.error);
+    if (messages.message) await tell(messages.message);
     if (messages.offer) {
       const answer = await messageBox('Dialog', messages.question, [['y', '是(Y)'], ['n', '否(N)']]);
       if (answer === 'y') saveGraphData();
@@ -419,21 +576,399 @@
              '雙向表已儲存至');
   }
 
-  // The printed pages, made when first printed: each page the header, the
-  // rule and 48 report lines, rows of equal height.
-  async function printReport() {
-    const pages = $('print-pages');
-    if (!pages.firstChild) {
-      await makeShownRunLast();
-      for (const rows of await pagesOfLastRun()) {
-        const page = document.createElement('div');
-        page.className = 'page';
-        page.append(...rows.map(lineElement));
-        pages.append(page);
+  // ---- Several classes ----
+  const OUTCOME_TEXTS = {
+    completed: '完成', failed: '出錯', stopped_at_limit: '超過程式的限制', unreadable: '無法讀取',
+    cancelled: '未分析',
+  };
+  async function runBatch(files) {
+    let classes;
+    try {
+      classes = await Promise.all([...files].map(async (file) => ({
+        name: file.name, bytes: await readFile(file, '分析資料檔'),
+      })));
+    } catch (error) {
+      await tell(`分析資料檔無法讀取\n\n原因:${error.message}`);
+      return;
+    }
+    for (const button of allButtons()) button.disabled = true;
+    showProgress(`分析中：${classes.length} 班`);
+    let result;
+    try {
+      result = await batch(classes, {
+        onProgress: (value, { done, total }) => {
+          $('progress').value = value;
+          $('status-line').textContent = `分析中：第 ${done} 班，共 ${total} 班`;
+        },
+      });
+    } catch (error) {
+      await tell(error.message === NO_WASM_TEXT ? NO_WASM_TEXT
+        : `分析資料檔無法讀取\n\n原因:${error.message}`);
+      return;
+    } finally {
+      hideProgress();
+      for (const button of allButtons()) button.disabled = false;
+      for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
+        'save-csv', 'save-html', 'print']) {
+        $(id).disabled = !current;
+      }
+      if (current) $('save-gds').disabled = !current.result.graphData;
+      $('save-data').disabled = !(current && current.importedData);
+      if (current) $('print').disabled = current.result.messages.lines === 0;
+    }
+    school = { result, classes };
+    // The report tab waits for a class to be chosen in the school's table.
+    current = null;
+    $('report-view').hidden = true;
+    $('report-view').replaceChildren();
+    $('drop-zone').hidden = false;
+    $('print-pages').replaceChildren();
+    showChart('');
+    $('html-report-panel').replaceChildren();
+    $('tab-html').hidden = true;
+    for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
+      'save-csv', 'save-html', 'print']) {
+      $(id).disabled = true;
+    }
+    $('print').disabled = !result.school_html;
+    $('status-line').textContent = `全校分析完成：${classes.length} 班`;
+    showSchool();
+    if (result.failure) await tell(result.failure);
+  }
+
+  function showSchool() {
+    const { result } = school;
+    const body = $('classes-table').querySelector('tbody');
+    body.replaceChildren();
+    result.classes.forEach((c, index) => {
+      const row = document.createElement('tr');
+      const name = document.createElement('td');
+      const show = document.createElement('button');
+      show.textContent = c.name;
+      show.title = `看 ${c.name} 班的報表`;
+      show.disabled = !c.report;
+      show.addEventListener('click', () => showClass(index));
+      name.append(show);
+      const file = document.createElement('td');
+      file.textContent = school.classes[index].name;
+      const outcome = document.createElement('td');
+      outcome.textContent = OUTCOME_TEXTS[c.outcome] ?? c.outcome;
+      const inSchool = document.createElement('td');
+      inSchool.textContent = c.inSchool ? '納入' : `未納入：${c.error}`;
+      if (!c.inSchool) row.className = 'left-out';
+      row.append(name, file, outcome, inSchool);
+      body.append(row);
+    });
+    const left = result.classes.filter((c) => !c.inSchool).length;
+    $('school-status').textContent = result.failure ||
+      `${result.classes.length} 班，${result.classes.length - left} 班納入全校統計` +
+      (left ? `，${left} 班未納入（原因見下表）` : '');
+    for (const id of ['save-classes-csv', 'save-items-csv', 'save-school-html']) {
+      $(id).disabled = !result.school_html;
+    }
+    $('save-zip').disabled = Object.keys(result.files).length === 0;
+    const view = $('school-view');
+    view.replaceChildren();
+    if (result.school_html) {
+      // The school's page in a frame that may run nothing, as the HTML report.
+      const frame = document.createElement('iframe');
+      frame.id = 'school-frame';
+      frame.title = '全校：各班各題的答對率';
+      frame.setAttribute('sandbox', 'allow-same-origin allow-modals');
+      frame.srcdoc = utf8.decode(result.school_html);
+      view.append(frame);
+    }
+    $('tab-school').hidden = false;
+    selectTab($('tab-school'));
+  }
+
+  // A class of the batch shown as if opened, its report as the batch wrote it.
+  async function showClass(index) {
+    const { name, bytes } = school.classes[index];
+    await exclusively(() => runFile(new File([bytes], name), {
+      quiet: true, dateTime: school.result.dateTime,
+    }));
+  }
+
+  $('save-classes-csv').addEventListener('click', () =>
+    download(school.result.classes_csv, 'classes.csv', 'text/csv', '資料已匯出至'));
+  $('save-items-csv').addEventListener('click', () =>
+    download(school.result.items_csv, 'items.csv', 'text/csv', '資料已匯出至'));
+  $('save-school-html').addEventListener('click', () =>
+    download(school.result.school_html, 'school.html', 'text/html;charset=utf-8', '報告已匯出至'));
+  $('save-zip').addEventListener('click', () =>
+    download(zip(school.result.files), 'vodeza-school.zip', 'application/zip', '結果已儲存至'));
+
+  // ---- The import ----
+  // The table chosen is previewed with the columns the import reads
+  // coloured, checked again as the fields change; the data file made is
+  // analysed at once, as if opened, and can be saved.
+  let importing = null;  // { name, bytes, messages }
+  const IMPORT_FIELDS = {
+    idColumns: 'import-id-columns', responseColumns: 'import-response-columns',
+    criterionColumn: 'import-criterion-column', key: 'import-key', options: 'import-options',
+    label: 'import-label', blankCode: 'import-blank', omitCode: 'import-omit',
+    header: 'import-header', encoding: 'import-encoding', versions: 'import-versions',
+  };
+  for (const [id, chosen] of [['import-blank', '0'], ['import-omit', '9']]) {
+    for (let digit = 0; digit <= 9; ++digit) {
+      const option = document.createElement('option');
+      option.value = option.textContent = String(digit);
+      option.defaultSelected = String(digit) === chosen;
+      $(id).append(option);
+    }
+  }
+  function importFields() {
+    const fields = {};
+    for (const [name, id] of Object.entries(IMPORT_FIELDS)) {
+      fields[name] = name === 'versions' ? $(id).value : $(id).value.trim();
+    }
+    fields.skipBadRows = $('import-skip-bad-rows').checked;
+    return fields;
+  }
+  function resetImportFields() {
+    for (const id of Object.values(IMPORT_FIELDS)) {
+      const field = $(id);
+      field.value = field.tagName === 'SELECT'
+        ? ([...field.options].find((option) => option.defaultSelected) ?? field.options[0]).value : '';
+    }
+    $('import-skip-bad-rows').checked = false;
+  }
+
+  // A spreadsheet's name of a 1-based column, and back.
+  function columnLetters(column) {
+    let letters = '';
+    for (; column > 0; column = Math.floor((column - 1) / 26)) {
+      letters = String.fromCharCode(65 + ((column - 1) % 26)) + letters;
+    }
+    return letters;
+  }
+  function columnNumbers(list) {
+    const number = (word) => {
+      const w = word.trim();
+      if (/^\d+$/.test(w)) return Number(w);
+      let value = 0;
+      for (const c of w.toUpperCase()) value = value * 26 + c.charCodeAt(0) - 64;
+      return /^[A-Za-z]+$/.test(w) ? value : 0;
+    };
+    const columns = [];
+    for (const part of (list || '').split(',')) {
+      const [first, last] = part.split('-');
+      if (last === undefined) columns.push(number(first));
+      else for (let c = number(first); c <= number(last) && c > 0; ++c) columns.push(c);
+    }
+    return columns.filter((c) => c > 0);
+  }
+
+  // The preview: the table's first rows, the detected or given columns
+  // coloured, the key row and the bad rows marked. Its column headers and
+  // row numbers are buttons: a column set as ID, answers or criterion, a row
+  // taken as the key.
+  let firstResponse = null;  // the first column clicked of a range of answers
+  function showGrid(messages) {
+    const grid = $('import-grid');
+    grid.replaceChildren();
+    if (!messages.grid) return;
+    const { cells, columns, rows } = messages.grid;
+    const ids = new Set(columnNumbers(messages.idColumns));
+    const responses = new Set(columnNumbers(messages.responseColumns));
+    const criterion = columnNumbers(messages.criterionColumn)[0];
+    const bad = new Set(messages.badRows.map((row) => row.row));
+    const problem = messages.problem;
+    const table = document.createElement('table');
+    const head = document.createElement('tr');
+    head.append(document.createElement('th'));
+    for (let c = 1; c <= columns; ++c) {
+      const th = document.createElement('th');
+      th.scope = 'col';
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = columnLetters(c);
+      button.title = `把 ${columnLetters(c)} 欄設為所選的欄`;
+      button.addEventListener('click', () => pickColumn(c));
+      th.append(button);
+      head.append(th);
+    }
+    const thead = document.createElement('thead');
+    thead.append(head);
+    const tbody = document.createElement('tbody');
+    cells.forEach((rowCells, index) => {
+      const number = index + 1;
+      const tr = document.createElement('tr');
+      if (number === 1 && messages.headerRow) tr.className = 'header-row';
+      if (number === messages.keyRow) tr.className = 'key-row';
+      if (bad.has(number)) tr.classList.add('bad');
+      const th = document.createElement('th');
+      th.scope = 'row';
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = String(number);
+      button.title = `以第 ${number} 列為答案`;
+      button.addEventListener('click', () => {
+        $('import-key').value = `row:${number}`;
+        checkImport();
+      });
+      th.append(button);
+      tr.append(th);
+      for (let c = 1; c <= columns; ++c) {
+        const td = document.createElement('td');
+        const text = rowCells[c - 1] ?? '';
+        td.textContent = text.replace(/[\r\n]+/g, ' ');
+        if (text.length > 12) td.title = text;
+        const data = !(number === 1 && messages.headerRow) && number !== messages.keyRow;
+        if (data && ids.has(c)) td.className = 'id';
+        if (data && responses.has(c)) td.className = 'responses';
+        if (data && c === criterion) td.className = 'criterion';
+        if (problem && problem.row === number && problem.column === c) td.classList.add('problem');
+        tr.append(td);
+      }
+      tbody.append(tr);
+    });
+    table.append(thead, tbody);
+    grid.append(table);
+    if (rows > cells.length) {
+      const more = document.createElement('p');
+      more.textContent = `（只顯示前 ${cells.length} 列，表格共 ${rows} 列）`;
+      grid.append(more);
+    }
+  }
+  function pickColumn(column) {
+    const role = document.querySelector('input[name=pick]:checked').value;
+    const letters = columnLetters(column);
+    if (role === 'id') {
+      $('import-id-columns').value = letters;
+    } else if (role === 'criterion') {
+      $('import-criterion-column').value = letters;
+    } else if (firstResponse === null) {
+      firstResponse = column;
+      $('import-response-columns').value = letters;
+    } else {
+      const [from, to] = [Math.min(firstResponse, column), Math.max(firstResponse, column)];
+      $('import-response-columns').value = `${columnLetters(from)}-${columnLetters(to)}`;
+      firstResponse = null;
+    }
+    checkImport();
+  }
+
+  function showImport(messages) {
+    importing.messages = messages;
+    showGrid(messages);
+    $('import-summary').textContent = messages.summary ? `將讀入　${messages.summary}` : '';
+    $('import-status').textContent = messages.ok ? '' : messages.status;
+    $('import-status').classList.toggle('problem', !messages.ok);
+    const body = $('bad-rows-table').querySelector('tbody');
+    body.replaceChildren();
+    for (const row of messages.badRows) {
+      const tr = document.createElement('tr');
+      for (const text of [String(row.row), row.column ? columnLetters(row.column) : '', row.text]) {
+        const td = document.createElement('td');
+        td.textContent = text;
+        tr.append(td);
+      }
+      body.append(tr);
+    }
+    $('bad-rows').hidden = messages.badRows.length === 0;
+  }
+  let checking = 0;
+  async function checkImport() {
+    const asked = ++checking;
+    const { messages } = await importTable(importing.bytes, {
+      name: importing.name, fields: importFields(), make: false,
+    });
+    if (asked === checking) showImport(messages);
+  }
+  async function openTable(file) {
+    if (!hasWasm) {
+      await tell(NO_WASM_TEXT);
+      return;
+    }
+    let bytes;
+    try {
+      bytes = await readFile(file, '表格');
+    } catch (error) {
+      await tell(`無法讀取表格\n\n原因:${error.message}`);
+      return;
+    }
+    importing = { name: file.name, bytes };
+    $('import-table-name').textContent = file.name;
+    resetImportFields();
+    firstResponse = null;
+    $('import-status').textContent = '';
+    try {
+      await checkImport();
+    } catch (error) {
+      await tell(error.message);
+      return;
+    }
+    $('import-box').showModal();
+    $('import-key').focus();
+  }
+  async function makeDataFile(event) {
+    event.preventDefault();
+    const { data, messages } = await importTable(importing.bytes, {
+      name: importing.name, fields: importFields(), make: true,
+    });
+    if (!messages.ok) {
+      showImport(messages);
+      return;
+    }
+    $('import-box').close();
+    const name = `${baseName(importing.name)}.txt`;
+    await exclusively(() => runFile(new File([data], name)));
+    if (current && current.name === name) current.importedData = data;
+    $('save-data').disabled = !(current && current.importedData);
+  }
+
+  // ---- Printing: what is shown prints, from the 列印… button, Ctrl+P or the
+  // browser's own menu ----
+  // The printed pages of a run, made as soon as it is shown: each page the
+  // header, the rule and 48 report lines, rows of equal height.
+  async function preparePrint(run) {
+    if (run.result.messages.lines === 0) return;
+    await makeShownRunLast();
+    const pages = await pagesOfLastRun();
+    if (current !== run) return;
+    const fragment = document.createDocumentFragment();
+    for (const rows of pages) {
+      const page = document.createElement('div');
+      page.className = 'page';
+      page.append(...rows.map(lineElement));
+      fragment.append(page);
+    }
+    $('print-pages').replaceChildren(fragment);
+  }
+  function printTarget() {
+    return { 'tab-chart': 'chart', 'tab-html': 'html', 'tab-school': 'school' }[selectedTab().id] ??
+      'report';
+  }
+  async function printShown() {
+    const target = printTarget();
+    const frame = target === 'html' ? $('html-report-frame')
+      : target === 'school' ? $('school-frame') : null;
+    if (frame) {
+      // The frame prints its own document, every page of it.
+      try {
+        frame.contentWindow.print();
+        return;
+      } catch {
+        // Printed as the page below.
       }
     }
+    if (!current) return;
+    if (target === 'report') await current.printReady;
+    document.body.dataset.print = target === 'chart' ? 'chart' : 'report';
     window.print();
   }
+  window.addEventListener('beforeprint', () => {
+    document.body.dataset.print = printTarget() === 'chart' ? 'chart' : 'report';
+  });
+  document.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'p' && (current || school) &&
+        !document.querySelector('dialog[open]')) {
+      event.preventDefault();
+      printShown();
+    }
+  });
 
   // The worker's last run is the one shown unless a script ran another
   // since: then the shown one is run again.
@@ -464,24 +999,40 @@
 
   // The HTML report in a frame that may run nothing and reach nothing: it is
   // text, CSS and SVG only, and the page's policy holds inside the frame too.
+  // The page may reach into it to print it.
   async function showHtmlReport() {
     const panel = $('html-report-panel');
-    if (panel.firstChild) return;
+    if (panel.firstChild || !current) return;
     const shown = current;
     const html = await htmlOfShownRun();
     if (current !== shown || panel.firstChild) return;
     const frame = document.createElement('iframe');
     frame.id = 'html-report-frame';
     frame.title = 'HTML 報表';
-    frame.setAttribute('sandbox', '');
+    frame.setAttribute('sandbox', 'allow-same-origin allow-modals');
     frame.srcdoc = utf8.decode(html);
     panel.append(frame);
   }
 
+  // ---- The buttons ----
+  $('open-data').addEventListener('click', () => $('data-file').click());
+  $('open-table').addEventListener('click', () => $('table-file').click());
+  $('open-example').addEventListener('click', () => {
+    const bytes = Uint8Array.from(EXAMPLE_DATA, (c) => c.charCodeAt(0));
+    openFiles([new File([bytes], EXAMPLE_NAME)]);
+  });
+  $('show-help').addEventListener('click', () => $('help-box').showModal());
+  $('drop-zone').addEventListener('click', () => $('data-file').click());
+  $('drop-zone').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      $('data-file').click();
+    }
+  });
   $('data-file').addEventListener('change', (event) => {
-    const file = event.target.files[0];
+    const files = [...event.target.files];
     event.target.value = '';
-    if (file) openFile(file);
+    openFiles(files);
   });
   document.body.addEventListener('dragover', (event) => {
     event.preventDefault();
@@ -491,15 +1042,15 @@
   document.body.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('over');
-    const file = event.dataTransfer.files[0];
-    if (file) openFile(file);
+    openFiles([...event.dataTransfer.files]);
   });
   $('table-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';
     if (file) openTable(file);
   });
-  for (const id of Object.values(IMPORT_FIELDS)) $(id).addEventListener('input', detectLayout);
+  for (const id of Object.values(IMPORT_FIELDS)) $(id).addEventListener('input', checkImport);
+  $('import-skip-bad-rows').addEventListener('change', checkImport);
   $('import-ok').addEventListener('click', makeDataFile);
   $('import-cancel').addEventListener('click', (event) => {
     event.preventDefault();
@@ -528,5 +1079,8 @@
     const html = await htmlOfShownRun();
     download(html, `${baseName(current.name)}.html`, 'text/html;charset=utf-8', '報告已匯出至');
   });
-  $('print').addEventListener('click', printReport);
+  $('print').addEventListener('click', printShown);
+  for (const id of ['save-classes-csv', 'save-items-csv', 'save-school-html', 'save-zip']) {
+    $(id).disabled = true;
+  }
 })();

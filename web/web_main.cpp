@@ -4,10 +4,14 @@
 // when asked for.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "html/html_report.h"
 #include "web/web_run.h"
@@ -30,6 +34,7 @@ enum Output {
   kHtml,
   kImportData,
   kImportMessages,
+  kBatchMessages,
   kOutputCount,
 };
 
@@ -44,6 +49,23 @@ std::string last_date_time;
 EM_JS(void, PostProgress, (int progress), {
   if (Module.onProgress) Module.onProgress(progress);
 });
+
+// Passes the classes done of a batch to the worker's `onClassDone`.
+EM_JS(void, PostClassDone, (int done, int total), {
+  if (Module.onClassDone) Module.onClassDone(done, total);
+});
+
+// The texts of `size` bytes at `data`, each ended by a NUL.
+std::vector<std::string> NulSeparated(const char* data, size_t size) {
+  std::vector<std::string> texts;
+  std::string_view rest(data, size);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\0'), rest.size());
+    texts.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return texts;
+}
 
 class WorkerObserver : public vodeza::RunObserver {
  public:
@@ -81,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
              std::move(run.Messages),
              "",
              "",
+             "",
              ""};
   last_result = std::move(run.Result);
   last_report = std::move(run.ReportLines);
@@ -88,28 +111,78 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
   return run.Status;
 }
 
-// Imports a table of answers (`size` bytes at `data`) as the window's import
-// dialog does; the texts are UTF-8 C strings, the options as the dialog's
-// fields hold them (empty: detected or none). `make` 0 only detects the
-// layout; 1 also makes the data file. The data file and the messages are
-// outputs; the last run is left as it was.
-EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const char* name,
-                                        const char* id_columns, const char* response_columns,
-                                        const char* criterion_column, const char* key,
-                                        const char* options, const char* label, int make) {
+// The fields of an import, in the order `vodeza_import` takes them.
+enum ImportField {
+  kTableName,
+  kIdColumns,
+  kResponseColumns,
+  kCriterionColumn,
+  kKey,
+  kOptions,
+  kLabel,
+  kBlankCode,
+  kOmitCode,
+  kHeader,         // "auto", "yes" or "no"
+  kSkipBadRows,    // "1" to leave them out
+  kVersionMap,     // the map's text
+  kTableEncoding,  // "auto", "big5" or "utf-8"
+  kFieldCount,
+};
+
+// Imports a table of answers (`size` bytes at `data`) as `vodeza-cli import`
+// does: `fields` holds `fields_size` bytes of UTF-8 texts, each ended by a
+// NUL, in the order of ImportField (a missing one is empty: detected, none or
+// the default). `make` 0 only previews the import; 1 also makes the data
+// file. The data file and the messages are outputs; the last run is left as
+// it was.
+EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const char* fields,
+                                        size_t fields_size, int make) {
+  std::vector<std::string> field = NulSeparated(fields, fields_size);
+  field.resize(kFieldCount);
   vodeza::WebImportRequest request;
   request.TableBytes.assign(data, size);
-  request.FileName = name;
-  request.Options.IdColumns = id_columns;
-  request.Options.ResponseColumns = response_columns;
-  request.Options.CriterionColumn = criterion_column;
-  request.Options.Key = key;
-  request.Options.Options = options;
-  request.Options.Label = label;
+  request.FileName = field[kTableName];
+  vodeza::ImportOptions& options = request.Options;
+  options.IdColumns = field[kIdColumns];
+  options.ResponseColumns = field[kResponseColumns];
+  options.CriterionColumn = field[kCriterionColumn];
+  options.Key = field[kKey];
+  options.Options = field[kOptions];
+  options.Label = field[kLabel];
+  const auto code = [](const std::string& text, char given) {
+    return text.size() == 1 && text[0] >= '0' && text[0] <= '9' ? text[0] : given;
+  };
+  options.BlankCode = code(field[kBlankCode], options.BlankCode);
+  options.OmitCode = code(field[kOmitCode], options.OmitCode);
+  options.Header = field[kHeader] == "yes"  ? vodeza::HeaderRow::kYes
+                   : field[kHeader] == "no" ? vodeza::HeaderRow::kNo
+                                            : vodeza::HeaderRow::kAuto;
+  options.SkipBadRows = field[kSkipBadRows] == "1";
+  request.VersionMap = field[kVersionMap];
+  request.TableEncoding =
+      vodeza::ParseInputEncoding(field[kTableEncoding]).value_or(vodeza::InputEncoding::kAuto);
   request.Make = make != 0;
   vodeza::WebImport imported = vodeza::ImportInPage(request);
   outputs[kImportData] = std::move(imported.DataBytes);
   outputs[kImportMessages] = std::move(imported.Messages);
+}
+
+// Runs a batch of classes as `vodeza-cli batch --html --json` does: `files`
+// holds `files_size` bytes of the data files' paths in the worker's file
+// system, each ended by a NUL; the files are written into `folder`, emptied
+// first. The messages are an output; the last run is left as it was.
+EMSCRIPTEN_KEEPALIVE void vodeza_batch(const char* files, size_t files_size, const char* folder,
+                                       const char* date_time) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  vodeza::WebBatchRequest request;
+  request.DataFiles = NulSeparated(files, files_size);
+  request.OutputFolder = folder;
+  request.DateTimeText = date_time;
+  request.OnClassDone = [](size_t done, size_t total) {
+    PostClassDone(static_cast<int>(done), static_cast<int>(total));
+  };
+  outputs[kBatchMessages] = vodeza::BatchInPage(request);
 }
 
 // The JSON document and the CSV tables of the last run, as outputs.

@@ -1,5 +1,7 @@
 #include "web/web_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "export/result_json.h"
 #include "input/import_texts.h"
 #include "input/table_reader.h"
+#include "outputs/batch.h"
 #include "report/printed_pages.h"
 
 namespace vodeza {
@@ -63,16 +66,105 @@ std::string Utf8CrLf(const Lines& lines) {
   return JoinCrLf(utf8);
 }
 
-// The import dialog's messages when the table cannot become a data file:
-// `text` says why, in the teacher's words.
-std::string ImportProblemMessages(const std::string& text) {
-  return "{\"ok\":false,\"status\":" + JsonString(text) + "}";
+// The failure of a run as the page tells it: what is wrong and where, and
+// what the teacher can do; the data never has to leave the computer.
+std::string PageFailureText(const RunError& error) {
+  return "分析資料檔有錯，分析停在出錯的地方。\n\n原因:" + error.ChineseMessage() +
+         "\n\n請依上面的原因，用記事本等文字編輯器修正資料檔，再開啟一次。"
+         "出錯之前的報表仍可查看與儲存。";
+}
+
+std::string PageUnreadableText(const RunError& error) {
+  return "分析資料檔無法讀取\n\n原因:" + UnreadableFileText(error);
+}
+
+// The first line of `bytes`, without a UTF-8 byte-order mark.
+std::string_view FirstLine(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return bytes.substr(0, bytes.find_first_of("\r\n"));
+}
+
+// Whether `bytes` read as a table of answers: a workbook, or text whose rows
+// are cells split by a delimiter.
+bool LooksLikeTable(std::string_view bytes) {
+  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return true;  // a workbook
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  if (!utf16 && bytes.substr(0, 4096).find('\0') != std::string_view::npos) return false;
+  Table table;
+  try {
+    table = ReadTable(bytes, InputEncoding::kAuto);
+  } catch (const RunError&) {
+    return false;
+  }
+  int rows = 0, split = 0;
+  for (const auto& cells : table.Rows) {
+    if (cells.empty() || (cells.size() == 1 && cells[0].empty())) continue;
+    ++rows;
+    split += cells.size() > 1;
+    if (rows == 20) break;
+  }
+  return rows >= 2 && 3 * split >= 2 * rows;
+}
+
+// Which door a file came in by: a data file, or for a run that stopped
+// before its first line read as a control line (which starts with the item
+// count in three columns), a table of answers or something else.
+const char* DoorOf(std::string_view bytes, const RunResult& result) {
+  const bool stopped =
+      result.Outcome == RunOutcome::kFailed || result.Outcome == RunOutcome::kUnreadable;
+  if (!stopped || (result.Error && result.Error->Place().Line > 1)) return "data";
+  const std::string_view first = FirstLine(bytes);
+  if (first.size() >= 3 && std::all_of(first.begin(), first.begin() + 3,
+                                       [](char c) { return c == ' ' || (c >= '0' && c <= '9'); })) {
+    return "data";
+  }
+  return LooksLikeTable(bytes) ? "table" : "other";
+}
+
+// The first rows of a table as the page's preview shows them.
+constexpr size_t kGridRows = 20;
+constexpr size_t kGridCellBytes = 120;
+
+std::string GridJson(const Table& table) {
+  std::string json = "{\"rows\":" + std::to_string(table.Rows.size()) + ",\"cells\":[";
+  size_t columns = 0;
+  for (size_t r = 0; r < std::min(kGridRows, table.Rows.size()); ++r) {
+    if (r > 0) json += ',';
+    json += '[';
+    const auto& cells = table.Rows[r];
+    columns = std::max(columns, cells.size());
+    for (size_t c = 0; c < cells.size(); ++c) {
+      if (c > 0) json += ',';
+      std::string text = CellUtf8(table, cells[c]);
+      if (text.size() > kGridCellBytes) {
+        size_t end = kGridCellBytes;
+        while (end > 0 && (text[end] & 0xC0) == 0x80) --end;  // a whole character
+        text = text.substr(0, end) + "…";
+      }
+      json += JsonString(text);
+    }
+    json += ']';
+  }
+  return json + "],\"columns\":" + std::to_string(columns) + "}";
+}
+
+std::string PlaceJson(const RunError& error) {
+  return "{\"row\":" + std::to_string(error.Place().Row) +
+         ",\"column\":" + std::to_string(error.Place().Column) + "}";
+}
+
+// The exit status `vodeza-cli import` ends with after `error`: 2 for options
+// that do not fit the table, 1 for a table or a row that cannot be read.
+int ImportExitStatus(const RunError& error) {
+  return error.Kind() == ErrorKind::kOptions ? kExitUsage : kExitRunError;
 }
 
 }  // namespace
 
 WebRun RunInPage(WebRequest request, RunObserver* observer) {
   RunRequest run;
+  // The first bytes, to tell a file that is no data file by.
+  const std::string head = request.DataBytes.substr(0, 1 << 16);
   run.DataBytes = std::move(request.DataBytes);
   run.FileName = Big5(request.FileName);
   run.DateTimeText = std::move(request.DateTimeText);
@@ -95,10 +187,10 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
       message = result.Error->ChineseMessage();
       break;
     case RunOutcome::kFailed:
-      error = RunFailureText(*result.Error);
+      error = PageFailureText(*result.Error);
       break;
     case RunOutcome::kUnreadable:
-      error = UnreadableFileText(*result.Error);
+      error = PageUnreadableText(*result.Error);
       break;
     case RunOutcome::kCompleted:
       if (!offered) message = kCompletionMessage;
@@ -111,7 +203,9 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
                   ",\"message\":" + JsonString(message) + ",\"error\":" + JsonString(error) +
                   ",\"offer\":" + (offered ? "true" : "false") +
                   ",\"question\":" + JsonString(kSaveQuestion) +
-                  ",\"lines\":" + std::to_string(output.Report.size()) + "}";
+                  ",\"lines\":" + std::to_string(output.Report.size()) +
+                  ",\"firstResult\":" + std::to_string(ReportHeader("", "").size()) +
+                  ",\"door\":" + JsonString(DoorOf(head, result)) + "}";
 
   if (offered) {
     page.GraphData = JoinCrLf(output.GraphData);
@@ -136,32 +230,96 @@ std::string PrintedPages(const Lines& report) {
 
 WebImport ImportInPage(const WebImportRequest& request) {
   WebImport page;
+  const auto problem = [&page](const std::string& text, const RunError& error,
+                               const std::string& grid) {
+    page.Messages = "{\"ok\":false,\"exitStatus\":" + std::to_string(ImportExitStatus(error)) +
+                    ",\"status\":" + JsonString(text) + ",\"problem\":" + PlaceJson(error) +
+                    ",\"summary\":\"\",\"badRows\":[],\"grid\":" + grid + "}";
+  };
   Table table;
   try {
-    table = ReadTable(request.TableBytes, InputEncoding::kAuto);
+    table = ReadTable(request.TableBytes, request.TableEncoding);
   } catch (const RunError& e) {
-    page.Messages = ImportProblemMessages("無法讀取表格: " + e.ChineseMessage());
+    problem("無法讀取表格：" + e.ChineseMessage(), e, "null");
     return page;
   }
+  const std::string grid = GridJson(table);
   ImportOptions options = request.Options;
   if (options.Label.empty()) options.Label = LabelOfTableFile(request.FileName);
   TableLayout layout;
   try {
+    if (!request.VersionMap.empty()) options.Versions = ParseVersionMap(request.VersionMap);
     layout = DetectLayout(table, options);
-    if (request.Make) page.DataBytes = ImportTable(table, options).Bytes;
   } catch (const RunError& e) {
-    page.DataBytes.clear();
-    page.Messages = ImportProblemMessages(e.ChineseMessage());
+    problem(e.ChineseMessage(), e, grid);
     return page;
   }
-  page.Messages = "{\"ok\":true,\"status\":" + JsonString(LayoutStatus(layout)) +
-                  ",\"idColumns\":" + JsonString(ColumnLetterList(layout.IdColumns)) +
-                  ",\"responseColumns\":" + JsonString(ColumnLetterList(layout.ResponseColumns)) +
-                  ",\"criterionColumn\":" +
-                  JsonString(layout.CriterionColumn ? ColumnLetters(layout.CriterionColumn) : "") +
-                  ",\"keyRow\":" + std::to_string(layout.KeyRow) +
-                  ",\"headerRow\":" + (layout.HeaderRow ? "true" : "false") + "}";
+  const ImportOutcome outcome = TryImportTable(table, options);
+  // The rows that cannot become examinee lines, every one of them, also when
+  // the first stops the import.
+  std::vector<RunError> bad_rows = outcome.Data.Skipped;
+  if (outcome.Error && outcome.Error->Kind() == ErrorKind::kRow && !options.SkipBadRows) {
+    ImportOptions skipping = options;
+    skipping.SkipBadRows = true;
+    bad_rows = TryImportTable(table, skipping).Data.Skipped;
+  }
+  if (request.Make && !outcome.Error) page.DataBytes = outcome.Data.Bytes;
+
+  const ImportedData* data = outcome.Error ? nullptr : &outcome.Data;
+  const std::string summary = ImportSummary(table, layout, data);
+  std::string rows = "[";
+  for (const RunError& row : bad_rows) {
+    if (rows.size() > 1) rows += ',';
+    rows += "{\"row\":" + std::to_string(row.Place().Row) +
+            ",\"column\":" + std::to_string(row.Place().Column) +
+            ",\"text\":" + JsonString(row.ChineseMessage()) + "}";
+  }
+  rows += ']';
+  page.Messages =
+      std::string("{\"ok\":") + (data ? "true" : "false") +
+      ",\"exitStatus\":" + std::to_string(data ? kExitOk : ImportExitStatus(*outcome.Error)) +
+      ",\"status\":" + JsonString(data ? summary : outcome.Error->ChineseMessage()) +
+      ",\"problem\":" + (data ? "null" : PlaceJson(*outcome.Error)) +
+      ",\"summary\":" + JsonString(summary) +
+      ",\"idColumns\":" + JsonString(ColumnLetterList(layout.IdColumns)) +
+      ",\"responseColumns\":" + JsonString(ColumnLetterList(layout.ResponseColumns)) +
+      ",\"criterionColumn\":" +
+      JsonString(layout.CriterionColumn ? ColumnLetters(layout.CriterionColumn) : "") +
+      ",\"keyRow\":" + std::to_string(layout.KeyRow) +
+      ",\"headerRow\":" + (layout.HeaderRow ? "true" : "false") +
+      ",\"items\":" + std::to_string(data ? data->Items : 0) +
+      ",\"options\":" + JsonString(data ? data->Options : "") +
+      ",\"examinees\":" + std::to_string(data ? data->Examinees : 0) + ",\"badRows\":" + rows +
+      ",\"grid\":" + grid + "}";
   return page;
+}
+
+std::string BatchInPage(const WebBatchRequest& request) {
+  BatchOptions options;
+  for (const auto& file : request.DataFiles) options.DataFiles.emplace_back(file);
+  options.OutputFolder = request.OutputFolder;
+  options.Html = true;
+  options.Json = true;
+  options.Jobs = 1;  // the worker has no threads: one class after another
+  options.DateTimeText = request.DateTimeText;
+  options.NamesWithoutFolders = true;
+  options.OnClassDone = request.OnClassDone;
+  const BatchResult result = Batch(options);
+  std::string json = "{\"status\":" + std::to_string(result.ExitStatus) + ",\"failure\":" +
+                     JsonString(result.Failure ? result.Failure->ChineseMessage() : "") +
+                     ",\"classes\":[";
+  for (size_t i = 0; i < result.Classes.size(); ++i) {
+    const ClassRun& c = result.Classes[i];
+    const std::u8string file = c.DataFile.u8string();
+    if (i > 0) json += ',';
+    json += "{\"name\":" + JsonString(c.Name) +
+            ",\"file\":" + JsonString(std::string(file.begin(), file.end())) +
+            ",\"outcome\":" + JsonString(OutcomeName(c.Outcome)) +
+            ",\"status\":" + std::to_string(c.Status) +
+            ",\"inSchool\":" + (c.InSchool ? "true" : "false") +
+            ",\"error\":" + JsonString(c.Error ? c.Error->ChineseMessage() : "") + "}";
+  }
+  return json + "]}";
 }
 
 }  // namespace vodeza

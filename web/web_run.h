@@ -1,16 +1,20 @@
-// One analysis as the page runs it: everything the page shows or offers to
-// save after a run, made by the core in one call.
+// One analysis, one import and one batch of classes as the page runs them:
+// everything the page shows or offers to save, made by the core in one call.
 //
 // `RunInPage` runs the engine over a data file's bytes and returns the report
 // as `vodeza-cli analyze --report` writes it (code page 950, CR LF) and in
 // UTF-8, the graph data file and the chart when the run offers them, the
-// window's messages, and the command line's exit status. The JSON document and
+// page's messages, and the command line's exit status. The JSON document and
 // the CSV tables (`ExportsOf`) and the printed pages (`PrintedPages`) are made
-// from the run when asked for: the report shows sooner without them. Nothing
-// here touches a file: the page saves by downloads.
+// from the run when asked for: the report shows sooner without them.
+// `BatchInPage` runs `Batch` (outputs/) over data files the worker has put in
+// its memory's file system. Nothing here touches a file of the computer: the
+// page saves by downloads.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "input/table_import.h"
@@ -32,10 +36,15 @@ struct WebRun {
   // (SVG); empty unless the run offers to save the two-way table.
   std::string GraphData;
   std::string ChartSvg;
-  // The window's messages as one JSON object: outcome, notice (the line
-  // telling which encoding the file was read in, naming the page's encoding
-  // list), message (limit or completion box), error (the
-  // error box), offer (whether the save question is asked), question, lines.
+  // The page's messages as one JSON object: outcome; notice (the line telling
+  // which encoding the file was read in, naming the page's encoding list);
+  // message (the limit or completion box); error (the error box: what is
+  // wrong and where, and what to do about it, in the page's words); offer
+  // (whether the save question is asked); question; lines; firstResult (the
+  // index of the report's first line below its header and banner); door
+  // ("data", or for a file that stopped the run before its first line could
+  // be read as a control line: "table" when it reads as a table of answers,
+  // "other" when it is no data file at all).
   std::string Messages;
   // The run and its report lines, for the exports and the printed pages.
   RunResult Result;
@@ -58,27 +67,51 @@ WebExports ExportsOf(const RunResult& result);
 // LF, pages by a form feed; a row nothing is printed on is empty.
 std::string PrintedPages(const Lines& report);
 
-// A table of answers (CSV or TSV) imported as the window's import dialog does
-// it: `Make` false only detects the layout the dialog shows; true also makes
-// the data file, the bytes `vodeza-cli import` writes with the same options.
-// An empty label takes the table's file name when it has a Big5 form.
+// A table of answers (CSV or TSV) imported as `vodeza-cli import` does it,
+// with its options as the page's fields hold them: `Make` false only
+// previews it; true also makes the data file, the bytes `vodeza-cli import`
+// writes with the same options. An empty label takes the table's file name
+// when it has a Big5 form.
 struct WebImportRequest {
   std::string TableBytes;
   std::string FileName;  // UTF-8
+  InputEncoding TableEncoding = InputEncoding::kAuto;
   ImportOptions Options;
+  std::string VersionMap;  // the text of a version map; empty: one version
   bool Make = false;
 };
 
 struct WebImport {
   std::string DataBytes;  // empty unless made
-  // One JSON object: ok, status (the dialog's line telling the detected
-  // columns, or when not ok the error's Chinese text: why the table cannot be
-  // read or become a data file, with its row and column), and the detected
-  // layout as the fields show it: idColumns, responseColumns,
-  // criterionColumn, keyRow, headerRow.
+  // One JSON object: ok; status (when ok the sentence telling what will be
+  // read, else the failure's Chinese text with its row and column); problem
+  // (the failure's row and column, or null); the layout as the fields show
+  // it (idColumns, responseColumns, criterionColumn, keyRow, headerRow; empty
+  // when it cannot be detected); summary (what will be read, as far as it is
+  // known); items, options (one digit per item) and examinees of the data
+  // file when it can be made; badRows (every row that cannot become an
+  // examinee line: row, column and the Chinese text); grid (the table's
+  // first rows as text: rows, the table's row count, columns).
   std::string Messages;
 };
 
 WebImport ImportInPage(const WebImportRequest& request);
+
+// A batch of classes as `vodeza-cli batch --html --json` runs it, one class
+// after another: the data files (named as the page was given them) and the
+// output folder in the worker's memory.
+struct WebBatchRequest {
+  std::vector<std::string> DataFiles;
+  std::string OutputFolder;
+  std::string DateTimeText;
+  std::function<void(size_t done, size_t total)> OnClassDone;
+};
+
+// One JSON object: status (the exit status of `vodeza-cli batch`); failure
+// (why the batch was refused or the school's files not written, in Chinese;
+// empty when neither); classes in the order given, each with name, file,
+// outcome, status (the exit status `analyze` gives it), inSchool and error
+// (why it is left out of the school, in Chinese; empty for a class in it).
+std::string BatchInPage(const WebBatchRequest& request);
 
 }  // namespace vodeza

@@ -1,20 +1,31 @@
 // The page's worker: runs the core (createVodezaCore, just above) on the data
 // file the page sends, posting each progress point, then the run's outputs;
 // makes the exports, the printed pages and the HTML report of the last run
-// when asked.
+// when asked; imports tables; runs batches of classes in its memory's file
+// system, posting each class done.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages', 'html', 'importData', 'importMessages',
+  'messages', 'html', 'importData', 'importMessages', 'batchMessages',
 ];
+// The fields of an import in the order vodeza_import takes them.
+const IMPORT_FIELDS = [
+  'idColumns', 'responseColumns', 'criterionColumn', 'key', 'options', 'label', 'blankCode',
+  'omitCode', 'header', 'skipBadRows', 'versions', 'encoding',
+];
+// Where a batch's classes and files lie in the worker's memory.
+const BATCH_IN = '/batch/in';
+const BATCH_OUT = '/batch/out';
 const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
 const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
 const workerStarted = performance.now();
 let running = 0;  // the request the progress points belong to
 const corePromise = createVodezaCore({
   onProgress: (progress) => postMessage({ type: 'progress', id: running, progress }),
+  onClassDone: (done, total) =>
+    postMessage({ type: 'progress', id: running, progress: Math.round((100 * done) / total), done, total }),
 }).then((core) => {
   postMessage({ type: 'ready', startup: performance.now() - workerStarted });
   return core;
@@ -38,8 +49,7 @@ function take(core, names) {
 }
 
 function analyze(core, { bytes, name, dateTime, encoding, exports, html }) {
-  const data = core._malloc(Math.max(bytes.length, 1));
-  core.HEAPU8.set(bytes, data);
+  const data = inCore(core, bytes);
   const namePointer = cString(core, name);
   const datePointer = cString(core, dateTime);
   try {
@@ -61,24 +71,98 @@ function analyze(core, { bytes, name, dateTime, encoding, exports, html }) {
   }
 }
 
-// Imports a table of answers: detects its layout, or (make) makes the data
-// file too.
+// Bytes in the core's memory, freed by the caller.
+function inCore(core, bytes) {
+  const pointer = core._malloc(Math.max(bytes.length, 1));
+  core.HEAPU8.set(bytes, pointer);
+  return pointer;
+}
+
+// Texts each ended by a NUL, as UTF-8 bytes.
+function nulSeparated(texts) {
+  return new TextEncoder().encode(texts.map((text) => `${text}\0`).join(''));
+}
+
+// Imports a table of answers: previews it, or (make) makes the data file too.
 function importTable(core, { bytes, name, fields, make }) {
-  const data = core._malloc(Math.max(bytes.length, 1));
-  core.HEAPU8.set(bytes, data);
-  const texts = [name, fields.idColumns, fields.responseColumns, fields.criterionColumn,
-    fields.key, fields.options, fields.label].map((text) => cString(core, String(text ?? '')));
+  const data = inCore(core, bytes);
+  const values = IMPORT_FIELDS.map((field) => {
+    const value = fields[field];
+    if (field === 'skipBadRows') return value ? '1' : '';
+    return String(value ?? '');
+  });
+  const texts = nulSeparated([name, ...values]);
+  const textsPointer = inCore(core, texts);
   try {
-    core._vodeza_import(data, bytes.length, ...texts, make ? 1 : 0);
+    core._vodeza_import(data, bytes.length, textsPointer, texts.length, make ? 1 : 0);
     return { outputs: take(core, ['importData', 'importMessages']) };
   } finally {
     core._free(data);
-    for (const pointer of texts) core._free(pointer);
+    core._free(textsPointer);
   }
 }
 
-// Requests: analyze (a data file); import (a table); exports, pages and html
-// (of the last run).
+// Removes a folder of the worker's file system with everything in it.
+function removeTree(FS, path) {
+  if (!FS.analyzePath(path).exists) return;
+  for (const name of FS.readdir(path)) {
+    if (name === '.' || name === '..') continue;
+    const inside = `${path}/${name}`;
+    if (FS.isDir(FS.stat(inside).mode)) removeTree(FS, inside);
+    else FS.unlink(inside);
+  }
+  FS.rmdir(path);
+}
+
+// A batch of classes: each file put in the worker's file system under the
+// name it was given (a second file of a name already taken, in case or not,
+// in a folder of its own, so that the batch refuses the two as the command
+// line does), the batch run, its files read back.
+function batch(core, { classes, dateTime }) {
+  const FS = core.FS;
+  removeTree(FS, '/batch');
+  FS.mkdirTree(BATCH_IN);
+  const taken = new Set();
+  const paths = classes.map(({ name, bytes }, index) => {
+    const key = name.toLowerCase();
+    let folder = BATCH_IN;
+    if (taken.has(key)) {
+      folder = `${BATCH_IN}/${index + 1}`;
+      FS.mkdirTree(folder);
+    }
+    taken.add(key);
+    const path = `${folder}/${name}`;
+    FS.writeFile(path, bytes);
+    return path;
+  });
+  const files = nulSeparated(paths);
+  const filesPointer = inCore(core, files);
+  const folder = cString(core, BATCH_OUT);
+  const date = cString(core, dateTime);
+  try {
+    core._vodeza_batch(filesPointer, files.length, folder, date);
+  } finally {
+    core._free(filesPointer);
+    core._free(folder);
+    core._free(date);
+  }
+  const outputs = take(core, ['batchMessages']);
+  const written = {};
+  if (FS.analyzePath(BATCH_OUT).exists) {
+    for (const name of FS.readdir(BATCH_OUT).sort()) {
+      if (name === '.' || name === '..') continue;
+      // A file the core made may lack the read permission in the worker's
+      // memory (its mask of modes): made readable before it is read.
+      FS.chmod(`${BATCH_OUT}/${name}`, 0o644);
+      written[name] = FS.readFile(`${BATCH_OUT}/${name}`);
+    }
+  }
+  removeTree(FS, '/batch');
+  return { outputs, files: written };
+}
+
+// Requests: analyze (a data file); import (a table); batch (the classes);
+// exports, pages and html (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -95,6 +179,8 @@ onmessage = async (event) => {
       reply = analyze(core, request);
     } else if (request.type === 'import') {
       reply = importTable(core, request);
+    } else if (request.type === 'batch') {
+      reply = batch(core, request);
     } else if (request.type === 'exports') {
       core._vodeza_exports();
       reply = { outputs: take(core, EXPORT_OUTPUTS) };
@@ -108,8 +194,9 @@ onmessage = async (event) => {
     reply.time = performance.now() - started;
     reply.received = received;
     reply.sent = now();
-    postMessage({ type: 'result', id: request.id, ...reply },
-                Object.values(reply.outputs).map((array) => array.buffer));
+    const buffers = Object.values(reply.outputs).concat(Object.values(reply.files ?? {}))
+      .map((array) => array.buffer);
+    postMessage({ type: 'result', id: request.id, ...reply }, buffers);
   } catch (error) {
     postMessage({ type: 'failure', id: request.id, message: String(error && error.message || error) });
   }

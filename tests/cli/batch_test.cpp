@@ -322,6 +322,23 @@ TEST(BatchResult, EachClassCarriesItsOutcomeAndItsErrorInBothLanguages) {
   EXPECT_FALSE(fs::exists(options.OutputFolder));
 }
 
+// The page's batch: its reports show the date and time it gives and name each
+// data file as the teacher gave it, without the folders of the worker's memory.
+TEST(BatchResult, ReportsShowTheDateGivenAndTheFileNamesWithoutFolders) {
+  const TempDir dir;
+  BatchOptions options;
+  options.DataFiles = ThreeClasses(dir);
+  options.OutputFolder = dir.path() / "out";
+  options.Jobs = 1;
+  options.DateTimeText = "2024/5/1 9:30:00";
+  options.NamesWithoutFolders = true;
+  ASSERT_EQ(vodeza::Batch(options).ExitStatus, kExitOk);
+  const Lines report = SplitLines(ReadBytes(options.OutputFolder / "b.out"));
+  ASSERT_GT(report.size(), 2u);
+  EXPECT_EQ(ToUtf8(report[0]), "檔名:b.txt");
+  EXPECT_EQ(ToUtf8(report[1]), "日期:2024/5/1 9:30:00");
+}
+
 // The roll-up on figures given whole: the school's proportion is over all its
 // examinees, not the mean of the classes', and each class lists its largest
 // differences either way, the lower item first among equal ones.

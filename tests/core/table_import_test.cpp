@@ -176,11 +176,17 @@ TEST(TableImport, WritesTheDataFileWithPaddedIdsCodesAndCriterion) {
   options.IdColumns = "B";
   options.CriterionColumn = "F";
   const ImportedData data = ImportTable(table, options);
-  EXPECT_EQ(data.Bytes, DataFile({"003 0 9 06 Y", "123", "243", "Unit 1", "王小明123 85.5",
+  // Every item has the options of the highest answer in the table (D, item 2):
+  // an option nobody chose on one item is still one of its options.
+  EXPECT_EQ(data.Bytes, DataFile({"003 0 9 06 Y", "123", "444", "Unit 1", "王小明123 85.5",
                                   "李四  043 7", "Lee   291 60"}));
   EXPECT_EQ(data.Items, 3);
   EXPECT_EQ(data.Examinees, 3);
   EXPECT_EQ(data.IdLength, 6);
+  EXPECT_EQ(data.Options, "444");
+  EXPECT_NE(std::find(data.Choices.begin(), data.Choices.end(),
+                      "options: 4 for every item, the highest answer in the table"),
+            data.Choices.end());
 
   // Joined IDs, other codes, options given, UTF-8 out.
   options.IdColumns = "A,B";
@@ -280,7 +286,7 @@ TEST(TableImport, KeyFromARowAndAnswersOfVersionsInMasterOrder) {
   options.ResponseColumns = "C-E";
   options.Versions = ParseVersionMap("# two versions\ncolumn B\nA 1 2 3\nB 3,1,2\n");
   const auto lines = DataLines(ImportTable(table, options));
-  EXPECT_EQ(lines, (std::vector<std::string>{"003 0 9 02 N", "123", "123", "Unit 1", "S1123",
+  EXPECT_EQ(lines, (std::vector<std::string>{"003 0 9 02 N", "123", "333", "Unit 1", "S1123",
                                              "S2123", "S3111"}));
 
   // The scanner's key row holds the key string.
@@ -556,6 +562,26 @@ TEST(TableImport, TextsTheFacesShare) {
   layout.KeyRow = 2;
   layout.HeaderRow = false;
   EXPECT_EQ(LayoutStatus(layout), "學號欄 A-B；作答欄 E-I；效標欄 C；答案在第 2 列；無標題列");
+
+  EXPECT_EQ(OptionsStatus("4444"), "選項數 4");
+  EXPECT_EQ(OptionsStatus("4455"), "選項數 4455（各題）");
+  // The page's sentence under its preview: before the key is given, and after.
+  // (Seat numbers 1-3 read as answers: the name is the ID.)
+  const Table form = Utf8Table("座號,姓名,Q1,Q2,分數\n1,王,A,B,5\n2,李,C,,3\n3,張,9,B,4\n");
+  ImportOptions options = WithKey("AB");
+  options.CriterionColumn = "E";
+  options.SkipBadRows = true;
+  const TableLayout form_layout = DetectLayout(form, options);
+  EXPECT_EQ(ImportSummary(form, form_layout, nullptr),
+            "學號：B 欄（姓名）；作答：C-D 欄；效標：E 欄（分數）");
+  const ImportedData data = ImportTable(form, options);
+  EXPECT_EQ(ImportSummary(form, form_layout, &data),
+            "學號：B 欄（姓名）；作答：C-D 欄，2 題；效標：E 欄（分數）；選項數：3；3 位學生");
+  options.Options = "43";
+  const ImportedData given = ImportTable(form, options);
+  EXPECT_EQ(ImportSummary(form, form_layout, &given),
+            "學號：B 欄（姓名）；作答：C-D 欄，2 題；效標：E 欄（分數）；選項數：43（各題）；"
+            "3 位學生");
 }
 
 TEST(TableImport, SkippingBadRowsListsThemAndKeepsTheRest) {
@@ -570,9 +596,16 @@ TEST(TableImport, SkippingBadRowsListsThemAndKeepsTheRest) {
   options.ResponseColumns = "B-C";
   options.SkipBadRows = true;
   const ImportedData data = ImportTable(table, options);
-  EXPECT_EQ(data.Skipped,
+  std::vector<std::string> english, chinese;
+  for (const RunError& row : data.Skipped) {
+    english.push_back(row.EnglishMessage());
+    chinese.push_back(row.ChineseMessage());
+  }
+  EXPECT_EQ(english,
             (std::vector<std::string>{"row 3, column C: \"Z\" is not an answer",
                                       "row 4, column B: the row has 1 columns, 3 are needed"}));
+  EXPECT_EQ(chinese, (std::vector<std::string>{"第 3 列 C 欄：「Z」不是答案",
+                                               "第 4 列 B 欄：這一列只有 1 欄，需要 3 欄"}));
   const auto lines = DataLines(data);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
             (std::vector<std::string>{"S112", "S422"}));

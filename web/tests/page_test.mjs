@@ -72,21 +72,25 @@ function compareHtml(label, got, expected, asides = ['日期']) {
 // that differs. Figures kept in long double are x87 extended natively and
 // quad precision in WebAssembly, so a number written at full double precision
 // may differ in its last digits: numbers agree within 1e-12 of their scale
-// (relative above 1); every other token must be equal.
-function sameNumber(a, b) {
+// (relative above 1); the Rasch model's, which come out of an iteration that
+// stops at a step below 1e-10, within 1e-9. Every other token must be equal.
+function sameNumber(a, b, tolerance) {
   const numeric = /^-?\d+(\.\d+)?([eE][-+]?\d+)?$/;
   if (!numeric.test(a) || !numeric.test(b)) return false;
   const x = Number(a);
   const y = Number(b);
-  return Math.abs(x - y) <= 1e-12 * Math.max(1, Math.abs(x), Math.abs(y));
+  return Math.abs(x - y) <= tolerance * Math.max(1, Math.abs(x), Math.abs(y));
 }
 function compareExport(label, got, expected) {
   if (got === expected) return;
   const tokens = (text) => text.split(/([,:\[\]{}\r\n])/);
   const a = tokens(got);
   const b = tokens(expected);
+  const rasch = a.findIndex((token) => token.trim() === '"rasch"');
+  const tolerance = (i) => (rasch >= 0 && i > rasch ? 1e-9 : 1e-12);
   const at = a.length === b.length
-    ? a.findIndex((token, i) => token !== b[i] && !sameNumber(token.trim(), b[i].trim()))
+    ? a.findIndex((token, i) => token !== b[i] &&
+                   !sameNumber(token.trim(), b[i].trim(), tolerance(i)))
     : a.findIndex((token, i) => token !== b[i]);
   if (at < 0) return;
   check(false, `${label}: ${a[at]} where the command line writes ${b[at]}`);
@@ -309,6 +313,36 @@ mkdirSync(downloads, { recursive: true });
 const session = await page.createCDPSession();
 await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 await page.screenshot({ path: join(shots, '1-start.png') });
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `1-start-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+// Enter on a focused control opens the file chooser: 開啟資料檔 (several
+// files), 匯入試題作答表 and the drop zone.
+async function chooserOnEnter(selector) {
+  await page.focus(selector);
+  // The browser is told to hand the chooser to the test before the key goes.
+  const waiting = page.waitForFileChooser({ timeout: 5000 });
+  await new Promise((r) => setTimeout(r, 300));
+  return Promise.all([waiting, page.keyboard.press('Enter')])
+    .then(async ([chooser]) => {
+      const multiple = chooser.isMultiple();
+      await chooser.cancel();
+      return { opened: true, multiple };
+    }, async (error) => ({
+      opened: false, error: error.message,
+      state: await page.evaluate(() => `${document.activeElement.id}; ` +
+        [...document.querySelectorAll('dialog[open]')].map((d) => d.id).join(' ')),
+    }));
+}
+const dataChooser = await chooserOnEnter('#open-data');
+check(dataChooser.opened && dataChooser.multiple,
+      `開啟資料檔 opens the file chooser with Enter, for several files: ${JSON.stringify(dataChooser)}`);
+const tableChooser = await chooserOnEnter('#open-table');
+check(tableChooser.opened, `匯入試題作答表 opens the file chooser with Enter: ${JSON.stringify(tableChooser)}`);
+const dropChooser = await chooserOnEnter('#drop-zone');
+check(dropChooser.opened, `the drop zone opens the file chooser with Enter: ${JSON.stringify(dropChooser)}`);
 
 const sp4 = examples.find((example) => basename(example) === 'sp4.txt');
 const cliSp4 = runCli(sp4, 'auto');
@@ -348,8 +382,8 @@ await page.screenshot({ path: join(shots, '4-chart.png') });
 check(!(await page.$eval('#tab-html', (tab) => tab.hidden)), 'the HTML report has its tab');
 await page.click('#tab-html');
 const frameElement = await page.waitForSelector('#html-report-frame');
-check(await frameElement.evaluate((frame) => frame.getAttribute('sandbox') === ''),
-      'the HTML report is shown in a frame that may run nothing');
+check(await frameElement.evaluate((frame) => frame.hasAttribute('sandbox') &&
+  !frame.sandbox.contains('allow-scripts')), 'the HTML report is shown in a frame that may run nothing');
 const htmlFrame = await frameElement.contentFrame();
 await htmlFrame.waitForSelector('#overview');
 const shownHtml = await htmlFrame.evaluate(() => ({
@@ -372,8 +406,16 @@ const savedHtml = await downloaded('sp4.html');
 check(savedHtml.length > 0, '儲存 HTML 報表 saves the HTML report');
 compareHtml('儲存 HTML 報表', savedHtml, cliSp4.html, ['日期', '檔名']);
 
-// Printing: the print button lays out the pages; the PDF has one page for
-// each 48 report lines.
+// Printing what is shown: the HTML report prints its own document; the
+// report its pages, one for each 48 report lines.
+await frameElement.evaluate((frame) => {
+  frame.contentWindow.print = () => { frame.dataset.printed = 'yes'; };
+});
+await page.click('#print');
+check(await page.waitForFunction(() =>
+  document.getElementById('html-report-frame').dataset.printed === 'yes', { timeout: 10000 })
+  .then(() => true, () => false), 'the HTML report tab prints the HTML report');
+await page.click('#tab-report');
 await page.evaluate(() => { window.print = () => { window.printed = true; }; });
 await page.click('#print');
 check(await page.waitForFunction(() => window.printed === true, { timeout: 10000 })
@@ -394,8 +436,9 @@ await page.evaluate((data) => {
 }, readFileSync(join(generated, 'set5.txt')).toString('base64'));
 await page.waitForSelector('#message-box[open]');
 await page.screenshot({ path: join(shots, '7-error.png') });
-check((await page.$eval('#message-text', (element) => element.textContent)).includes('原因'),
-      'the error box says why');
+const errorText = await page.$eval('#message-text', (element) => element.textContent);
+check(errorText.includes('原因') && !/mail|@/i.test(errorText),
+      `the error box says why and asks for no data to be sent: ${errorText}`);
 await page.click('#answer-ok');
 check(await page.$eval('#save-gds', (button) => button.disabled),
       'a failed run has no graph data file to save');
@@ -466,7 +509,7 @@ writeFileSync(badQuote, 'ID,Q1\r\nS1,"A"B\r\n');
 const unreadablePage = await importInPage(badQuote, { key: 'A' });
 check(noAnswersPage.messages.status === '找不到作答的欄：請指定作答欄' &&
       noKeyPage.messages.status.startsWith('沒有答案：') &&
-      unreadablePage.messages.status.startsWith('無法讀取表格: 第 2 列有引號') &&
+      unreadablePage.messages.status.startsWith('無法讀取表格：第 2 列有引號') &&
       ![noAnswersPage, noKeyPage, unreadablePage].some(({ messages }) => messages.ok ||
         /--|\b(the|not|column)\b/.test(messages.status)),
       `the page names no option: "${noAnswersPage.messages.status}", ` +
@@ -477,9 +520,10 @@ check(noAnswersPage.messages.status === '找不到作答的欄：請指定作答
 await page.click('#tab-report');
 await (await page.$('#table-file')).uploadFile(form);
 await page.waitForSelector('#import-box[open]');
-await page.waitForFunction(() => document.getElementById('import-status').textContent !== '');
-const detected = await page.$eval('#import-status', (element) => element.textContent);
-check(detected.startsWith('學號欄 '), `the dialog shows the detected layout: ${detected}`);
+await page.waitForFunction(() => document.getElementById('import-summary').textContent !== '');
+const detected = await page.$eval('#import-summary', (element) => element.textContent);
+check(detected.includes('學號：D 欄（姓名）；作答：E-I 欄'),
+      `the dialog shows the detected layout: ${detected}`);
 await page.type('#import-key', 'ACBDA');
 await page.type('#import-options', '4');
 await page.type('#import-criterion-column', 'C');
@@ -509,7 +553,352 @@ await page.waitForSelector('#import-status.problem');
 check(await page.$eval('#import-status', (element) => element.textContent) === badText,
       'the dialog shows why a table cannot be imported');
 await page.screenshot({ path: join(shots, '11-import-error.png') });
-await page.click('#import-cancel');
+// The bad rows in a table, and 略過錯誤的列 as the choice that goes on.
+const badRowsShown = await page.$$eval('#bad-rows-table tbody tr',
+  (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+check(JSON.stringify(badRowsShown) === JSON.stringify([['3', 'C', badText]]),
+      `the bad rows are listed: ${JSON.stringify(badRowsShown)}`);
+const skipCli = runImport(badTable, ['--key', 'ABC', '--responses', 'B-D', '--skip-bad-rows']);
+await page.click('#import-skip-bad-rows');
+await page.click('#import-ok');
+await page.waitForSelector('#import-box:not([open])');
+await page.waitForSelector('#message-box[open]');
+await closeMessageBoxes();
+await page.waitForFunction(() => !document.getElementById('save-data').disabled);
+await page.click('#save-data');
+check(skipCli.status === 0 && (await downloaded('bad-row.txt')).equals(skipCli.bytes),
+      '略過錯誤的列 imports the rest as --skip-bad-rows does');
+
+
+// ---- The import: form.csv with and without the number of options, every
+// failure of the command line's table in the teacher's words ----
+function runImportAs(table, args, as) {
+  const folder = join(outFolder, 'cli-import', as);
+  mkdirSync(folder, { recursive: true });
+  const data = join(folder, `${basename(table, extname(table))}.txt`);
+  rmSync(data, { force: true });
+  const run = spawnSync(cli, ['import', table, '--out', data, ...args],
+                        { stdio: ['ignore', 'pipe', 'pipe'] });
+  return { status: run.status, bytes: existsSync(data) ? readFileSync(data) : null,
+           out: run.stdout.toString('utf8'), error: run.stderr.toString('utf8').trim() };
+}
+const formNoOptions = runImportAs(form, ['--key', 'ACBDA', '--criterion', 'C'], 'form-no-options');
+const formNoOptionsPage = await importInPage(form, { key: 'ACBDA', criterionColumn: 'C' });
+check(formNoOptions.status === 0 &&
+      formNoOptions.out.includes('options: 4 for every item, the highest answer in the table') &&
+      fromPage(formNoOptionsPage.data).equals(formNoOptions.bytes) &&
+      formNoOptionsPage.messages.options === '44444' &&
+      formNoOptionsPage.messages.summary ===
+        '學號：D 欄（姓名）；作答：E-I 欄，5 題；效標：C 欄（Score）；選項數：4；6 位學生',
+      `form.csv without the options: every item the table's highest answer, shown ` +
+      `(${formNoOptionsPage.messages.summary})`);
+
+// The command line's failures (tests/import/cli_import_test.cpp) that a
+// table and the page's fields can cause: the same exit status, told in
+// Chinese, naming no option.
+const good = 'ID,Q1,Q2\nS1,A,B\nS2,B,A\n';
+const importFailures = [
+  ['an answer that is not an option', good + 'S3,A,F\n', ['--key', 'AB'], { key: 'AB' }],
+  ['a criterion that is not a number', 'ID,Q1,Q2,Mark\nS1,A,B,x\n',
+    ['--key', 'AB', '--criterion', 'D', '--responses', 'B-C'],
+    { key: 'AB', criterionColumn: 'D', responseColumns: 'B-C' }],
+  ['quoting that is not RFC 4180', good + 'S3,"A"B,A\n', ['--key', 'AB'], { key: 'AB' }],
+  ['a NUL in a field', 'ID,Q1,Q2\nS1,A,\0B\n', ['--key', 'AB', '--id', 'A', '--responses', 'B-C'],
+    { key: 'AB', idColumns: 'A', responseColumns: 'B-C' }],
+  ['a key of the wrong length', good, ['--key', 'ABC'], { key: 'ABC' }],
+  ['no key', good, [], {}],
+  ['no column of answers', 'Name,Comment\nS1,hello there\nS2,what now\n', ['--key', 'AB'], { key: 'AB' }],
+  ['no column of IDs', '1,2,3\nA,B,C\nB,C,D\n', ['--key', 'ABC'], { key: 'ABC' }],
+  ['options that are no digits', good, ['--key', 'AB', '--options', '4x'], { key: 'AB', options: '4x' }],
+  ['an answer above the options given', good, ['--key', 'AB', '--options', '1'], { key: 'AB', options: '1' }],
+  ['a key row outside the table', good, ['--key', 'row:9'], { key: 'row:9' }],
+  ['a column that is no column', good, ['--key', 'AB', '--id', '#'], { key: 'AB', idColumns: '#' }],
+  ['a version map that cannot be used', good, ['--key', 'AB', '--versions', 'MAP'],
+    { key: 'AB', versions: 'column B\nA 1 2\nA 2 1\n' }],
+  ['a label with no Big5 form', good, ['--key', 'AB', '--label', '😀'], { key: 'AB', label: '😀' }],
+  ['an empty table', '', ['--key', 'AB'], { key: 'AB' }],
+];
+const mapFile = join(generated, 'twice-map.txt');
+writeFileSync(mapFile, 'column B\nA 1 2\nA 2 1\n');
+const chinese = /[\u4e00-\u9fff]/;
+for (const [name, text, args, fields] of importFailures) {
+  const table = join(generated, 'failure.csv');
+  writeFileSync(table, text);
+  const expected = runImportAs(table, args.map((arg) => (arg === 'MAP' ? mapFile : arg)), 'failure');
+  const got = await importInPage(table, fields);
+  const said = got.messages.status;
+  // Quoted values and the key field's row:N are the teacher's own words.
+  const prose = said.replace(/「[^」]*」/g, '').replace(/row:\d+/g, '');
+  check(expected.status !== 0 && got.messages.exitStatus === expected.status && !got.messages.ok &&
+        got.data === null && chinese.test(said) && !/--|\b(the|is|not|column|row|key)\b/.test(prose),
+        `${name}: the page says "${said}" (status ${got.messages.exitStatus}), the command line ` +
+        `"${expected.error}" (status ${expected.status})`);
+}
+
+// ---- The wrong door ----
+await page.click('#tab-report');
+await (await page.$('#data-file')).uploadFile(form);
+await page.waitForSelector('#message-box[open]');
+const tableDoor = await page.$eval('#message-text', (element) => element.textContent);
+check(tableDoor.startsWith('這看起來是試算表或表單匯出的表格，請用「匯入試題作答表」'),
+      `a table opened as a data file says where it goes: ${tableDoor}`);
+await page.screenshot({ path: join(shots, '12-wrong-door.png') });
+await page.click('#answer-import');
+await page.waitForSelector('#import-box[open]');
+check(await page.$eval('#import-table-name', (element) => element.textContent) === 'form.csv',
+      'its button opens the import on that file');
+// The same dialog clicked by its column headers: the criterion chosen by
+// clicking column C, the key typed, the options left to the table.
+await page.click('input[name=pick][value=criterion]');
+await page.click('#import-grid thead th:nth-child(4) button');
+await page.waitForFunction(() => document.getElementById('import-criterion-column').value === 'C');
+await page.type('#import-key', 'ACBDA');
+await page.waitForFunction(() => document.getElementById('import-summary').textContent.includes('選項數：4'));
+const gridColours = await page.$$eval('#import-grid tbody tr:nth-child(2) td',
+  (cells) => cells.map((cell) => cell.className));
+check(gridColours[2] === 'criterion' && gridColours[3] === 'id' && gridColours[4] === 'responses',
+      `the preview colours the columns: ${gridColours.join(' ')}`);
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `13-import-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+await page.click('#import-ok');
+await page.waitForSelector('#import-box:not([open])');
+await page.waitForSelector('#message-box[open]');
+await closeMessageBoxes();
+await page.waitForFunction(() => !document.getElementById('save-data').disabled);
+await page.click('#save-data');
+const formDownloads = join(downloads, 'form.txt');
+for (let i = 0; i < 50 && readFileSync(formDownloads).equals(formCli.bytes); ++i) {
+  await new Promise((r) => setTimeout(r, 100));
+}
+check(readFileSync(formDownloads).equals(formNoOptions.bytes),
+      'the dialog without the options writes what vodeza-cli import writes without --options');
+const notData = join(generated, 'picture.png');
+// A picture's signature, then bytes of a seeded sequence.
+let noise = 27;
+writeFileSync(notData, Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'),
+  Buffer.from(Array.from({ length: 4096 }, () => (noise = (noise * 1103515245 + 12345) % 2147483648) >> 23))]));
+await (await page.$('#data-file')).uploadFile(notData);
+await page.waitForSelector('#message-box[open]');
+const otherDoor = await page.$eval('#message-text', (element) => element.textContent);
+check(otherDoor.startsWith('這不是 VODEZA 資料檔'), `a picture is no data file: ${otherDoor}`);
+await closeMessageBoxes();
+
+// ---- Help, the example, the report at its first result ----
+await page.click('#show-help');
+await page.waitForSelector('#help-box[open]');
+check((await page.$eval('#help-box', (box) => box.textContent)).includes('CSV'),
+      '使用說明 tells how to export a form as CSV');
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `14-help-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+await page.click('#help-close');
+await page.click('#open-example');
+await page.waitForSelector('#message-box[open]');
+await closeMessageBoxes();
+const class40 = examples.find((example) => basename(example) === 'class40.txt');
+const cliClass40 = runCli(class40, 'auto');
+const exampleShown = await page.$$eval('#report-view .line', (lines) => lines.map((line) => line.textContent));
+check(exampleShown.slice(2).join('\r\n') + '\r\n' ===
+      execFileSync('iconv', ['-f', 'CP950', '-t', 'UTF-8'], { input: withoutHeader(cliClass40.report) })
+        .toString('utf8'), '範例 opens the shipped example');
+const topLine = await page.evaluate(() => {
+  const view = document.getElementById('report-view');
+  const viewTop = view.getBoundingClientRect().top;
+  const top = [...view.querySelectorAll('.line')].find((line) =>
+    line.getBoundingClientRect().top >= viewTop - 1);
+  return top ? top.textContent : '';
+});
+check(!topLine.startsWith('*') && !topLine.startsWith('檔名') && topLine.trim() !== '',
+      `the report opens at its first result: "${topLine}"`);
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `15-example-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+
+// ---- Printing without the button: Ctrl+P and the browser's print ----
+await page.waitForSelector('#print-pages .page');
+const printedPdf = join(outFolder, 'ctrl-p.pdf');
+await page.pdf({ path: printedPdf, format: 'A4', preferCSSPageSize: true });
+const printedText = execFileSync('pdftotext', [printedPdf, '-']).toString('utf8');
+check(printedText.includes('學生注意係數表') && printedText.includes('VODEZA'),
+      "the browser's print holds the report's text");
+await page.evaluate(() => { window.printed = 0; window.print = () => { window.printed += 1; }; });
+await page.keyboard.down('Control');
+await page.keyboard.press('p');
+await page.keyboard.up('Control');
+check(await page.waitForFunction(() => window.printed === 1, { timeout: 5000 }).then(() => true, () => false),
+      'Ctrl+P prints what 列印… prints');
+
+// ---- The S-P chart: legend, zoom, pictures ----
+await page.click('#tab-chart');
+await page.waitForSelector('#chart-view svg');
+const legend = await page.$eval('.legend', (element) => element.textContent);
+check(legend.includes('S 曲線') && legend.includes('P 曲線'), 'the chart has a legend of its two curves');
+const widths = {};
+for (const id of ['zoom-fit', 'zoom-actual', 'zoom-in']) {
+  await page.click(`#${id}`);
+  widths[id] = await page.$eval('#chart-view svg', (svg) => svg.getBoundingClientRect().width);
+}
+check(widths['zoom-in'] > widths['zoom-actual'] && widths['zoom-fit'] !== widths['zoom-actual'],
+      `zoom changes the chart's size: ${JSON.stringify(widths)}`);
+await page.click('#zoom-fit');
+const chartPdf = join(outFolder, 'chart.pdf');
+await page.evaluate(() => { document.body.dataset.print = 'chart'; });
+await page.pdf({ path: chartPdf, format: 'A4', preferCSSPageSize: true });
+const chartPages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [chartPdf]).toString())[1]);
+check(chartPages === 1, `the chart prints itself on one page (${chartPages})`);
+execFileSync('pdftoppm', ['-png', '-r', '50', '-f', '1', '-l', '1', chartPdf, join(shots, '16-chart-print')]);
+await page.click('#save-chart-svg');
+const cliClass40Svg = join(outFolder, 'cli', 'class40.svg');
+execFileSync(cli, ['chart', join(outFolder, 'cli', 'class40.txt', 'gds'), '--out', cliClass40Svg]);
+check((await downloaded('class40.svg')).equals(readFileSync(cliClass40Svg)),
+      '儲存圖檔 (SVG) saves what vodeza-cli chart writes');
+await page.click('#save-chart-png');
+const png = await downloaded('class40.png');
+check(png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) > 1000,
+      `儲存圖檔 (PNG) saves a picture drawn from it (${png.length} bytes, ${png.readUInt32BE(16)} wide)`);
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `17-chart-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+
+// ---- Several classes: through batch and through the file input, equal to
+// vodeza-cli batch --html --json file for file ----
+const classFiles = ['701.txt', '702.txt', '703.txt'].map((name) => join(dirname(sp4), 'classes', name));
+const cliBatch = join(outFolder, 'cli-batch');
+rmSync(cliBatch, { recursive: true, force: true });
+const batchRun = spawnSync(cli, ['batch', ...classFiles, '--out', cliBatch, '--html', '--json'],
+                           { stdio: ['ignore', 'ignore', 'pipe'] });
+const cliSchoolFiles = readdirSync(cliBatch).sort();
+function compareBatchFile(label, name, got, expected) {
+  if (name.endsWith('.out')) {
+    check(withoutHeader(got).equals(withoutHeader(expected)), `${label}: ${name} differs at ` +
+          firstDifference(withoutHeader(got), withoutHeader(expected)));
+  } else if (name.endsWith('.json') || name.endsWith('.csv')) {
+    compareExport(`${label}: ${name}`, got.toString('utf8'), expected.toString('utf8'));
+  } else if (name.endsWith('.html')) {
+    compareHtml(`${label}: ${name}`, got, expected, ['日期', '檔名']);
+  } else {
+    check(got.equals(expected), `${label}: ${name}`);
+  }
+}
+const pageBatch = await page.evaluate(async (files) => {
+  const result = await window.vodeza.batch(files.map(([name, data]) => ({ name, bytes: window.toBytes(data) })));
+  const files64 = {};
+  for (const [name, bytes] of Object.entries(result.files)) files64[name] = window.toText(bytes);
+  return { status: result.status, failure: result.failure, files: files64,
+           classes: result.classes.map((c) => ({ name: c.name, status: c.status, inSchool: c.inSchool,
+             report: c.report && window.toText(c.report) })),
+           zip: window.toText(window.vodeza.zip(result.files)) };
+}, classFiles.map((file) => [basename(file), readFileSync(file).toString('base64')]));
+check(pageBatch.status === batchRun.status && pageBatch.failure === '',
+      `batch: status ${pageBatch.status}, the command line's ${batchRun.status}`);
+check(JSON.stringify(Object.keys(pageBatch.files).sort()) === JSON.stringify(cliSchoolFiles),
+      `batch writes the command line's files: ${Object.keys(pageBatch.files).join(' ')}`);
+for (const name of cliSchoolFiles) {
+  if (pageBatch.files[name]) {
+    compareBatchFile('batch', name, fromPage(pageBatch.files[name]), readFileSync(join(cliBatch, name)));
+  }
+}
+check(pageBatch.classes.every((c) => c.report && fromPage(c.report).equals(fromPage(pageBatch.files[`${c.name}.out`]))),
+      "each class's report is its file");
+// The one .zip holds every file, as the command line writes them.
+const zipFile = join(outFolder, 'batch.zip');
+writeFileSync(zipFile, fromPage(pageBatch.zip));
+const unzipped = join(outFolder, 'batch-unzipped');
+rmSync(unzipped, { recursive: true, force: true });
+execFileSync('python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+                         zipFile, unzipped]);
+check(JSON.stringify(readdirSync(unzipped).sort()) === JSON.stringify(cliSchoolFiles),
+      'the .zip holds every file of the batch');
+for (const name of readdirSync(unzipped)) {
+  check(readFileSync(join(unzipped, name)).equals(fromPage(pageBatch.files[name])), `the .zip's ${name}`);
+}
+// A class of one name given twice is refused, in Chinese, as the command
+// line refuses it.
+const twice = await page.evaluate(async (data) => {
+  const bytes = window.toBytes(data);
+  const result = await window.vodeza.batch([{ name: '701.txt', bytes }, { name: '701.TXT', bytes }]);
+  return { status: result.status, failure: result.failure, files: Object.keys(result.files).length };
+}, readFileSync(classFiles[0]).toString('base64'));
+check(twice.status === 2 && twice.failure.includes('同名') && twice.files === 0,
+      `two classes of one name are refused: ${twice.failure}`);
+
+// The same through the page: three files chosen at once.
+await page.click('#tab-report');
+await (await page.$('#data-file')).uploadFile(...classFiles);
+await page.waitForSelector('#tab-school[aria-selected=true]');
+await page.waitForSelector('#school-frame');
+const classRows = await page.$$eval('#classes-table tbody tr', (rows) => rows.map((row) => row.textContent));
+check(classRows.length === 3 && classRows.every((row) => row.includes('納入')),
+      `the classes table: ${classRows.join(' | ')}`);
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `18-school-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+await page.click('#save-zip');
+const savedZip = await downloaded('vodeza-school.zip');
+const savedUnzipped = join(outFolder, 'saved-unzipped');
+rmSync(savedUnzipped, { recursive: true, force: true });
+writeFileSync(join(outFolder, 'saved.zip'), savedZip);
+execFileSync('python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+                         join(outFolder, 'saved.zip'), savedUnzipped]);
+for (const name of cliSchoolFiles) {
+  const path = join(savedUnzipped, name);
+  check(existsSync(path), `下載全部 (.zip) holds ${name}`);
+  if (existsSync(path)) compareBatchFile('下載全部', name, readFileSync(path), readFileSync(join(cliBatch, name)));
+}
+await page.click('#save-classes-csv');
+compareBatchFile('classes.csv saved', 'classes.csv', await downloaded('classes.csv'),
+                 readFileSync(join(cliBatch, 'classes.csv')));
+await page.click('#classes-table tbody tr:nth-child(2) button');
+await page.waitForSelector('#tab-report[aria-selected=true]');
+const classShown = await page.$$eval('#report-view .line', (lines) => lines.map((line) => line.textContent));
+check(classShown.slice(2).join('\r\n') + '\r\n' ===
+      execFileSync('iconv', ['-f', 'CP950', '-t', 'UTF-8'],
+                   { input: withoutHeader(readFileSync(join(cliBatch, '702.out'))) }).toString('utf8'),
+      "a class's name shows its report");
+
+// ---- The keyboard: every control reached with Tab, the file chooser opened
+// with Enter ----
+await page.evaluate(() => document.activeElement.blur());
+const reached = new Set();
+for (let i = 0; i < 60; ++i) {
+  await page.keyboard.press('Tab');
+  reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent.trim()));
+}
+const wanted = ['open-data', 'open-table', 'open-example', 'encoding', 'show-help', 'save-report', 'print',
+                'tab-report'];
+check(wanted.every((id) => reached.has(id)), `Tab reaches every control: ${[...reached].join(' ')}`);
+
+// ---- Without WebAssembly: a browser that runs none says so ----
+const jitless = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true,
+  args: ['--no-sandbox', '--lang=zh-TW', '--js-flags=--jitless'],
+});
+const bare = await jitless.newPage();
+await bare.goto(pageUrl, { waitUntil: 'load' });
+await bare.waitForSelector('#no-wasm:not([hidden])');
+const noWasm = await bare.$eval('#no-wasm', (element) => element.textContent);
+check(noWasm.startsWith('這個瀏覽器不能執行本網頁的分析程式（WebAssembly 被關閉）'),
+      `without WebAssembly the page says so: ${noWasm}`);
+await (await bare.$('#table-file')).uploadFile(form);
+await bare.waitForSelector('#message-box[open]');
+check((await bare.$eval('#message-text', (element) => element.textContent)) === noWasm,
+      '匯入 says the same');
+for (const [width, height] of [[1366, 768], [800, 600]]) {
+  await bare.setViewport({ width, height });
+  await bare.screenshot({ path: join(shots, `19-no-wasm-${width}x${height}.png`) });
+}
+await jitless.close();
 
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
