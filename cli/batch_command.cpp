@@ -40,16 +40,21 @@ int RunBatch(BatchOptions options) {
 // batch: many classes' data files, each analysed as analyze does, and the
 // school's tables and page over them.
 Subcommand AddBatchCommand(CLI::App& app) {
-  auto options = std::make_shared<BatchOptions>();
-  BatchOptions& batch = *options;
+  struct Choices {
+    BatchOptions Batch;
+    std::string InputEncoding = "auto";
+  };
+  auto choices = std::make_shared<Choices>();
+  BatchOptions& batch = choices->Batch;
   CLI::App* batch_command = app.add_subcommand(
       "batch",
       "Analyse the data files of many classes that took one test (a class is named by its\n"
       "file's name without the extension) into the folder DIR: for each class NAME.out (the\n"
       "report, as analyze --report writes it), NAME.gds when the run offers the two-way table,\n"
-      "with --json NAME.json and with --html NAME.html; for the school classes.csv,\n"
-      "items.csv and school.html over the classes that completed with the item count and\n"
-      "key of most classes.\n"
+      "with --json NAME.json, with --html NAME.html, with --csv the folder NAME-tables of\n"
+      "its CSV tables and with --xlsx NAME.xlsx; for the school classes.csv, items.csv,\n"
+      "school.html and with --xlsx school.xlsx over the classes that completed with the item\n"
+      "count and key of most classes.\n"
       "Exit status: 0 every class is in the school, 1 a class was left out (its run ended in\n"
       "its error message or a limit, or it has another item count or key; standard error\n"
       "names it), 2 bad usage (two classes of one name included: nothing is written) or a\n"
@@ -58,10 +63,26 @@ Subcommand AddBatchCommand(CLI::App& app) {
   batch_command->add_option("--out", batch.OutputFolder, "the folder to write into")->required();
   batch_command->add_flag("--html", batch.Html, "write each class's HTML report, NAME.html");
   batch_command->add_flag("--json", batch.Json, "write each class's JSON document, NAME.json");
+  batch_command->add_flag("--csv", batch.Csv,
+                          "write each class's CSV tables into the folder NAME-tables");
+  batch_command->add_flag("--xlsx", batch.Xlsx,
+                          "write each class's workbook, NAME.xlsx, and the school's, school.xlsx");
+  batch_command->add_option("--encoding", batch.Encoding, "encoding of the reports")
+      ->check(CLI::IsMember({"big5", "utf-8"}))
+      ->default_str("big5");
+  batch_command
+      ->add_option("--input-encoding", choices->InputEncoding,
+                   "encoding of the data files, as analyze reads them")
+      ->check(CLI::IsMember({"auto", "big5", "utf-8"}))
+      ->default_str("auto");
   batch_command
       ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
       ->check(CLI::PositiveNumber);
-  return {batch_command, [options] { return RunBatch(*options); }};
+  return {batch_command, [choices] {
+            BatchOptions options = choices->Batch;
+            options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
+            return RunBatch(std::move(options));
+          }};
 }
 
 }  // namespace vodeza::cli

@@ -68,8 +68,8 @@ int ImportClasses(const ImportCommandOptions& command, const Table& table,
     MakeFolder(command.DataFile);
     for (const ClassImport& each : grade.Classes) {
       WriteOutputFile(command.DataFile / each.FileName, each.Import.Data.Bytes);
-      std::cout << "class " << each.Class << ": " << each.Import.Data.Examinees
-                << " examinees, " << each.Import.Data.Items << " items, into "
+      std::cout << "class " << each.Class << ": " << each.Import.Data.Examinees << " examinees, "
+                << each.Import.Data.Items << " items, into "
                 << (command.DataFile / each.FileName).string() << '\n';
     }
   } catch (const std::system_error& e) {

@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "export/result_json.h"
+#include "export/school_tables.h"
 
 namespace vodeza {
 namespace {
@@ -332,7 +333,39 @@ void ChartSheet(Book& book, const RunContext& run) {
                          book.ChartCell(0, kPCurveColour));
 }
 
+// The colours of school.html's heat map.
+constexpr lxw_color_t kNoneRight = 0xD73027;
+constexpr lxw_color_t kHalfRight = 0xFEE08B;
+constexpr lxw_color_t kAllRight = 0x1A9850;
+
 }  // namespace
+
+std::string SchoolWorkbook(const School& school) {
+  return BytesWrittenThroughFile([&](const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    Book book(std::string(name.begin(), name.end()));
+    TableSheet(book, "班級", ClassesTable(school));
+    const CellTable items = SchoolItemsTable(school);
+    lxw_worksheet* sheet = TableSheet(book, "試題", items);
+    if (!items.Rows.empty() && items.Columns.size() > 2) {
+      // The proportions correct: "all" and one column per class.
+      lxw_conditional_format scale{};
+      scale.type = LXW_CONDITIONAL_3_COLOR_SCALE;
+      scale.min_rule_type = LXW_CONDITIONAL_RULE_TYPE_NUMBER;
+      scale.min_value = 0;
+      scale.min_color = kNoneRight;
+      scale.mid_rule_type = LXW_CONDITIONAL_RULE_TYPE_NUMBER;
+      scale.mid_value = 0.5;
+      scale.mid_color = kHalfRight;
+      scale.max_rule_type = LXW_CONDITIONAL_RULE_TYPE_NUMBER;
+      scale.max_value = 1;
+      scale.max_color = kAllRight;
+      worksheet_conditional_format_range(sheet, 1, 2, static_cast<lxw_row_t>(items.Rows.size()),
+                                         static_cast<lxw_col_t>(items.Columns.size() - 1), &scale);
+    }
+    book.Close();
+  });
+}
 
 std::string ResultWorkbook(const RunResult& result) {
   const ResultExports exports(result);

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "ctt/school.h"
 #include "input/run_result.h"
 
 namespace vodeza {
@@ -20,5 +21,10 @@ namespace vodeza {
 // The workbook's bytes. Throws std::system_error when the library cannot
 // write it.
 std::string ResultWorkbook(const RunResult& result);
+
+// The school's workbook: 班級 and 試題 as classes.csv and items.csv hold
+// them, each class's proportions correct coloured as the heat map of
+// school.html colours them (red 0, yellow 0.5, green 1).
+std::string SchoolWorkbook(const School& school);
 
 }  // namespace vodeza

@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "ctt/school.h"
 #include "engine/engine.h"
+#include "export/result_workbook.h"
 #include "export/school_tables.h"
 #include "outputs/analyze_file.h"
 
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 constexpr const char* kClassesTable = "classes.csv";
 constexpr const char* kItemsTable = "items.csv";
 constexpr const char* kSchoolPage = "school.html";
+constexpr const char* kSchoolWorkbook = "school.xlsx";
+// A class's CSV tables go into the folder of its name and this.
+constexpr const char* kTablesFolder = "-tables";
 
 struct Class {
   ClassRun Run;
@@ -84,7 +88,11 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
       return OutputFault("the class " + English(c.Run) + " would overwrite " + kSchoolPage,
                          Chinese(c.Run) + "的 HTML 報告會覆蓋全校的 " + kSchoolPage);
     }
-    for (const char* extension : {".out", ".gds", ".json", ".html"}) {
+    if (options.Xlsx && Folded(c.Run.Name) == school_stem) {
+      return OutputFault("the class " + English(c.Run) + " would overwrite " + kSchoolWorkbook,
+                         Chinese(c.Run) + "的活頁簿會覆蓋全校的 " + kSchoolWorkbook);
+    }
+    for (const char* extension : {".out", ".gds", ".json", ".html", ".xlsx"}) {
       fs::path output = options.OutputFolder / c.Stem;
       output += extension;
       if (SameOutputFile(output, c.Run.DataFile)) {
@@ -92,7 +100,7 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
                            Chinese(c.Run) + "的結果檔會覆蓋它的分析資料檔");
       }
     }
-    for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage}) {
+    for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage, kSchoolWorkbook}) {
       if (SameOutputFile(options.OutputFolder / school_file, c.Run.DataFile)) {
         return OutputFault(
             std::string(school_file) + " would overwrite the data file of " + English(c.Run),
@@ -112,6 +120,10 @@ AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   analyze.GraphDataFile = fs::path(base).concat(".gds");
   if (options.Json) analyze.JsonFile = fs::path(base).concat(".json");
   if (options.Html) analyze.HtmlFile = fs::path(base).concat(".html");
+  if (options.Csv) analyze.CsvFolder = fs::path(base).concat(kTablesFolder);
+  if (options.Xlsx) analyze.XlsxFile = fs::path(base).concat(".xlsx");
+  analyze.DataEncoding = options.DataEncoding;
+  analyze.Encoding = options.Encoding;
   analyze.Quiet = true;
   return analyze;
 }
@@ -230,6 +242,8 @@ BatchResult Batch(const BatchOptions& options) {
     WriteOutputFile(options.OutputFolder / kClassesTable, ClassesCsv(school));
     WriteOutputFile(options.OutputFolder / kItemsTable, SchoolItemsCsv(school));
     WriteOutputFile(options.OutputFolder / kSchoolPage, SchoolHtml(school));
+    if (options.Xlsx)
+      WriteOutputFile(options.OutputFolder / kSchoolWorkbook, SchoolWorkbook(school));
   } catch (const std::system_error& e) {
     result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
                                  "無法寫入全校的統計檔：" + Utf8Reason(e.what()));

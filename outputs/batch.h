@@ -26,7 +26,11 @@ struct BatchOptions {
   std::filesystem::path OutputFolder;
   bool Html = false;  // each class's HTML report
   bool Json = false;  // each class's JSON document
-  unsigned Jobs = 0;  // classes run at once; 0: one per processor
+  bool Csv = false;   // each class's CSV tables, in the folder NAME-tables
+  bool Xlsx = false;  // each class's workbook, NAME.xlsx, and the school's, school.xlsx
+  InputEncoding DataEncoding = InputEncoding::kAuto;  // of the data files
+  std::string Encoding = "big5";                      // of the reports
+  unsigned Jobs = 0;                                  // classes run at once; 0: one per processor
   // The date and time the reports show; empty: now.
   std::string DateTimeText;
   // The reports name each data file without its folders, as the page names
