@@ -94,9 +94,11 @@ class Zip {
   Zip& operator=(const Zip&) = delete;
   ~Zip() { unzClose(zip_); }
 
-  // A part's bytes; nothing when the workbook has no such part.
-  std::optional<std::string> Part(const std::string& name) {
-    if (unzLocateFile(zip_, name.c_str(), 0) != UNZ_OK) return std::nullopt;
+  // Calls `take` with a part's bytes, chunk by chunk as they are
+  // uncompressed; false when the workbook has no such part.
+  template <typename Take>
+  bool Part(const std::string& name, Take&& take) {
+    if (unzLocateFile(zip_, name.c_str(), 0) != UNZ_OK) return false;
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
       NotAWorkbook("a part's header cannot be read");
@@ -107,7 +109,6 @@ class Zip {
                          "這個活頁簿設有密碼保護：請在 Excel 中移除密碼後另存新檔再匯入");
     }
     if (unzOpenCurrentFile(zip_) != UNZ_OK) NotAWorkbook(name + " cannot be opened");
-    std::string bytes;
     char buffer[64 * 1024];
     for (;;) {
       const int count = unzReadCurrentFile(zip_, buffer, sizeof buffer);
@@ -125,10 +126,10 @@ class Zip {
                            "這個活頁簿解壓縮後太大 (超過 " +
                                std::to_string(kMaxWorkbookBytes >> 20) + " MB)，不是一份作答表");
       }
-      bytes.append(buffer, static_cast<size_t>(count));
+      take(std::string_view(buffer, static_cast<size_t>(count)));
     }
     if (unzCloseCurrentFile(zip_) != UNZ_OK) NotAWorkbook(name + " fails its check");
-    return bytes;
+    return true;
   }
 
  private:
@@ -145,11 +146,12 @@ std::string_view LocalName(const char* name) {
   return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
 }
 
-// Calls the handlers of a part's elements and text. `handler` has
-// Start(name, attributes), End(name) and Text(text); names are local (any
-// namespace prefix dropped).
+// Calls the handlers of a part's elements and text as the part is
+// uncompressed, so that no part is held whole. `handler` has Start(name,
+// attributes), End(name) and Text(text); names are local (any namespace
+// prefix dropped). False when the workbook has no such part.
 template <typename Handler>
-void ParseXml(const std::string& xml, const std::string& part, Handler& handler) {
+bool ParsePart(Zip& zip, const std::string& part, Handler& handler) {
   std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
                                                                  XML_ParserFree);
   if (!parser) throw std::bad_alloc();
@@ -163,11 +165,18 @@ void ParseXml(const std::string& xml, const std::string& part, Handler& handler)
   XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
     static_cast<Handler*>(data)->Text(std::string_view(text, static_cast<size_t>(length)));
   });
-  if (XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) !=
-      XML_STATUS_OK) {
+  auto fail = [&] {
     NotAWorkbook(part + " is no well-formed XML (" +
                  XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
-  }
+  };
+  const bool found = zip.Part(part, [&](std::string_view chunk) {
+    if (XML_Parse(parser.get(), chunk.data(), static_cast<int>(chunk.size()), XML_FALSE) !=
+        XML_STATUS_OK) {
+      fail();
+    }
+  });
+  if (found && XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) fail();
+  return found;
 }
 
 const char* Attribute(const XML_Char** attributes, std::string_view name) {
@@ -261,9 +270,8 @@ struct StylesPart {
 // Excel's General: fifteen significant digits at most, no trailing zeros.
 std::string GeneralText(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    return buffer;
+    // Whole numbers (answers typed as 1 to 4, most of a sheet) the quick way.
+    return std::to_string(static_cast<long long>(value));
   }
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.15g", value);
@@ -573,6 +581,8 @@ struct SheetPart {
     }
     std::vector<std::string>& cells_of_row = Rows[r - 1];
     if (cells_of_row.size() < c) {
+      // Rows of a sheet are mostly as wide as the row before.
+      if (cells_of_row.empty() && r >= 2) cells_of_row.reserve(Rows[r - 2].size());
       cells += c - cells_of_row.size();
       cells_of_row.resize(c);
     }
@@ -616,10 +626,8 @@ Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
   }
   if (!LooksLikeWorkbook(bytes)) NotAWorkbook("it does not start as a zip file");
   Zip zip(bytes);
-  const auto workbook_xml = zip.Part("xl/workbook.xml");
-  if (!workbook_xml) NotAWorkbook("it has no xl/workbook.xml");
   WorkbookPart workbook;
-  ParseXml(*workbook_xml, "xl/workbook.xml", workbook);
+  if (!ParsePart(zip, "xl/workbook.xml", workbook)) NotAWorkbook("it has no xl/workbook.xml");
   if (workbook.Sheets.empty()) NotAWorkbook("it has no sheet");
 
   // The sheet asked for: by its name, else by its place.
@@ -651,25 +659,17 @@ Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
     }
   }
   RelationsPart relations;
-  if (const auto rels = zip.Part("xl/_rels/workbook.xml.rels")) {
-    ParseXml(*rels, "xl/_rels/workbook.xml.rels", relations);
-  }
+  ParsePart(zip, "xl/_rels/workbook.xml.rels", relations);
   const auto target = relations.Targets.find(chosen->Relation);
   if (target == relations.Targets.end()) NotAWorkbook("a sheet without its part");
 
   SharedStringsPart strings;
-  if (const auto shared = zip.Part("xl/sharedStrings.xml")) {
-    ParseXml(*shared, "xl/sharedStrings.xml", strings);
-  }
+  ParsePart(zip, "xl/sharedStrings.xml", strings);
   StylesPart styles;
-  if (const auto styles_xml = zip.Part("xl/styles.xml")) {
-    ParseXml(*styles_xml, "xl/styles.xml", styles);
-  }
+  ParsePart(zip, "xl/styles.xml", styles);
   const std::string part = PartName(target->second);
-  const auto sheet_xml = zip.Part(part);
-  if (!sheet_xml) NotAWorkbook("it has no " + part);
   SheetPart cells{&strings.Strings, &styles, workbook.Date1904};
-  ParseXml(*sheet_xml, part, cells);
+  if (!ParsePart(zip, part, cells)) NotAWorkbook("it has no " + part);
   Table table;
   table.Utf8 = true;
   table.Sheet = chosen->Name;

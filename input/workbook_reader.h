@@ -10,7 +10,8 @@
 // an empty one, as a spreadsheet saved as CSV writes it.
 //
 // Nothing can make the reading unbounded: the parts are read up to
-// kMaxWorkbookBytes uncompressed in all (a zip bomb stops there), and the
+// kMaxWorkbookBytes uncompressed in all (a zip bomb stops there), each part
+// parsed as it is uncompressed rather than held whole, and the
 // cells and rows up to the cap of every table. A file that is no workbook, a
 // workbook saved with a password, an Excel 97-2003 .xls and a sheet the
 // workbook does not have are each an import failure of the table, with

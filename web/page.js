@@ -159,6 +159,12 @@
     return { json: utf8.decode(out.json), studentsCsv: out.studentsCsv, itemsCsv: out.itemsCsv };
   }
 
+  // The workbook (bytes) of the last run, as `vodeza-cli analyze --xlsx`
+  // writes it but for its creation time.
+  async function workbookOfLastRun() {
+    return (await request({ type: 'workbook' })).outputs.xlsx;
+  }
+
   // The last run's report as the window prints it: pages of rows.
   async function pagesOfLastRun() {
     const out = (await request({ type: 'pages' })).outputs;
@@ -236,7 +242,8 @@
   }
 
   window.vodeza = {
-    analyze, importTable, batch, zip, exportsOfLastRun, pagesOfLastRun, htmlOfLastRun, ready,
+    analyze, importTable, batch, zip, exportsOfLastRun, workbookOfLastRun, pagesOfLastRun,
+    htmlOfLastRun, ready,
   };
 
   // ---- The page ----
@@ -554,7 +561,9 @@
     $('tab-html').hidden = false;
     selectTab($('tab-report'));
     $('status-line').textContent = result.messages.notice;
-    for (const id of ['save-report', 'save-report-utf8', 'save-json', 'save-csv', 'save-html']) {
+    for (const id of [
+      'save-report', 'save-report-utf8', 'save-json', 'save-csv', 'save-xlsx', 'save-html',
+    ]) {
       $(id).disabled = false;
     }
     $('save-data').disabled = true;
@@ -609,7 +618,7 @@
       hideProgress();
       for (const button of allButtons()) button.disabled = false;
       for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
-        'save-csv', 'save-html', 'print']) {
+        'save-csv', 'save-xlsx', 'save-html', 'print']) {
         $(id).disabled = !current;
       }
       if (current) $('save-gds').disabled = !current.result.graphData;
@@ -627,7 +636,7 @@
     $('html-report-panel').replaceChildren();
     $('tab-html').hidden = true;
     for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
-      'save-csv', 'save-html', 'print']) {
+      'save-csv', 'save-xlsx', 'save-html', 'print']) {
       $(id).disabled = true;
     }
     $('print').disabled = !result.school_html;
@@ -1074,6 +1083,11 @@
     download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv',
              '資料已匯出至');
     download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv', '資料已匯出至');
+  });
+  $('save-xlsx').addEventListener('click', async () => {
+    await makeShownRunLast();
+    download(await workbookOfLastRun(), `${baseName(current.name)}.xlsx`,
+             'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', '資料已匯出至');
   });
   $('save-html').addEventListener('click', async () => {
     const html = await htmlOfShownRun();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "web/web_run.h"
 
@@ -35,6 +36,7 @@ enum Output {
   kImportData,
   kImportMessages,
   kBatchMessages,
+  kWorkbook,
   kOutputCount,
 };
 
@@ -191,6 +193,11 @@ EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
   outputs[kJson] = std::move(exports.Json);
   outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
   outputs[kItemsCsv] = std::move(exports.ItemsCsv);
+}
+
+// The workbook of the last run, as an output.
+EMSCRIPTEN_KEEPALIVE void vodeza_workbook() {
+  outputs[kWorkbook] = vodeza::ResultWorkbook(last_result);
 }
 
 // The printed pages of the last run's report, as an output.

@@ -8,7 +8,7 @@
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages', 'html', 'importData', 'importMessages', 'batchMessages',
+  'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx',
 ];
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
@@ -184,6 +184,9 @@ onmessage = async (event) => {
     } else if (request.type === 'exports') {
       core._vodeza_exports();
       reply = { outputs: take(core, EXPORT_OUTPUTS) };
+    } else if (request.type === 'workbook') {
+      core._vodeza_workbook();
+      reply = { outputs: take(core, ['xlsx']) };
     } else if (request.type === 'html') {
       core._vodeza_html();
       reply = { outputs: take(core, ['html']) };

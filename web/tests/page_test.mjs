@@ -17,6 +17,7 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
+const { unzipSync } = require('fflate');
 const [pageFile, cli, generate, outFolder, ...examples] =
   process.argv.slice(2).map((p) => resolve(p));
 rmSync(outFolder, { recursive: true, force: true });
@@ -102,7 +103,8 @@ function runCli(dataFile, encoding) {
   mkdirSync(folder, { recursive: true });
   const out = (name) => join(folder, name);
   const args = ['analyze', dataFile, '--report', out('report'), '--gds', out('gds'), '--json',
-    out('json'), '--csv', out('csv'), '--html', out('html'), '--input-encoding', encoding];
+    out('json'), '--csv', out('csv'), '--html', out('html'), '--xlsx', out('xlsx'),
+    '--input-encoding', encoding];
   const run = spawnSync(cli, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const read = (name) => (existsSync(out(name)) ? readFileSync(out(name)) : null);
   return {
@@ -113,6 +115,7 @@ function runCli(dataFile, encoding) {
     students: read('csv/students.csv'),
     items: read('csv/items.csv'),
     html: read('html'),
+    xlsx: read('xlsx'),
   };
 }
 
@@ -216,9 +219,27 @@ async function compare(label, dataFile, encoding = 'auto') {
            analysis: got.analysis, wall };
 }
 
+// Two workbooks hold the same parts, byte for byte, but for the time each
+// was made (docProps/core.xml).
+function sameWorkbook(a, b) {
+  const partsA = unzipSync(a);
+  const partsB = unzipSync(b);
+  const names = Object.keys(partsA).sort();
+  if (names.join() !== Object.keys(partsB).sort().join()) return 'the parts differ';
+  const differ = names.find((name) => name !== 'docProps/core.xml' &&
+                            !Buffer.from(partsA[name]).equals(Buffer.from(partsB[name])));
+  return differ ? `${differ} differs` : null;
+}
+
 for (const example of examples) {
   const result = await compare(basename(example), example);
   console.log(`${basename(example)}: status ${result.status}, ${result.lines} lines`);
+  // The workbook of the run just made, as 匯出 Excel saves it.
+  const expected = runCli(example, 'auto').xlsx;
+  const xlsx = fromPage(await page.evaluate(
+    async () => window.toText(await window.vodeza.workbookOfLastRun())));
+  const differs = expected ? sameWorkbook(xlsx, expected) : 'no workbook from the command line';
+  check(!differs, `${basename(example)}: workbook: ${differs}`);
 }
 
 // The bytes of vodeza-generate's data file of `seed` in `shape`: examinees,
