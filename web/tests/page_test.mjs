@@ -220,14 +220,26 @@ async function compare(label, dataFile, encoding = 'auto') {
 }
 
 // Two workbooks hold the same parts, byte for byte, but for the time each
-// was made (docProps/core.xml).
+// was made (docProps/core.xml) and the Rasch model's sheets (the fifth and
+// sixth), whose numbers, as in the JSON document, may differ within 1e-9.
+const RASCH_SHEETS = ['xl/worksheets/sheet5.xml', 'xl/worksheets/sheet6.xml'];
+function sameSheetNumbers(a, b) {
+  const cells = (xml) => Buffer.from(xml).toString('utf8').split(/<v>([^<]*)<\/v>/);
+  const x = cells(a);
+  const y = cells(b);
+  return x.length === y.length &&
+    x.every((part, i) => part === y[i] || (i % 2 === 1 && sameNumber(part, y[i], 1e-9)));
+}
 function sameWorkbook(a, b) {
   const partsA = unzipSync(a);
   const partsB = unzipSync(b);
   const names = Object.keys(partsA).sort();
   if (names.join() !== Object.keys(partsB).sort().join()) return 'the parts differ';
-  const differ = names.find((name) => name !== 'docProps/core.xml' &&
-                            !Buffer.from(partsA[name]).equals(Buffer.from(partsB[name])));
+  const differ = names.find((name) => {
+    if (name === 'docProps/core.xml') return false;
+    if (RASCH_SHEETS.includes(name)) return !sameSheetNumbers(partsA[name], partsB[name]);
+    return !Buffer.from(partsA[name]).equals(Buffer.from(partsB[name]));
+  });
   return differ ? `${differ} differs` : null;
 }
 
