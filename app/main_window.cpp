@@ -406,7 +406,11 @@ void MainWindow::SelectFile() {
   if (const auto file = dialogs_->ChooseDataFile()) RunFile(*file);
 }
 
-void MainWindow::AnalyseClasses() { ClassBatchCommand(this); }
+void MainWindow::AnalyseClasses() {
+  if (const auto folder = ClassBatchCommand(this)) {
+    statusBar()->showMessage(QStringLiteral("批次分析的結果已存放至 ") + ToQString(*folder));
+  }
+}
 
 void MainWindow::RunFile(const std::filesystem::path& file) {
   // A message box of a run lets events through: a drop or a recent file
