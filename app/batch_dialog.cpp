@@ -2,33 +2,40 @@
 
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
+#include <QUrl>
 #include <thread>
 
 #include "app/dialogs.h"
+#include "app/file_dialogs.h"
+#include "app/message_boxes.h"
 
 namespace vodeza {
+namespace {
 
-std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent) {
-  const QStringList files =
-      QFileDialog::getOpenFileNames(parent, QStringLiteral("選擇各班的分析資料檔"), QString(),
-                                    QStringLiteral("分析資料檔 (*.txt);;所有檔案 (*)"));
-  if (files.isEmpty()) return std::nullopt;
-  const QString folder =
-      QFileDialog::getExistingDirectory(parent, QStringLiteral("選擇存放結果的資料夾"));
-  if (folder.isEmpty()) return std::nullopt;
-  ClassBatchChoice choice;
-  for (const QString& file : files) choice.DataFiles.push_back(ToPath(file));
-  choice.OutputFolder = ToPath(folder);
-  return choice;
+constexpr const char* kSchoolPage = "school.html";
+
+// Opens `file` (a page or a folder) with the desktop, or says where it is.
+void OpenOrTell(QWidget* parent, const std::filesystem::path& file, const QString& cannot) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(file)))) {
+    ShowWarningBox(parent, cannot + QStringLiteral("\n") + ToQString(file));
+  }
 }
 
-ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
-                                const std::function<void(const QUrl&)>& open_page) {
+}  // namespace
+
+std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent) {
+  const auto files = ChooseFilesToOpen(parent, QStringLiteral("選擇各班的分析資料檔"),
+                                       QStringLiteral("分析資料檔 (*.txt *.dat);;所有檔案 (*)"));
+  if (files.empty()) return std::nullopt;
+  const auto folder = ChooseFolder(parent, QStringLiteral("選擇存放結果的資料夾"));
+  if (!folder) return std::nullopt;
+  return ClassBatchChoice{files, *folder};
+}
+
+BatchResult RunClassBatch(QWidget* parent, const ClassBatchChoice& choice) {
   const int total = static_cast<int>(choice.DataFiles.size());
   QProgressDialog progress(QStringLiteral("批次分析：第 0 班，共 %1 班").arg(total), QString(), 0,
                            total, parent);
@@ -54,35 +61,26 @@ ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
         Qt::QueuedConnection);
   };
 
-  ClassBatchOutcome outcome;
+  BatchResult result;
   QEventLoop loop;
   // This thread reads the result only after joining the batch's.
   std::thread worker([&] {
-    outcome.Result = Batch(options);
+    result = Batch(options);
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
   progress.setValue(total);
-
-  if (!outcome.Result.Failure) {
-    outcome.SchoolPage = choice.OutputFolder / "school.html";
-    const QUrl page = QUrl::fromLocalFile(ToQString(*outcome.SchoolPage));
-    if (open_page) {
-      open_page(page);
-    } else {
-      QDesktopServices::openUrl(page);
-    }
-  }
-  return outcome;
+  return result;
 }
 
-QString ClassBatchReport(const BatchResult& result) {
-  QStringList paragraphs;
-  if (result.Failure) {
-    const QString failure = QString::fromStdString(result.Failure->ChineseMessage());
-    // Refused before any class ran: nothing was written.
-    paragraphs << (result.Classes.empty() ? QStringLiteral("批次分析未執行\n") + failure : failure);
+bool WroteSchoolPage(const BatchResult& result) { return !result.Failure; }
+
+QString ClassBatchReport(const BatchResult& result, const std::filesystem::path& folder) {
+  // Refused before any class ran: nothing was written.
+  if (result.Failure && result.Classes.empty()) {
+    return QStringLiteral("批次分析未執行\n") +
+           QString::fromStdString(result.Failure->ChineseMessage());
   }
   QStringList left_out;
   for (const ClassRun& c : result.Classes) {
@@ -92,17 +90,46 @@ QString ClassBatchReport(const BatchResult& result) {
                          c.Error ? QString::fromStdString(c.Error->ChineseMessage())
                                  : QStringLiteral("分析未完成"));
   }
+  const auto classes = static_cast<qsizetype>(result.Classes.size());
+  QString summary = left_out.isEmpty()
+                        ? QStringLiteral("批次分析完成：共 %1 班，都列入全校統計。").arg(classes)
+                        : QStringLiteral("批次分析完成：共 %1 班，%2 班列入全校統計，%3 班未列入。")
+                              .arg(classes)
+                              .arg(classes - left_out.size())
+                              .arg(left_out.size());
+  QStringList paragraphs = {summary + QStringLiteral("\n結果存放在 ") + ToQString(folder)};
+  if (result.Failure) {
+    paragraphs << QStringLiteral("各班的結果已寫出，但全校的統計沒有寫出：\n") +
+                      QString::fromStdString(result.Failure->ChineseMessage());
+  }
   if (!left_out.isEmpty()) {
     paragraphs << QStringLiteral("部分班級未列入全校統計：\n") + left_out.join(u'\n');
   }
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-void ClassBatchCommand(QWidget* parent) {
+std::optional<std::filesystem::path> ClassBatchCommand(QWidget* parent) {
   const auto choice = ChooseClassBatch(parent);
-  if (!choice) return;
-  const QString report = ClassBatchReport(RunClassBatch(parent, *choice).Result);
-  if (!report.isEmpty()) QMessageBox::warning(parent, QStringLiteral("批次分析"), report);
+  if (!choice) return std::nullopt;
+  const BatchResult result = RunClassBatch(parent, *choice);
+  const QString report = ClassBatchReport(result, choice->OutputFolder);
+  if (result.Failure && result.Classes.empty()) {
+    ShowWarningBox(parent, report);
+    return std::nullopt;
+  }
+  const bool all_in = result.ExitStatus == kExitOk;
+  QStringList offers;
+  if (WroteSchoolPage(result)) offers << QStringLiteral("開啟全校網頁(&W)");
+  offers << QStringLiteral("開啟資料夾(&O)");
+  const auto chosen = AskChoiceBox(parent, all_in ? QMessageBox::Information : QMessageBox::Warning,
+                                   report, offers);
+  if (chosen && offers[*chosen] == QStringLiteral("開啟全校網頁(&W)")) {
+    OpenOrTell(parent, choice->OutputFolder / kSchoolPage,
+               QStringLiteral("無法開啟瀏覽器，請自行開啟全校網頁："));
+  } else if (chosen) {
+    OpenOrTell(parent, choice->OutputFolder, QStringLiteral("無法開啟資料夾，請自行開啟："));
+  }
+  return choice->OutputFolder;
 }
 
 }  // namespace vodeza

@@ -1,16 +1,15 @@
 // 執行 > 批次分析: the data files of many classes that took one test analysed
 // into one folder, exactly as the command line's batch does (`Batch`), with a
-// progress bar across the classes; at the end the school's page opens in the
-// system's browser, and a message box tells, in Chinese, which classes were
-// left out of the school and why, or why nothing was written. The window only
+// progress bar across the classes. At the end a message names the folder and
+// tells, in Chinese, how many classes the school took and which were left out
+// and why, or why nothing was written; it offers to open the school's page or
+// the folder, and says so when neither can be opened. The window only
 // chooses, shows and opens: the run and every file are outputs/, and what it
 // tells comes from the batch's error values.
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,28 +24,26 @@ struct ClassBatchChoice {
   std::filesystem::path OutputFolder;
 };
 
-// The classes' data files and the output folder, from the platform's file
-// dialogs; nothing when either is cancelled.
+// The classes' data files and the output folder, from file dialogs that
+// start in the folder last used; nothing when either is cancelled.
 std::optional<ClassBatchChoice> ChooseClassBatch(QWidget* parent);
 
-struct ClassBatchOutcome {
-  BatchResult Result;
-  std::optional<std::filesystem::path> SchoolPage;  // when it was written
-};
-
 // Runs the batch with a modal progress dialog over `parent` while the event
-// loop goes on. `open_page` is given the school's page when it was written
-// (the system's browser by default).
-ClassBatchOutcome RunClassBatch(QWidget* parent, const ClassBatchChoice& choice,
-                                const std::function<void(const QUrl&)>& open_page = {});
+// loop goes on.
+BatchResult RunClassBatch(QWidget* parent, const ClassBatchChoice& choice);
 
-// What the message box at the end of a batch says: why nothing was analysed
-// or the school's files were not written, and one line for each class left
-// out of the school (its name, its data file's name and the reason), all in
-// Chinese. Empty when every class is in the school: nothing is shown.
-QString ClassBatchReport(const BatchResult& result);
+// Whether the batch wrote the school's page (school.html).
+bool WroteSchoolPage(const BatchResult& result);
 
-// The whole command: choose, run, open the page, and show ClassBatchReport.
-void ClassBatchCommand(QWidget* parent);
+// What the message at the end of a batch into `folder` says, in Chinese: why
+// nothing was analysed; or how many classes there were and how many the
+// school took, where the files are, why the school's files were not written,
+// and one line for each class left out (its name, its data file's name and
+// the reason).
+QString ClassBatchReport(const BatchResult& result, const std::filesystem::path& folder);
+
+// The whole command: choose, run, tell and offer. The folder the batch wrote
+// into; nothing when it was cancelled or refused.
+std::optional<std::filesystem::path> ClassBatchCommand(QWidget* parent);
 
 }  // namespace vodeza

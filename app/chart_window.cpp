@@ -1,16 +1,14 @@
 #include "app/chart_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStringList>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -19,7 +17,9 @@
 #include <system_error>
 
 #include "app/chart_image.h"
-#include "app/window_settings.h"
+#include "app/file_dialogs.h"
+#include "app/message_boxes.h"
+#include "app/window_files.h"
 #include "base/files.h"
 #include "base/numeric.h"
 #include "chart/chart_drawing.h"
@@ -30,41 +30,44 @@
 namespace vodeza {
 namespace {
 
-std::optional<std::filesystem::path> ToPath(const QString& name) {
-  if (name.isEmpty()) return std::nullopt;
-  RememberFolderOf(name);
-  return std::filesystem::path(name.toStdString());
-}
+const QString kTitle = QStringLiteral("繪圖程式");
 
 class QtChartWindowDialogs : public ChartWindowDialogs {
  public:
   std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) override {
-    return ToPath(QFileDialog::getOpenFileName(parent, QString(), LastFolder(), "圖形檔 (*.gds)"));
+    return ChooseFileToOpen(parent, QStringLiteral("開啟圖檔"), QStringLiteral("圖形檔 (*.gds)"));
   }
-  std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent) override {
-    QStringList filters;
-    for (const PictureFilter& filter : kPictureFilters) filters << QString::fromUtf8(filter.Filter);
-    QString chosen = filters.front();
-    // An existing file is replaced without asking, and the name keeps no
-    // added extension.
-    const auto path =
-        ToPath(QFileDialog::getSaveFileName(parent, QString(), LastFolder(), filters.join(";;"),
-                                            &chosen, QFileDialog::DontConfirmOverwrite));
-    if (!path) return std::nullopt;
-    return PictureFileChoice{*path, chosen};
+  std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent,
+                                                     const std::filesystem::path& source) override {
+    std::vector<SaveFilter> filters;
+    for (const PictureFilter& filter : kPictureFilters) {
+      filters.push_back({QString::fromUtf8(filter.Filter), filter.Extension,
+                         std::string(".") + filter.Extension});
+    }
+    SaveFileDialog dialog(parent, QStringLiteral("儲存圖檔"), std::move(filters));
+    const auto choice = dialog.Choose(source);
+    if (!choice) return std::nullopt;
+    return PictureFileChoice{choice->File,
+                             QString::fromUtf8(kPictureFilters[choice->Filter].Filter)};
   }
-  void ShowError(QWidget* parent, const QString& text) override {
-    QMessageBox::critical(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-  }
+  void ShowError(QWidget* parent, const QString& text) override { ShowErrorBox(parent, text); }
 };
 
 }  // namespace
 
-PictureFormat FormatOfFilter(const QString& filter) {
-  for (const PictureFilter& known : kPictureFilters) {
-    if (filter == QString::fromUtf8(known.Filter)) return known.Format;
+PictureFile PictureFileOf(const PictureFileChoice& choice) {
+  const PictureFilter* chosen = &kPictureFilters[0];
+  std::vector<std::string> known;
+  for (const PictureFilter& filter : kPictureFilters) {
+    known.emplace_back(filter.Extension);
+    if (choice.Filter == QString::fromUtf8(filter.Filter)) chosen = &filter;
   }
-  return PictureFormat::kBmp;
+  const std::filesystem::path path = WithExtension(choice.Path, chosen->Extension, known);
+  const std::string extension = LowerExtension(path);
+  for (const PictureFilter& filter : kPictureFilters) {
+    if (extension == filter.Extension) return {path, filter.Format};
+  }
+  return {path, chosen->Format};
 }
 
 double StepZoom(double zoom, int steps) {
@@ -90,7 +93,7 @@ ChartWindow::ChartWindow(QWidget* parent) : ChartWindow(NewQtChartWindowDialogs(
 
 ChartWindow::ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(std::move(dialogs)) {
-  setWindowTitle("繪圖程式");
+  setWindowTitle(kTitle);
   setWindowState(Qt::WindowMaximized);
 
   PictureArea = new QScrollArea(this);
@@ -101,21 +104,21 @@ ChartWindow::ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* p
   PictureArea->setWidget(PictureView);
 
   auto* menu_bar = new QMenuBar(this);
-  QMenu* chart = menu_bar->addMenu("S-P表繪圖");
-  QAction* open = chart->addAction("開啟圖檔");
-  QAction* save = chart->addAction("儲存圖檔");
-  QAction* leave = chart->addAction("離開圖檔");
+  QMenu* chart = menu_bar->addMenu("S-P表繪圖(&S)");
+  QAction* open = chart->addAction("開啟圖檔(&O)");
+  QAction* save = chart->addAction("儲存圖檔(&S)");
+  QAction* leave = chart->addAction("離開圖檔(&X)");
   open->setShortcut(QKeySequence::Open);
   save->setShortcut(QKeySequence::Save);
   connect(open, &QAction::triggered, this, &ChartWindow::OpenGraphDataFile);
   connect(save, &QAction::triggered, this, &ChartWindow::SavePicture);
   connect(leave, &QAction::triggered, this, &ChartWindow::Leave);
 
-  QMenu* view = menu_bar->addMenu("顯示");
-  fit_action_ = view->addAction("符合視窗");
-  QAction* actual = view->addAction("實際大小 (100 %)");
-  QAction* zoom_in = view->addAction("放大");
-  QAction* zoom_out = view->addAction("縮小");
+  QMenu* view = menu_bar->addMenu("顯示(&V)");
+  fit_action_ = view->addAction("符合視窗(&F)");
+  QAction* actual = view->addAction("實際大小 (100 %)(&A)");
+  QAction* zoom_in = view->addAction("放大(&I)");
+  QAction* zoom_out = view->addAction("縮小(&U)");
   fit_action_->setCheckable(true);
   actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   zoom_in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -127,10 +130,15 @@ ChartWindow::ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* p
   connect(zoom_out, &QAction::triggered, this, &ChartWindow::ZoomOut);
   PictureArea->viewport()->installEventFilter(this);
 
+  StatusBar = new QStatusBar(this);
+  StatusBar->setSizeGripEnabled(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->setMenuBar(menu_bar);
   layout->addWidget(PictureArea);
+  layout->addWidget(StatusBar);
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -138,13 +146,27 @@ ChartWindow::~ChartWindow() = default;
 void ChartWindow::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
   setWindowState(windowState() | Qt::WindowMaximized);
+  // Opening a file is what the window is for: its dialog comes at once.
+  QMetaObject::invokeMethod(this, &ChartWindow::OpenGraphDataFile, Qt::QueuedConnection);
   exec();
+}
+
+void ChartWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void ChartWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Only a showing of the window, not its return from being minimised.
-  if (!event->spontaneous()) ClearPicture();
+  if (!event->spontaneous()) {
+    ClearPicture();
+    setWindowTitle(kTitle);
+    StatusBar->clearMessage();
+  }
 }
 
 void ChartWindow::ClearPicture() {
@@ -160,6 +182,9 @@ void ChartWindow::ClearPicture() {
 void ChartWindow::OpenGraphDataFile() {
   const auto path = dialogs_->ChooseGraphDataFile(this);
   if (!path) return;
+  graph_data_file_ = *path;
+  setWindowTitle(kTitle + QStringLiteral(" - ") + ToQString(path->filename()));
+  StatusBar->clearMessage();
   holds_chart_ = true;
   graph_data_.clear();
   bool drawn = false;
@@ -181,20 +206,24 @@ void ChartWindow::OpenGraphDataFile() {
 // the graph data lines, whatever the zoom: the whole chart at 100 %, up to
 // the same failure.
 void ChartWindow::SavePicture() {
-  const auto choice = dialogs_->ChoosePictureFile(this);
+  const auto choice = dialogs_->ChoosePictureFile(this, graph_data_file_);
   if (!choice) return;
+  const PictureFile file = PictureFileOf(*choice);
   try {
-    const PictureFormat format = FormatOfFilter(choice->Filter);
     FoundChartFont font;
-    if (format != PictureFormat::kSvg) font = FindChartFont();
+    if (file.Format != PictureFormat::kSvg) font = FindChartFont();
     const ChartPicture picture =
-        DrawChartPicture(holds_chart_ ? graph_data_ : Lines{}, format, font.Font.get());
-    WriteOutputFile(choice->Path, picture.Bytes);
+        DrawChartPicture(holds_chart_ ? graph_data_ : Lines{}, file.Format, font.Font.get());
+    WriteOutputFile(file.Path, picture.Bytes);
   } catch (const std::system_error& e) {
-    dialogs_->ShowError(this, QStringLiteral("無法儲存圖檔\n") + QString::fromLocal8Bit(e.what()));
+    dialogs_->ShowError(
+        this, QString::fromStdString(CannotSaveText("無法儲存圖檔", file.Path, e.code())));
+    return;
   } catch (const std::exception& e) {
     dialogs_->ShowError(this, QStringLiteral("無法儲存圖檔\n") + QString::fromUtf8(e.what()));
+    return;
   }
+  StatusBar->showMessage(QStringLiteral("圖檔已儲存至 ") + ToQString(file.Path));
 }
 
 void ChartWindow::Leave() { close(); }

@@ -1,14 +1,17 @@
 // The chart window (執行 > 開啟圖檔): opens a graph data file, draws its S-P chart on
 // the window's picture and saves the picture as a BMP or PNG bitmap or as an
-// SVG document, by the filter chosen in the save dialog.
+// SVG document, by the name's extension (the filter chosen adds its own to a
+// name without one the window writes).
 //
-// The window is modal and maximised. The picture holds the whole chart of the
-// file opened, and is at least the frame's 800 x 600; each showing paints it
-// white again and keeps its size. The window shows it in a scroll area at 100 %,
-// fitted to the window, or zoomed in and out (Ctrl + wheel, Ctrl +/-); what is
-// saved is always the picture itself, at 100 %. A failure while opening or
-// drawing shows the run's error message, a failed save says the picture could
-// not be saved; whatever was drawn stays.
+// The window is modal and maximised, and offers its open dialog as soon as it
+// is shown; its caption names the file opened, and Esc does not close it. The
+// picture holds the whole chart of the file opened, and is at least the
+// frame's 800 x 600; each showing paints it white again and keeps its size.
+// The window shows it in a scroll area at 100 %, fitted to the window, or
+// zoomed in and out (Ctrl + wheel, Ctrl +/-); what is saved is always the
+// picture itself, at 100 %, and the status bar says where it went. A failure
+// while opening or drawing shows the run's error message, a failed save names
+// the file and the reason; whatever was drawn stays.
 #pragma once
 
 #include <QDialog>
@@ -23,33 +26,41 @@
 
 class QAction;
 class QEvent;
+class QKeyEvent;
 class QLabel;
+class QStatusBar;
 class QScrollArea;
 class QShowEvent;
 
 namespace vodeza {
 
 // The filters of the dialog that saves the picture, the first shown first
-// and chosen by default, and the format each saves.
+// and chosen by default, and the format each saves under its extension.
 struct PictureFilter {
-  const char* Filter;  // UTF-8
+  const char* Filter;     // UTF-8
+  const char* Extension;  // without the dot
   PictureFormat Format;
 };
 inline constexpr PictureFilter kPictureFilters[] = {
-    {"圖形檔 (*.bmp)", PictureFormat::kBmp},
-    {"PNG 圖形檔 (*.png)", PictureFormat::kPng},
-    {"SVG 向量圖形檔 (*.svg)", PictureFormat::kSvg},
+    {"圖形檔 (*.bmp)", "bmp", PictureFormat::kBmp},
+    {"PNG 圖形檔 (*.png)", "png", PictureFormat::kPng},
+    {"SVG 向量圖形檔 (*.svg)", "svg", PictureFormat::kSvg},
 };
 
-// The format of a filter of kPictureFilters; BMP for any other.
-PictureFormat FormatOfFilter(const QString& filter);
-
-// What that dialog returns: the name as typed, without an added extension,
-// and the filter chosen, which alone decides the format.
+// What that dialog returns: the name and the filter chosen.
 struct PictureFileChoice {
   std::filesystem::path Path;
   QString Filter;
 };
+
+// The file a choice saves and its format: a name whose extension is one of
+// kPictureFilters' keeps it and takes its format; any other gets the chosen
+// filter's extension (BMP's for a filter not among them).
+struct PictureFile {
+  std::filesystem::path Path;
+  PictureFormat Format;
+};
+PictureFile PictureFileOf(const PictureFileChoice& choice);
 
 // The zoom steps of the chart view: each step in or out scales by this factor,
 // within these bounds.
@@ -69,15 +80,16 @@ class ChartWindowDialogs {
   virtual ~ChartWindowDialogs() = default;
   // A graph data file to open ("圖形檔 (*.gds)"); nothing when cancelled.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile(QWidget* parent) = 0;
-  // Where and how to save the picture, offering kPictureFilters;
-  // nothing when cancelled.
-  virtual std::optional<PictureFileChoice> ChoosePictureFile(QWidget* parent) = 0;
+  // Where and how to save the picture, offering kPictureFilters and a name
+  // from `source` (the graph data file; none before one is opened); nothing
+  // when cancelled. A real dialog has asked before it replaces a file.
+  virtual std::optional<PictureFileChoice> ChoosePictureFile(
+      QWidget* parent, const std::filesystem::path& source) = 0;
   // An error dialog with the error icon and one OK button.
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
 
-// The Qt file dialogs, starting in the folder a file dialog last used, and the
-// message box, captioned as the main window's are.
+// The windows' file dialogs and the error box captioned as the main window's.
 std::unique_ptr<ChartWindowDialogs> NewQtChartWindowDialogs();
 
 class ChartWindow : public QDialog {
@@ -88,8 +100,8 @@ class ChartWindow : public QDialog {
   explicit ChartWindow(std::unique_ptr<ChartWindowDialogs> dialogs, QWidget* parent = nullptr);
   ~ChartWindow() override;
 
-  // Shows the window maximised and modal over the application; returns when
-  // the user leaves it.
+  // Shows the window maximised and modal over the application, its open
+  // dialog at once; returns when the user leaves it.
   void ShowModal();
 
   // The picture; null before the first showing.
@@ -102,6 +114,7 @@ class ChartWindow : public QDialog {
 
   QScrollArea* PictureArea = nullptr;  // scroll bars when the picture is larger
   QLabel* PictureView = nullptr;       // the picture at the zoom shown, centred
+  QStatusBar* StatusBar = nullptr;     // where a saved picture went
 
  public slots:
   // S-P表繪圖
@@ -116,6 +129,8 @@ class ChartWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Esc leaves the window open: 離開圖檔 and the title bar close it.
+  void keyPressEvent(QKeyEvent* event) override;
   // Ctrl + wheel over the picture zooms; a fitted picture follows the window.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -131,6 +146,7 @@ class ChartWindow : public QDialog {
   QAction* fit_action_ = nullptr;
   QImage picture_;
   Lines graph_data_;
+  std::filesystem::path graph_data_file_;  // the file opened last; empty before one
   // The picture holds the chart of graph_data_, as far as it could be drawn;
   // a showing paints it white and keeps graph_data_.
   bool holds_chart_ = false;

@@ -1,12 +1,9 @@
 #include "app/dialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFile>
-#include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,94 +11,110 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/window_settings.h"
+#include "app/message_boxes.h"
 
 namespace vodeza {
 namespace {
 
 constexpr int kHighestPrintPage = 100;
 
-QFileDialog* MakeFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter) {
-  auto* dialog = new QFileDialog(parent);
-  dialog->setAcceptMode(mode);
-  dialog->setNameFilter(filter);
-  return dialog;
-}
+const QString kDataFileFilters = QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)");
 
-std::optional<std::filesystem::path> Run(QFileDialog& dialog) {
-  dialog.setDirectory(LastFolder());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const QString chosen = dialog.selectedFiles().constFirst();
-  RememberFolderOf(chosen);
-  return ToPath(chosen);
+std::optional<std::filesystem::path> FileOf(std::optional<SaveChoice> choice) {
+  if (!choice) return std::nullopt;
+  return choice->File;
 }
 
 }  // namespace
 
-std::filesystem::path ToPath(const QString& name) {
-  return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
-
-QString ToQString(const std::filesystem::path& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 QtDialogs::QtDialogs(QWidget* parent)
     : parent_(parent),
-      data_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptOpen,
-                                       QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"))),
-      report_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptSave,
-                                         QStringLiteral("結果檔 (*.out);;所有檔案 (*)"))),
+      new_data_file_dialog_(
+          new SaveFileDialog(parent, QStringLiteral("開啟新檔"),
+                             {{QStringLiteral("資料分析檔 (*.txt *.dat)"), "txt", ".txt"},
+                              {QStringLiteral("所有檔案 (*)"), "", ".txt"}},
+                             {"dat"})),
+      // A report is text: a name ending in .txt is kept as typed too.
+      report_file_dialog_(new SaveFileDialog(parent, QStringLiteral("儲存結果"),
+                                             {{QStringLiteral("結果檔 (*.out)"), "out", ".out"},
+                                              {QStringLiteral("所有檔案 (*)"), "", ".out"}},
+                                             {"txt"})),
       graph_data_file_dialog_(
-          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("圖形檔 (*.gds)"))),
+          new SaveFileDialog(parent, QStringLiteral("儲存學生與試題雙向表"),
+                             {{QStringLiteral("圖形檔 (*.gds)"), "gds", ".gds"}})),
+      // The filter decides which of the three is written: a name ending in
+      // another's extension gets the chosen one's.
       export_file_dialog_(
-          MakeFileDialog(parent, QFileDialog::AcceptSave, QStringLiteral("JSON (*.json)"))),
-      html_file_dialog_(MakeFileDialog(parent, QFileDialog::AcceptSave,
-                                       QStringLiteral("HTML 報告 (*.html *.htm)"))) {
-  data_file_dialog_->setFileMode(QFileDialog::ExistingFile);
-  // The report is saved under the name as typed and replaces a file silently.
-  report_file_dialog_->setOption(QFileDialog::DontConfirmOverwrite);
-  graph_data_file_dialog_->setDefaultSuffix(QStringLiteral("gds"));
-  export_file_dialog_->setDefaultSuffix(QStringLiteral("json"));
-  // The browser knows the page by its suffix.
-  html_file_dialog_->setDefaultSuffix(QStringLiteral("html"));
-}
+          new SaveFileDialog(parent, QStringLiteral("匯出資料"),
+                             {{QStringLiteral("JSON 資料檔，所有數字 (*.json)"), "json", ".json"},
+                              {QStringLiteral("CSV 表格：學生 (*.csv)"), "csv", "-students.csv"},
+                              {QStringLiteral("CSV 表格：試題 (*.csv)"), "csv", "-items.csv"}},
+                             {}, SaveFileDialog::Extensions::kChosenOnly)),
+      // The browser knows the page by its extension.
+      html_file_dialog_(new SaveFileDialog(
+          parent, QStringLiteral("匯出報告 (HTML)"),
+          {{QStringLiteral("HTML 報告 (*.html *.htm)"), "html", ".html"}}, {"htm"})),
+      pdf_file_dialog_(new SaveFileDialog(parent, QStringLiteral("列印成 PDF 檔"),
+                                          {{QStringLiteral("PDF 檔 (*.pdf)"), "pdf", ".pdf"}})) {}
 
 QtDialogs::~QtDialogs() = default;  // the file dialogs belong to the parent
 
-std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() { return Run(*data_file_dialog_); }
-
-std::optional<std::filesystem::path> QtDialogs::ChooseReportFile() {
-  return Run(*report_file_dialog_);
+std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() {
+  return ChooseFileToOpen(parent_, QStringLiteral("選擇分析資料檔"), kDataFileFilters);
 }
 
-std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile() {
-  return Run(*graph_data_file_dialog_);
+std::optional<std::filesystem::path> QtDialogs::ChooseNewDataFile() {
+  return FileOf(new_data_file_dialog_->Choose(std::filesystem::path("新資料檔")));
 }
 
-std::optional<std::filesystem::path> QtDialogs::ChooseExportFile() {
-  return Run(*export_file_dialog_);
+std::optional<std::filesystem::path> QtDialogs::ChooseReportFile(
+    const std::filesystem::path& source) {
+  return FileOf(report_file_dialog_->Choose(source));
 }
 
-std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile() { return Run(*html_file_dialog_); }
-
-void QtDialogs::ShowInBrowser(const std::filesystem::path& file) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(file)));
+std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile(
+    const std::filesystem::path& source) {
+  return FileOf(graph_data_file_dialog_->Choose(source));
 }
+
+std::optional<ExportChoice> QtDialogs::ChooseExportFile(const std::filesystem::path& source) {
+  constexpr ExportFormat kFormats[] = {ExportFormat::kJson, ExportFormat::kStudentsCsv,
+                                       ExportFormat::kItemsCsv};
+  const auto choice = export_file_dialog_->Choose(source);
+  if (!choice) return std::nullopt;
+  return ExportChoice{choice->File, kFormats[choice->Filter]};
+}
+
+std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile(
+    const std::filesystem::path& source) {
+  return FileOf(html_file_dialog_->Choose(source));
+}
+
+std::optional<std::filesystem::path> QtDialogs::ChoosePdfFile(const std::filesystem::path& source) {
+  return FileOf(pdf_file_dialog_->Choose(source));
+}
+
+bool QtDialogs::ShowInBrowser(const std::filesystem::path& file) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(file)));
+}
+
+bool QtDialogs::HasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 void QtDialogs::SetUpPrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, parent_);
   dialog.setWindowTitle(QStringLiteral("列印設定"));
   dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  // The set-up only keeps the choices: its button says so rather than 列印.
+  for (auto* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+      ok->setText(QStringLiteral("確定"));
+  }
   dialog.exec();
 }
 
 std::optional<PageRange> QtDialogs::ChoosePrintPages(QPrinter& printer, PageRange preset) {
-  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    ShowError(QStringLiteral("沒有可用的印表機"));
-    return std::nullopt;
-  }
   QPrintDialog dialog(&printer, parent_);
+  dialog.setWindowTitle(QStringLiteral("列印結果"));
   dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
                     QAbstractPrintDialog::PrintCollateCopies |
                     QAbstractPrintDialog::PrintShowPageSize);
@@ -119,32 +132,25 @@ std::optional<PageRange> QtDialogs::ChoosePrintPages(QPrinter& printer, PageRang
   return PageRange{dialog.fromPage(), dialog.toPage()};
 }
 
-void QtDialogs::ShowMessage(const QString& text) {
-  QMessageBox::information(parent_, QCoreApplication::applicationName(), text);
+void QtDialogs::ShowMessage(const QString& text) { ShowInformationBox(parent_, text); }
+
+bool QtDialogs::AskYesNo(const QString& text, bool default_yes) {
+  return AskYesNoBox(parent_, text, default_yes);
 }
 
-bool QtDialogs::AskYesNo(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                  parent_);
-  // The answers read 是 and 否 whatever translation of Qt is installed.
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-  return box.exec() == QMessageBox::Yes;
-}
-
-void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(parent_, QCoreApplication::applicationName(), text);
-}
+void QtDialogs::ShowError(const QString& text) { ShowErrorBox(parent_, text); }
 
 void QtDialogs::ShowModal(QDialog& dialog) { dialog.exec(); }
 
 std::optional<QString> QtDialogs::AskFindText(const QString& previous) {
-  bool accepted = false;
-  const QString text =
-      QInputDialog::getText(parent_, QStringLiteral("尋找"), QStringLiteral("要尋找的文字:"),
-                            QLineEdit::Normal, previous, &accepted);
-  if (!accepted) return std::nullopt;
-  return text;
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(QStringLiteral("尋找"));
+  dialog.setLabelText(QStringLiteral("要尋找的文字:"));
+  dialog.setTextValue(previous);
+  dialog.setOkButtonText(QStringLiteral("尋找"));
+  dialog.setCancelButtonText(QStringLiteral("取消"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 }  // namespace vodeza

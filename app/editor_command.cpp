@@ -3,6 +3,10 @@
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/text.h"
 
 namespace vodeza {
 namespace {
@@ -46,6 +50,9 @@ std::optional<ProgramCall> FromVariable(const std::string& value,
   return call;
 }
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kCopyEnding = "-UTF8";
+
 }  // namespace
 
 std::optional<ProgramCall> EditorCall(const EditorEnvironment& environment,
@@ -53,12 +60,29 @@ std::optional<ProgramCall> EditorCall(const EditorEnvironment& environment,
   for (const std::string* variable : {&environment.Visual, &environment.Editor}) {
     if (auto call = FromVariable(*variable, file)) return call;
   }
-  if (file) return ProgramCall{"xdg-open", {*file}};
+  const bool opener = environment.OnPath && environment.OnPath(kDesktopOpener);
+  if (file) {
+    if (opener) return ProgramCall{kDesktopOpener, {*file}};
+    return std::nullopt;
+  }
   for (const auto editor : kWindowedEditors) {
     const std::string program(editor);
     if (environment.OnPath && environment.OnPath(program)) return ProgramCall{program, {}};
   }
   return std::nullopt;
+}
+
+EditableFile EditableFileFor(const std::filesystem::path& file) {
+  const std::string bytes = ReadFileBytes(file);
+  if (IsValidUtf8(bytes)) return {file};
+  std::filesystem::path copy = file.parent_path() / file.stem();
+  copy += std::string(kCopyEnding);
+  copy += file.extension();
+  std::error_code error;
+  const auto copied = std::filesystem::last_write_time(copy, error);
+  if (!error && copied >= std::filesystem::last_write_time(file)) return {copy, true, true};
+  WriteOutputFile(copy, std::string(kUtf8ByteOrderMark) + ToUtf8(bytes));
+  return {copy, true, false};
 }
 
 }  // namespace vodeza

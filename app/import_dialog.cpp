@@ -2,13 +2,11 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -16,7 +14,11 @@
 #include <set>
 #include <system_error>
 
+#include "app/file_dialogs.h"
+#include "app/message_boxes.h"
+#include "app/window_files.h"
 #include "base/files.h"
+#include "base/system_reasons.h"
 #include "input/import_texts.h"
 
 namespace vodeza {
@@ -125,25 +127,21 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     if (!ranges.isEmpty()) Key->setText(QStringLiteral("row:%1").arg(ranges.first().topRow() + 1));
   });
 
-  AskTable = [this]() -> std::optional<std::filesystem::path> {
-    const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("匯入試題作答表"), QString(),
-        QStringLiteral("試題作答表 (*.csv *.tsv *.txt);;所有檔案 (*)"));
-    if (name.isEmpty()) return std::nullopt;
-    return ToPath(name);
+  AskTable = [this]() {
+    return ChooseFileToOpen(this, QStringLiteral("匯入試題作答表"),
+                            QStringLiteral("試題作答表 (*.csv *.tsv *.txt);;所有檔案 (*)"));
   };
   AskDataFile = [this]() -> std::optional<std::filesystem::path> {
-    const QString name = QFileDialog::getSaveFileName(
-        this, QStringLiteral("儲存資料檔"),
-        ToQString(std::filesystem::path(table_file_).replace_extension(".txt")),
-        QStringLiteral("資料分析檔 (*.txt *.dat);;所有檔案 (*)"));
-    if (name.isEmpty()) return std::nullopt;
-    return ToPath(name);
+    SaveFileDialog dialog(this, QStringLiteral("儲存資料檔"),
+                          {{QStringLiteral("資料分析檔 (*.txt *.dat)"), "txt", ".txt"},
+                           {QStringLiteral("所有檔案 (*)"), "", ".txt"}},
+                          {"dat"});
+    const auto choice = dialog.Choose(table_file_);
+    if (!choice) return std::nullopt;
+    return choice->File;
   };
   AskAnalyse = [this] {
-    return QMessageBox::question(this, QStringLiteral("VODEZA"),
-                                 QStringLiteral("資料檔已儲存。是否立即分析？")) ==
-           QMessageBox::Yes;
+    return AskYesNoBox(this, QStringLiteral("資料檔已儲存。是否立即分析？"), true);
   };
   Refresh();
 }
@@ -157,7 +155,8 @@ bool ImportDialog::LoadTable(const std::filesystem::path& file) {
     table_ = ReadTable(ReadFileBytes(file), InputEncoding::kAuto);
   } catch (const std::system_error& e) {
     table_ = Table{};
-    ShowProblem(QStringLiteral("無法讀取表格\n") + QString::fromLocal8Bit(e.what()));
+    ShowProblem(QStringLiteral("無法讀取表格\n%1\n原因：%2")
+                    .arg(ToQString(file), FromUtf8(ChineseSystemReason(e.code()))));
     return false;
   } catch (const RunError& e) {
     table_ = Table{};
@@ -287,7 +286,7 @@ void ImportDialog::SaveClick() {
   try {
     WriteOutputFile(*file, data.Bytes);
   } catch (const std::system_error& e) {
-    ShowProblem(QStringLiteral("無法儲存資料檔\n") + QString::fromLocal8Bit(e.what()));
+    ShowProblem(FromUtf8(CannotSaveText("無法儲存資料檔", *file, e.code())));
     return;
   }
   if (AskAnalyse()) analyse_ = *file;

@@ -9,6 +9,7 @@
 #include "app/translations.h"
 
 int main(int argc, char* argv[]) {
+  vodeza::PreferTaiwanWithoutLanguage();
   vodeza::InstallFontSubstitutes();
   QApplication application(argc, argv);
   // The installed desktop entry and icon (packaging/): the desktop matches the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,10 +25,13 @@
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "app/import_dialog.h"
+#include "app/message_boxes.h"
 #include "app/printer_page_output.h"
+#include "app/window_files.h"
 #include "app/window_run.h"
 #include "app/window_settings.h"
 #include "base/files.h"
+#include "base/system_reasons.h"
 #include "base/text.h"
 #include "export/result_json.h"
 #include "html/html_report.h"
@@ -40,6 +44,18 @@ const QString kReportFace = QStringLiteral("細明體");
 constexpr int kReportPixelSize = 16;
 constexpr int kProgressBarHeight = 17;
 
+const QString kIdleHint = QStringLiteral(
+    "請從「執行 > 選擇檔案」選擇分析資料檔，或從「檔案 > 匯入試題作答表」匯入，"
+    "也可以直接把資料檔拖進這個視窗。");
+// A notice to be read at once, yet no alarm: dark red on pale yellow.
+const QString kIncompleteNoticeStyle = QStringLiteral(
+    "QLabel { color: #8A1C00; background: #FFF4C2; border-bottom: 1px solid #D9B44A; "
+    "padding: 4px 8px; }");
+const QString kNoEditor = QStringLiteral(
+    "找不到文字編輯器。\n請安裝文字編輯器（例如 gedit、Kate 或 Mousepad），"
+    "或把環境變數 VISUAL 設為編輯器的名稱。");
+const QString kNoPrinterQuestion = QStringLiteral("沒有可用的印表機。\n要把報表列印成 PDF 檔嗎？");
+
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -47,12 +63,13 @@ QString FromUtf8(std::string_view text) {
 // Starts the editor without waiting for it and without a shell.
 class DetachedStarter : public ProgramStarter {
  public:
-  void Start(const ProgramCall& call) override {
+  bool Start(const ProgramCall& call) override {
     QStringList arguments;
     for (const auto& argument : call.Arguments) {
       arguments << QFile::decodeName(QByteArray::fromStdString(argument));
     }
-    QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(call.Program)), arguments);
+    return QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(call.Program)),
+                                   arguments);
   }
 };
 
@@ -94,14 +111,18 @@ class MainWindow::Host : public RunHost {
 
   // The text of the run's error message; nothing when the run did not fail.
   const std::optional<std::string>& Failure() const { return failure_; }
+  // Whether the file was read and the run began: until then nothing changed.
+  bool Began() const { return began_; }
 
   std::optional<std::filesystem::path> ChooseDataFile() override { return file_; }
   void BeginRun() override {
+    began_ = true;
     // A notice of the run before no longer holds.
-    if (auto* bar = window_.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
-      bar->clearMessage();
-    }
+    window_.statusBar()->clearMessage();
+    window_.incomplete_reason_.clear();
+    window_.ShowNotices();
     window_.ReportView->show();
+    window_.IdleHint->hide();
     window_.ProgressBar->setRange(0, 100);
     window_.ProgressBar->setToolTip(QStringLiteral("目前計算進度"));
     window_.ProgressBar->show();
@@ -118,18 +139,17 @@ class MainWindow::Host : public RunHost {
     SettleView();
     window_.dialogs_->ShowMessage(FromUtf8(text));
   }
-  bool AskYesNo(std::string_view caption, std::string_view text) override {
+  bool AskYesNo(std::string_view text) override {
     SettleView();
-    return window_.dialogs_->AskYesNo(FromUtf8(caption), FromUtf8(text));
+    return window_.dialogs_->AskYesNo(FromUtf8(text), true);
   }
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
-    return window_.dialogs_->ChooseGraphDataFile();
+    return window_.dialogs_->ChooseGraphDataFile(file_);
   }
   void ShowError(std::string_view text) override { failure_ = std::string(text); }
-  void ShowSystemError(std::string_view text) override {
+  void ShowFileError(std::string_view text) override {
     SettleView();
-    window_.dialogs_->ShowError(
-        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    window_.dialogs_->ShowError(FromUtf8(text));
   }
   void ShowEncodingNotice(std::string_view text) override {
     window_.statusBar()->showMessage(FromUtf8(text));
@@ -137,7 +157,10 @@ class MainWindow::Host : public RunHost {
   void Repaint() override { window_.ReportView->repaint(); }
 
  private:
+  // Only a run that began has a view to settle: a file that could not be
+  // read leaves the view where the user left it.
   void SettleView() {
+    if (!began_) return;
     window_.ShowReportSoFar();
     window_.ReportView->moveCursor(QTextCursor::Start);
   }
@@ -145,6 +168,7 @@ class MainWindow::Host : public RunHost {
   MainWindow& window_;
   std::filesystem::path file_;
   std::optional<std::string> failure_;
+  bool began_ = false;
 };
 
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<ProgramStarter> starter,
@@ -156,13 +180,24 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, std::unique_ptr<Program
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
   if (!starter_) starter_ = std::make_unique<DetachedStarter>();
 
-  setWindowTitle(QStringLiteral("VODEZA for WINDOWS程式2.0版"));
+  setWindowTitle(WindowCaption());
   resize(765, 535);
 
   auto* client = new QWidget(this);
   auto* layout = new QVBoxLayout(client);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+
+  IncompleteNotice = new QLabel(client);
+  IncompleteNotice->setStyleSheet(kIncompleteNoticeStyle);
+  IncompleteNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  IncompleteNotice->hide();
+  layout->addWidget(IncompleteNotice);
+
+  IdleHint = new QLabel(kIdleHint, client);
+  IdleHint->setAlignment(Qt::AlignCenter);
+  IdleHint->setWordWrap(true);
+  layout->addWidget(IdleHint, 1);
 
   ReportView = new QPlainTextEdit(client);
   ReportView->setReadOnly(true);
@@ -281,23 +316,72 @@ void MainWindow::ShowReportSoFar() {
   shown_lines_ = report_.size();
 }
 
-void MainWindow::StartEditor(const std::optional<std::filesystem::path>& file) {
-  const EditorEnvironment environment{
+EditorEnvironment MainWindow::EditorSettings() const {
+  return EditorEnvironment{
       qEnvironmentVariable("VISUAL").toStdString(),
       qEnvironmentVariable("EDITOR").toStdString(),
       [](const std::string& program) {
         return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
       },
   };
-  std::optional<std::string> argument;
-  if (file) argument = file->string();
-  if (const auto call = EditorCall(environment, argument)) starter_->Start(*call);
 }
 
-void MainWindow::EditNewFile() { StartEditor(std::nullopt); }
+bool MainWindow::StartEditor(const std::optional<ProgramCall>& call) {
+  if (!call) {
+    dialogs_->ShowError(kNoEditor);
+    return false;
+  }
+  if (!starter_->Start(*call)) {
+    dialogs_->ShowError(QStringLiteral("無法啟動文字編輯器 %1").arg(FromUtf8(call->Program)));
+    return false;
+  }
+  return true;
+}
 
+// No editor that starts without a file: the new file is made where the user
+// says, empty, and handed to the desktop's opener.
+void MainWindow::EditNewFile() {
+  const EditorEnvironment environment = EditorSettings();
+  auto call = EditorCall(environment, std::nullopt);
+  if (!call && environment.OnPath(kDesktopOpener)) {
+    const auto file = dialogs_->ChooseNewDataFile();
+    if (!file) return;
+    try {
+      WriteOutputFile(*file, "");
+    } catch (const std::system_error& e) {
+      dialogs_->ShowError(FromUtf8(CannotSaveText("無法建立新檔", *file, e.code())));
+      return;
+    }
+    call = EditorCall(environment, file->string());
+  }
+  StartEditor(call);
+}
+
+// A Big5 data file is edited as its UTF-8 copy, which the user is told of.
 void MainWindow::EditDataFile() {
-  if (const auto file = dialogs_->ChooseDataFile()) StartEditor(*file);
+  const auto file = dialogs_->ChooseDataFile();
+  if (!file) return;
+  EditableFile editable;
+  try {
+    editable = EditableFileFor(*file);
+  } catch (const std::system_error& e) {
+    dialogs_->ShowError(QStringLiteral("無法開啟檔案\n%1\n原因：%2")
+                            .arg(ToQString(*file), FromUtf8(ChineseSystemReason(e.code()))));
+    return;
+  }
+  if (!StartEditor(EditorCall(EditorSettings(), editable.Path.string())) || !editable.IsCopy) {
+    return;
+  }
+  const QString name = ToQString(file->filename());
+  const QString copy = ToQString(editable.Path);
+  dialogs_->ShowMessage(
+      editable.CopyKept ? QStringLiteral("「%1」是 Big5 編碼，已開啟先前為它做的 UTF-8 複本：\n%2\n"
+                                         "請修改並分析這個複本。")
+                              .arg(name, copy)
+                        : QStringLiteral("「%1」是 Big5 編碼，一般的文字編輯器會把中文顯示成亂碼，"
+                                         "所以開啟的是它的 UTF-8 複本：\n%2\n"
+                                         "請修改並分析這個複本；它的分析結果與原檔相同。")
+                              .arg(name, copy));
 }
 
 // An imported table is saved as a data file, which the run may analyse at once.
@@ -305,7 +389,15 @@ void MainWindow::ImportTable() {
   if (const auto data = ImportAnswerTable(this)) RunFile(*data);
 }
 
-void MainWindow::SetUpPrinter() { dialogs_->SetUpPrinter(*printer_); }
+// With no printer there is nothing to set up: the user is told what 列印結果
+// offers instead.
+void MainWindow::SetUpPrinter() {
+  if (!dialogs_->HasPrinter()) {
+    dialogs_->ShowMessage(QStringLiteral("沒有可用的印表機。\n列印結果時可以改為列印成 PDF 檔。"));
+    return;
+  }
+  dialogs_->SetUpPrinter(*printer_);
+}
 
 void MainWindow::Quit() { close(); }
 
@@ -314,26 +406,41 @@ void MainWindow::SelectFile() {
   if (const auto file = dialogs_->ChooseDataFile()) RunFile(*file);
 }
 
-void MainWindow::AnalyseClasses() { ClassBatchCommand(this); }
+void MainWindow::AnalyseClasses() {
+  if (const auto folder = ClassBatchCommand(this)) {
+    statusBar()->showMessage(QStringLiteral("批次分析的結果已存放至 ") + ToQString(*folder));
+  }
+}
 
 void MainWindow::RunFile(const std::filesystem::path& file) {
   // A message box of a run lets events through: a drop or a recent file
   // then waits for the run to end.
   if (running_) return;
   running_ = true;
+  Host host(*this, file);
+  RunResult result = RunAnalysis(host, report_, graph_data_);
+  if (!host.Began()) {
+    // The file could not be read: the window is as it was.
+    if (!QFileInfo::exists(ToQString(file))) {
+      RemoveRecentFile(ToQString(file));
+      UpdateRecentMenu();
+    }
+    running_ = false;
+    return;
+  }
   AddRecentFile(ToQString(file));
   UpdateRecentMenu();
-  Host host(*this, file);
-  last_run_ = RunAnalysis(host, report_, graph_data_);
+  last_run_ = std::move(result);
   data_file_ = file;
-  const RunResult& result = last_run_;
+  incomplete_reason_ = IncompleteReason(last_run_);
   ShowReportSoFar();
+  ShowNotices();
   ReportView->moveCursor(QTextCursor::Start);
   // The keys go to the report: Ctrl+End, the pages, find.
   ReportView->setFocus();
   if (host.Failure()) dialogs_->ShowError(FromUtf8(*host.Failure()));
   running_ = false;
-  switch (result.Outcome) {
+  switch (last_run_.Outcome) {
     case RunOutcome::kCancelled:
       // Not reached: the file was chosen before the run.
       break;
@@ -349,54 +456,104 @@ void MainWindow::RunFile(const std::filesystem::path& file) {
   }
 }
 
-std::optional<std::filesystem::path> MainWindow::SaveFile(
-    std::optional<std::filesystem::path> (Dialogs::*choose)(), const QString& saved_to,
-    const QString& cannot_save, const std::function<std::string()>& contents) {
-  const auto file = (dialogs_.get()->*choose)();
-  if (!file) return std::nullopt;
+void MainWindow::ShowNotices() {
+  IncompleteNotice->setText(FromUtf8(IncompleteNoticeText(incomplete_reason_)));
+  IncompleteNotice->setVisible(!incomplete_reason_.empty() && ReportView->isVisible());
+  IdleHint->setVisible(!ReportView->isVisible());
+}
+
+bool MainWindow::ConfirmIncomplete(std::string_view doing) {
+  if (incomplete_reason_.empty()) return true;
+  return dialogs_->AskYesNo(FromUtf8(IncompleteQuestion(incomplete_reason_, doing)), false);
+}
+
+bool MainWindow::SaveFile(const std::optional<std::filesystem::path>& file, const QString& saved_to,
+                          std::string_view cannot_save,
+                          const std::function<std::string()>& contents) {
+  if (!file) return false;
   try {
     WriteOutputFile(*file, contents());
   } catch (const std::system_error& e) {
-    dialogs_->ShowError(cannot_save + QLatin1Char('\n') + QString::fromLocal8Bit(e.what()));
-    return std::nullopt;
+    dialogs_->ShowError(FromUtf8(CannotSaveText(cannot_save, *file, e.code())));
+    return false;
   }
   statusBar()->showMessage(saved_to + ToQString(*file));
-  return file;
+  return true;
 }
 
 void MainWindow::SaveResult() {
-  if (report_.empty()) return;
-  SaveFile(&Dialogs::ChooseReportFile, QStringLiteral("結果已儲存至 "),
-           QStringLiteral("無法儲存結果檔"), [this] { return JoinCrLf(report_); });
+  if (report_.empty() || !ConfirmIncomplete("儲存")) return;
+  SaveFile(dialogs_->ChooseReportFile(data_file_), QStringLiteral("結果已儲存至 "),
+           "無法儲存結果檔", [this] { return JoinCrLf(report_); });
 }
 
+// With no printer, the report may be printed as a PDF file, which Qt writes
+// itself; the next print goes to the printer again.
 void MainWindow::PrintResult() {
-  if (report_.empty()) return;
+  if (report_.empty() || !ConfirmIncomplete("列印")) return;
   // Print queues and PDF printers name the job after the data file.
   printer_->setDocName(QFileInfo(ToQString(data_file_)).fileName());
-  const auto pages = dialogs_->ChoosePrintPages(*printer_, PresetPageRange(report_.size()));
+  const PageRange preset = PresetPageRange(report_.size());
+  std::optional<PageRange> pages;
+  bool pdf_instead = false;
+  if (dialogs_->HasPrinter()) {
+    pages = dialogs_->ChoosePrintPages(*printer_, preset);
+  } else if (dialogs_->AskYesNo(kNoPrinterQuestion, true)) {
+    if (const auto pdf = dialogs_->ChoosePdfFile(data_file_)) {
+      printer_->setOutputFormat(QPrinter::PdfFormat);
+      printer_->setOutputFileName(ToQString(*pdf));
+      pages = preset;
+      pdf_instead = true;
+    }
+  }
   if (!pages) return;
+  const bool to_file = printer_->outputFormat() == QPrinter::PdfFormat;
+  const QString where = to_file ? printer_->outputFileName() : printer_->printerName();
   try {
     PrinterPageOutput output(*printer_);
     PrintReport(report_, *pages, output);
+    statusBar()->showMessage(to_file ? QStringLiteral("報表已列印成 PDF 檔 ") + where
+                                     : QStringLiteral("報表已送至印表機 ") + where);
   } catch (const std::runtime_error& e) {
-    dialogs_->ShowError(FromUtf8(e.what()));
+    dialogs_->ShowError(
+        to_file ? QStringLiteral("無法列印成 PDF 檔\n%1\n%2").arg(where, FromUtf8(e.what()))
+                : FromUtf8(e.what()));
   }
+  if (pdf_instead) printer_->setOutputFileName(QString());
 }
 
-// Every figure of the last run as the JSON document the command line exports.
+// Every figure of the last run as the JSON document or a CSV table, as the
+// command line exports them.
 void MainWindow::ExportData() {
-  SaveFile(&Dialogs::ChooseExportFile, QStringLiteral("資料已匯出至 "),
-           QStringLiteral("無法匯出資料"), [this] { return ResultJsonText(last_run_); });
+  const auto choice = dialogs_->ChooseExportFile(data_file_);
+  if (!choice) return;
+  SaveFile(choice->File, QStringLiteral("資料已匯出至 "), "無法匯出資料", [&] {
+    const ResultExports exports(last_run_);
+    switch (choice->Format) {
+      case ExportFormat::kStudentsCsv:
+        return exports.StudentsCsv();
+      case ExportFormat::kItemsCsv:
+        return exports.ItemsCsv();
+      case ExportFormat::kJson:
+        break;
+    }
+    return exports.JsonText();
+  });
 }
 
 // The HTML report of the last run, written by the core as the command line
 // writes it, then opened in the system's browser.
 void MainWindow::ExportHtmlReport() {
-  const auto file = SaveFile(&Dialogs::ChooseHtmlFile, QStringLiteral("報告已匯出至 "),
-                             QStringLiteral("無法匯出報告"),
-                             [this] { return HtmlReport(last_run_, ReportDateTime(report_)); });
-  if (file) dialogs_->ShowInBrowser(*file);
+  const auto file = dialogs_->ChooseHtmlFile(data_file_);
+  if (!SaveFile(file, QStringLiteral("報告已匯出至 "), "無法匯出報告",
+                [this] { return HtmlReport(last_run_, ReportDateTime(report_)); })) {
+    return;
+  }
+  if (!dialogs_->ShowInBrowser(*file)) {
+    dialogs_->ShowMessage(
+        QStringLiteral("報告已存成\n%1\n但無法開啟瀏覽器，請自行用瀏覽器開啟這個檔案。")
+            .arg(ToQString(*file)));
+  }
 }
 
 void MainWindow::OpenChart() {
@@ -406,9 +563,11 @@ void MainWindow::OpenChart() {
 void MainWindow::LeaveRun() {
   report_.clear();
   last_run_ = RunResult{};
+  incomplete_reason_.clear();
   ShowReportSoFar();
   ReportView->hide();
   ProgressBar->hide();
+  ShowNotices();
   EnableReportCommands(false);
 }
 

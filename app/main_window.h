@@ -2,18 +2,22 @@
 // view and the progress bar of the analysis run.
 //
 // The window states, as the user sees them:
-//   idle             view hidden and empty, bar hidden, Save/Print/Export/Leave off
+//   idle             view hidden and empty, a line saying what to do first,
+//                    bar hidden, Save/Print/Export/Leave off
 //   running          view shown and filling, bar shown and moving
 //   report shown     view holds the report, bar hidden, Save/Print/Export/Leave on
 //   stopped by limit view holds the header, bar shown at 1, menu as before
-// A data file is chosen before anything changes: a cancelled choice leaves the
-// report and the menu as they were. Save and Print are never on while the
-// report is empty. A run starts from Select file, from a recent file or from a
-// data file dropped on the window.
+// A report the run did not finish (an error, a limit, text without a Big5
+// form) keeps a line over it, 分析未完成 and the reason, and Save and Print
+// ask first, 否 the default. A data file is chosen and read before anything
+// changes: a cancelled choice or a file that cannot be read leaves the report
+// and the menu as they were, and a file that is gone leaves the recent list.
+// Save and Print are never on while the report is empty. A run starts from
+// Select file, from a recent file or from a data file dropped on the window.
 // The commands stay thin: the run is `RunAnalysis`, the paging is
 // `PrintReport`, the files are written by `WriteOutputFile`; the dialogs and
 // the editor start go through `Dialogs` and `ProgramStarter`, which tests
-// script.
+// script. The status bar says where each saved or printed file went.
 #pragma once
 
 #include <QMainWindow>
@@ -22,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/dialogs.h"
 #include "app/editor_command.h"
@@ -31,6 +36,7 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
@@ -68,6 +74,8 @@ class MainWindow : public QMainWindow {
   // then Open chart does nothing.
   std::function<void()> ShowChartWindow;
 
+  QLabel* IdleHint;            // what to do first, while there is no report
+  QLabel* IncompleteNotice;    // 分析未完成 and the reason, over an incomplete report
   QPlainTextEdit* ReportView;  // the report, unwrapped, in the report face
   QProgressBar* ProgressBar;   // the run's progress, 0 to 100
 
@@ -82,10 +90,10 @@ class MainWindow : public QMainWindow {
   void SelectFile();        // 選擇檔案: a data file chosen and run
   void AnalyseClasses();    // 批次分析: many classes into one folder
   void SaveResult();        // 儲存結果: the report as a file
-  void PrintResult();       // 列印結果: the report on the printer
-  void ExportData();        // 匯出資料: every figure as the JSON document
+  void PrintResult();       // 列印結果: the report on the printer, or as a PDF file
+  void ExportData();        // 匯出資料: every figure as the JSON document or a CSV table
   void ExportHtmlReport();  // 匯出報告 (HTML): the page with plots, opened in the browser
-  void OpenChart();         // 開啟圖檔: the chart window
+  void OpenChart();         // 開啟圖檔: the chart window, its open dialog at once
   void LeaveRun();          // 離開執行: back to idle
   void Find();              // 尋找: asks the text, then finds it
   void FindNext();          // 找下一個: the next match, or asks the text first
@@ -102,21 +110,28 @@ class MainWindow : public QMainWindow {
   void BuildMenu();
   void UpdateRecentMenu();
   void EnableReportCommands(bool enabled);
+  // Shows the line over the report, or the hint of the idle window, as the
+  // report and its run stand.
+  void ShowNotices();
   // Brings the view up to date with the report: the run appends to the
   // report, the view follows at each progress point and message.
   void ShowReportSoFar();
-  void StartEditor(const std::optional<std::filesystem::path>& file);
+  // The environment the editor is chosen in.
+  EditorEnvironment EditorSettings() const;
+  // Starts `call`; says so when there is no editor or it cannot start.
+  bool StartEditor(const std::optional<ProgramCall>& call);
   // Selects the next match of find_text_ after the cursor, from the top
   // again at the end; says so on the status bar when there is none.
   void SelectNextMatch();
-  // The steps every saved file takes: `choose` asks where, the bytes
-  // `contents` gives are written there and the status bar says `saved_to`
-  // and the file; a failed write shows `cannot_save` and the system's reason,
-  // and leaves an existing file whole. The file written; nothing when the
-  // dialog was cancelled or the write failed.
-  std::optional<std::filesystem::path> SaveFile(
-      std::optional<std::filesystem::path> (Dialogs::*choose)(), const QString& saved_to,
-      const QString& cannot_save, const std::function<std::string()>& contents);
+  // True when the report is whole, or the user confirms doing `doing`
+  // ("儲存", "列印") with an incomplete one.
+  bool ConfirmIncomplete(std::string_view doing);
+  // The steps every saved file takes: the bytes `contents` gives are written
+  // to `file` (chosen, nothing when the dialog was cancelled) and the status
+  // bar says `saved_to` and the file; a failed write shows `cannot_save`, the
+  // file and the reason, and leaves an existing file whole. True when written.
+  bool SaveFile(const std::optional<std::filesystem::path>& file, const QString& saved_to,
+                std::string_view cannot_save, const std::function<std::string()>& contents);
 
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<ProgramStarter> starter_;
@@ -135,7 +150,8 @@ class MainWindow : public QMainWindow {
   Lines report_;
   Lines graph_data_;
   RunResult last_run_;               // its context, for Export data
-  std::filesystem::path data_file_;  // of the report shown: the print job's title
+  std::filesystem::path data_file_;  // of the report shown: the print job's title, saved names
+  std::string incomplete_reason_;    // why the report shown is incomplete; empty when whole
   QString find_text_;
   bool running_ = false;
   std::size_t shown_lines_ = 0;

@@ -1,9 +1,9 @@
 #include "app/window_run.h"
 
-#include <cerrno>
 #include <new>
 #include <system_error>
 
+#include "app/window_files.h"
 #include "base/files.h"
 #include "base/text.h"
 
@@ -42,37 +42,41 @@ std::string WindowEncodingNotice(const EncodingChoice& choice) {
 }
 
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
-  report.clear();
-  graph_data.clear();
   const auto path = host.ChooseDataFile();
   if (!path) return RunResult{};
 
-  host.BeginRun();
-  host.SetProgress(1);
   RunRequest request;
   request.FileName = ReportFileName(*path);
-  request.DateTimeText = host.DateTimeText();
   request.Encoding = host.DataFileEncoding();
 
-  // Reading the file: its failure shows the system's reason and leaves the
-  // run as a limit would, and so does a file too large for memory.
-  std::optional<std::string> unreadable;
+  // Reading the file: its failure is told and leaves the window as it was,
+  // and so does a file too large for memory.
+  std::optional<std::error_code> unreadable;
+  std::string reason;
   try {
     request.DataBytes = host.ReadDataFile(*path);
   } catch (const std::system_error& e) {
-    unreadable = e.what();
+    unreadable = e.code();
+    reason = e.what();
   } catch (const std::bad_alloc&) {
-    unreadable = std::generic_category().message(ENOMEM);
+    unreadable = std::make_error_code(std::errc::not_enough_memory);
+    reason = unreadable->message();
   }
   if (unreadable) {
-    report = ReportHeader(request.FileName, request.DateTimeText);
+    const std::string text = CannotReadDataFileText(*path, *unreadable);
     RunResult result;
     result.Outcome = RunOutcome::kUnreadable;
-    result.Detail = *unreadable;
-    result.Error = RunError(*unreadable, ErrorKind::kFile, {}, "分析資料檔無法讀取");
-    host.ShowSystemError(UnreadableFileText(*result.Error));
+    result.Detail = IsValidUtf8(reason) ? reason : ToUtf8(reason);
+    result.Error = RunError(reason, ErrorKind::kFile, {}, text);
+    host.ShowFileError(text);
     return result;
   }
+
+  report.clear();
+  graph_data.clear();
+  host.BeginRun();
+  host.SetProgress(1);
+  request.DateTimeText = host.DateTimeText();
   HostObserver observer(host);
   RunOutput output = AnalyseData(std::move(request), &observer);
   RunResult& result = output.Result;
@@ -83,7 +87,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   graph_data = std::move(output.GraphData);
   switch (result.Outcome) {
     case RunOutcome::kUnreadable:
-      host.ShowSystemError(UnreadableFileText(*result.Error));
+      host.ShowFileError(UnreadableFileText(*result.Error));
       break;
     case RunOutcome::kStoppedAtLimit:
       host.ShowMessage(result.Error->ChineseMessage());
@@ -98,19 +102,18 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
         host.ShowMessage(kCompletionMessage);
         break;
       }
-      if (!host.AskYesNo("Dialog", kSaveQuestion)) break;
-      if (const auto file = host.ChooseGraphDataFile()) {
+      if (!host.AskYesNo(kSaveQuestion)) break;
+      // A file that cannot be written is told, and another may be chosen;
+      // the report stays whole whatever becomes of the graph data file.
+      while (const auto file = host.ChooseGraphDataFile()) {
         try {
           WriteOutputFile(*file, JoinCrLf(graph_data));
         } catch (const std::system_error& e) {
-          result.Outcome = RunOutcome::kFailed;
-          result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
-          result.Error =
-              RunError(e.what(), ErrorKind::kFile, {}, "雙向表檔案無法寫入:" + result.Detail);
-          host.ShowError(RunFailureText(*result.Error));
-          break;
+          host.ShowFileError(CannotSaveText(kCannotSaveGraphData, *file, e.code()));
+          continue;
         }
         result.GraphDataFile = *file;
+        break;
       }
       host.Repaint();
       break;

@@ -1,13 +1,16 @@
 // The window's run: from the chosen data file to the complete report, with
 // every dialog going through `RunHost`.
 //
-// `RunAnalysis` asks the host for the data file, reads it, runs the engine
-// (`AnalyseData`), shows the limit, error or completion message and makes the
-// offer to save the graph data file, in the order the window has always shown
-// them. What a failed or unreadable run says is taken from its `RunError`, in
-// the error's own Chinese text; this is the one place where the window turns
-// an error into the text of a message box. Qt-free, so that the order of the
-// dialogs is tested without a screen.
+// `RunAnalysis` asks the host for the data file and reads it; a file that
+// cannot be read is told in Chinese and changes nothing else. Otherwise it
+// runs the engine (`AnalyseData`), shows the limit, error or completion
+// message and makes the offer to save the graph data file, in the order the
+// window has always shown them. What a failed or unreadable run says is taken
+// from its `RunError`, in the error's own Chinese text; this is the one place
+// where the window turns an error into the text of a message box. A graph
+// data file that cannot be written names itself and the reason, and the
+// dialog opens again. Qt-free, so that the order of the dialogs is tested
+// without a screen.
 #pragma once
 
 #include <filesystem>
@@ -29,19 +32,22 @@ class RunHost {
   virtual ~RunHost() = default;
   // The data file to analyse; nothing when the user cancels.
   virtual std::optional<std::filesystem::path> ChooseDataFile() = 0;
-  // The report view is shown and the progress bar set up (0 to 100, hint).
+  // The data file was read: the report view is shown and the progress bar
+  // set up (0 to 100, hint). Until then the window is as it was.
   virtual void BeginRun() = 0;
   virtual void SetProgress(int position) = 0;
   // A plain message box with an OK button (limits, completion).
   virtual void ShowMessage(std::string_view text) = 0;
-  // A Yes/No message box; true for Yes.
-  virtual bool AskYesNo(std::string_view caption, std::string_view text) = 0;
+  // A Yes/No message box, Yes the default; true for Yes.
+  virtual bool AskYesNo(std::string_view text) = 0;
   // Where to save the graph data file; nothing when the user cancels.
   virtual std::optional<std::filesystem::path> ChooseGraphDataFile() = 0;
   // The error dialog of the run's error path: `text` is RunFailureText.
   virtual void ShowError(std::string_view text) = 0;
-  // The data file could not be read: `text` is UnreadableFileText.
-  virtual void ShowSystemError(std::string_view text) = 0;
+  // An error box shown at once: the data file could not be read
+  // (CannotReadDataFileText, or UnreadableFileText for text with no code page
+  // 950 form) or the graph data file not written (CannotSaveText).
+  virtual void ShowFileError(std::string_view text) = 0;
   // The bytes of the chosen data file; by default read from the disk. Throws
   // std::system_error with the system's reason when they cannot be read.
   virtual std::string ReadDataFile(const std::filesystem::path& path);
@@ -63,8 +69,14 @@ class RunHost {
 // it starts with the byte-order mark.
 std::string WindowEncodingNotice(const EncodingChoice& choice);
 
-// The run. `report` and `graph_data` are emptied first and hold, afterwards,
-// the report (complete or partial) and the graph data lines, in code page 950.
+// The run. Once the data file is read, `report` and `graph_data` are emptied
+// and hold, afterwards, the report (complete or partial) and the graph data
+// lines, in code page 950. When no file is chosen, or the file cannot be read
+// (the outcome kUnreadable without a context), they are left as they were and
+// the host is never told to begin.
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data);
+
+// The caption of the graph data file in its save failure: "無法儲存圖形檔".
+inline constexpr std::string_view kCannotSaveGraphData = "無法儲存圖形檔";
 
 }  // namespace vodeza

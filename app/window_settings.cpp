@@ -32,6 +32,12 @@ void AddRecentFile(const QString& file) {
   Settings().setValue(kRecentFilesKey, WithRecentFile(RecentFiles(), absolute));
 }
 
+void RemoveRecentFile(const QString& file) {
+  QStringList files = RecentFiles();
+  files.removeAll(QFileInfo(file).absoluteFilePath());
+  Settings().setValue(kRecentFilesKey, files);
+}
+
 QString LastFolder() {
   const QString folder = Settings().value(kLastFolderKey).toString();
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;

@@ -17,6 +17,8 @@ QStringList WithRecentFile(QStringList files, const QString& file);
 // The data files run last, the latest first.
 QStringList RecentFiles();
 void AddRecentFile(const QString& file);
+// Takes `file` off the list, as a file that is gone.
+void RemoveRecentFile(const QString& file);
 
 // The folder the file dialogs start in: the one last used while it exists,
 // otherwise the current directory.

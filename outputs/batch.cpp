@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/system_reasons.h"
 #include "base/text.h"
 #include "ctt/school.h"
 #include "engine/engine.h"
@@ -44,8 +45,10 @@ std::string Utf8Name(const fs::path& path) {
   return std::string(name.begin(), name.end());
 }
 
-// A system's reason (e.what()) as UTF-8, for a Chinese text.
-std::string Utf8Reason(const char* what) { return IsValidUtf8(what) ? what : ToUtf8(what); }
+// A file and why the system refused it, for a Chinese text.
+std::string ChineseFault(const fs::path& file, const std::system_error& e) {
+  return Utf8Name(file) + "（" + ChineseSystemReason(e.code()) + "）";
+}
 
 // A name as a file system that ignores case compares it: two classes must
 // not write the same files on any system the program runs on.
@@ -209,8 +212,9 @@ BatchResult Batch(const BatchOptions& options) {
   try {
     MakeFolder(options.OutputFolder);
   } catch (const std::system_error& e) {
-    return Refused(OutputFault(std::string("cannot make the output folder: ") + e.what(),
-                               "無法建立存放結果的資料夾：" + Utf8Reason(e.what())));
+    return Refused(
+        OutputFault(std::string("cannot make the output folder: ") + e.what(),
+                    "無法建立存放結果的資料夾：" + ChineseFault(options.OutputFolder, e)));
   }
 
   const unsigned jobs = static_cast<unsigned>(std::min<size_t>(
@@ -238,16 +242,22 @@ BatchResult Batch(const BatchOptions& options) {
   }
 
   const School school = SchoolOf(std::move(school_classes));
-  try {
-    WriteOutputFile(options.OutputFolder / kClassesTable, ClassesCsv(school));
-    WriteOutputFile(options.OutputFolder / kItemsTable, SchoolItemsCsv(school));
-    WriteOutputFile(options.OutputFolder / kSchoolPage, SchoolHtml(school));
-    if (options.Xlsx)
-      WriteOutputFile(options.OutputFolder / kSchoolWorkbook, SchoolWorkbook(school));
-  } catch (const std::system_error& e) {
-    result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
-                                 "無法寫入全校的統計檔：" + Utf8Reason(e.what()));
-    result.ExitStatus = kExitUsage;
+  std::vector<std::pair<const char*, std::string>> school_files = {
+      {kClassesTable, ClassesCsv(school)},
+      {kItemsTable, SchoolItemsCsv(school)},
+      {kSchoolPage, SchoolHtml(school)},
+  };
+  if (options.Xlsx) school_files.emplace_back(kSchoolWorkbook, SchoolWorkbook(school));
+  for (const auto& [name, bytes] : school_files) {
+    const fs::path file = options.OutputFolder / name;
+    try {
+      WriteOutputFile(file, bytes);
+    } catch (const std::system_error& e) {
+      result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
+                                   "無法寫入全校的統計檔：" + ChineseFault(file, e));
+      result.ExitStatus = kExitUsage;
+      break;
+    }
   }
   return result;
 }

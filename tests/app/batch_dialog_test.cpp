@@ -1,7 +1,7 @@
 // 執行 > 批次分析 without its file dialogs: the window's batch writes what
-// the command line's batch writes, moves its bar to the last class, hands the
-// school's page to the browser and tells in Chinese which classes were left
-// out and why, or why nothing was written.
+// the command line's batch writes, moves its bar to the last class, and tells
+// in Chinese where the files went, how many classes the school took, which
+// were left out and why, or why nothing was written.
 #include "app/batch_dialog.h"
 
 #include <QProgressDialog>
@@ -42,13 +42,14 @@ class BatchDialogTest : public QObject {
       if (auto* bar = window.findChild<QProgressDialog*>()) shown = std::max(shown, bar->value());
     });
     watch.start(1);
-    QUrl opened;
-    const vodeza::ClassBatchOutcome outcome =
-        vodeza::RunClassBatch(&window, choice, [&](const QUrl& page) { opened = page; });
-    QCOMPARE(outcome.Result.ExitStatus, 0);
-    QCOMPARE(vodeza::ClassBatchReport(outcome.Result), QString());
-    QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString((out / "school.html").string())));
-    for (const char* name : {"701.out", "702.gds", "703.out", "classes.csv", "items.csv"}) {
+    const vodeza::BatchResult result = vodeza::RunClassBatch(&window, choice);
+    QCOMPARE(result.ExitStatus, 0);
+    QVERIFY(vodeza::WroteSchoolPage(result));
+    QCOMPARE(vodeza::ClassBatchReport(result, out),
+             QStringLiteral("批次分析完成：共 3 班，都列入全校統計。\n結果存放在 ") +
+                 QString::fromStdString(out.string()));
+    for (const char* name :
+         {"701.out", "702.gds", "703.out", "classes.csv", "items.csv", "school.html"}) {
       QVERIFY2(fs::exists(out / name), name);
     }
     QVERIFY(ReadBytes(out / "classes.csv").find("\n703,30,") != std::string::npos);
@@ -69,16 +70,20 @@ class BatchDialogTest : public QObject {
                         fs::path(VODEZA_EXAMPLES) / "classes" / "702.txt",
                         fs::path(VODEZA_EXAMPLES) / "class40.txt", broken};
     choice.OutputFolder = out / "school";
-    const auto outcome = vodeza::RunClassBatch(nullptr, choice, [](const QUrl&) {});
-    QCOMPARE(outcome.Result.ExitStatus, 1);
-    QCOMPARE(vodeza::ClassBatchReport(outcome.Result),
-             QStringLiteral("部分班級未列入全校統計：\n"
-                            "class40（class40.txt）：題數或答案與 701 班不同\n"
-                            "704（704.txt）：第 6 行第 2 題的作答不是數字"));
+    const vodeza::BatchResult result = vodeza::RunClassBatch(nullptr, choice);
+    QCOMPARE(result.ExitStatus, 1);
+    QVERIFY(vodeza::WroteSchoolPage(result));
+    QCOMPARE(vodeza::ClassBatchReport(result, choice.OutputFolder),
+             QStringLiteral("批次分析完成：共 4 班，2 班列入全校統計，2 班未列入。\n結果存放在 ") +
+                 QString::fromStdString(choice.OutputFolder.string()) +
+                 QStringLiteral("\n\n部分班級未列入全校統計：\n"
+                                "class40（class40.txt）：題數或答案與 701 班不同\n"
+                                "704（704.txt）：第 6 行第 2 題的作答不是數字"));
   }
 
   // What the window tells of a batch that failed, in its own words: never
-  // the command line's English, never an option of it.
+  // the command line's English, never an option of it, and the system's
+  // reason in Chinese.
   void FailuresAreToldInChinese_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("told");  // the start of the message box's text
@@ -91,10 +96,21 @@ class BatchDialogTest : public QObject {
                .arg(data)
         << false;
     QTest::newRow("the folder cannot be made")
-        << "folder is a file" << QStringLiteral("批次分析未執行\n無法建立存放結果的資料夾：")
+        << "folder is a file"
+        << QStringLiteral("批次分析未執行\n無法建立存放結果的資料夾：%1（路徑中有一段不是資料夾）")
+               .arg(QString::fromStdString(
+                   (fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-failed" / "file" / "school")
+                       .string()))
         << false;
     QTest::newRow("the school's files cannot be written")
-        << "school table is a folder" << QStringLiteral("無法寫入全校的統計檔：") << true;
+        << "school table is a folder"
+        << QStringLiteral(
+               "批次分析完成：共 1 班，都列入全校統計。\n結果存放在 %1\n\n"
+               "各班的結果已寫出，但全校的統計沒有寫出：\n無法寫入全校的統計檔：%1/classes.csv"
+               "（這是資料夾，不是檔案）")
+               .arg(QString::fromStdString(
+                   (fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-failed" / "school").string()))
+        << true;
   }
 
   void FailuresAreToldInChinese() {
@@ -114,16 +130,14 @@ class BatchDialogTest : public QObject {
     } else {
       fs::create_directories(choice.OutputFolder / "classes.csv");
     }
-    bool opened = false;
-    const auto outcome =
-        vodeza::RunClassBatch(nullptr, choice, [&](const QUrl&) { opened = true; });
-    QCOMPARE(outcome.Result.ExitStatus, 2);
-    const QString report = vodeza::ClassBatchReport(outcome.Result);
+    const vodeza::BatchResult result = vodeza::RunClassBatch(nullptr, choice);
+    QCOMPARE(result.ExitStatus, 2);
+    const QString report = vodeza::ClassBatchReport(result, choice.OutputFolder);
     QVERIFY2(report.startsWith(told), qPrintable(report));
     QVERIFY2(
         !report.contains(QStringLiteral("vodeza-cli")) && !report.contains(QStringLiteral("--")),
         qPrintable(report));
-    QVERIFY(!opened);
+    QVERIFY(!vodeza::WroteSchoolPage(result));
     QCOMPARE(fs::exists(choice.OutputFolder / "701.out"), ran);
   }
 };

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -46,6 +47,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "engine/engine.h"
+#include "outputs/analyze_file.h"
 #include "tests/support/menu_command.h"
 #include "tests/support/test_files.h"
 
@@ -80,10 +82,15 @@ class ScriptedDialogs : public Dialogs {
  public:
   // Script.
   std::optional<fs::path> DataFile;
+  std::optional<fs::path> NewDataFile;
   std::optional<fs::path> ReportFile;
   std::optional<fs::path> GraphDataFile;
   std::optional<fs::path> ExportFile;
+  ExportFormat ExportAs = ExportFormat::kJson;
   std::optional<fs::path> HtmlFile;
+  std::optional<fs::path> PdfFileChosen;  // the PDF file asked for when there is no printer
+  bool Printer = true;
+  bool BrowserOpens = true;
   bool AnswerYes = false;
   bool CancelPrint = false;
   std::optional<PageRange> PrintPages;  // nothing: the preset range
@@ -93,8 +100,10 @@ class ScriptedDialogs : public Dialogs {
 
   // Record.
   QStringList Messages;
-  QStringList Questions;  // "caption|text"
+  QStringList Questions;
+  QList<bool> QuestionDefaults;  // whether Enter answered each with Yes
   QStringList Errors;
+  std::vector<fs::path> Sources;  // what each save dialog named its file after
   QStringList ModalTitles;
   QStringList ModalLines;    // the texts of the last modal dialog, top to bottom
   QStringList UnfitLines;    // texts of it that do not fit whole in the dialog
@@ -106,14 +115,34 @@ class ScriptedDialogs : public Dialogs {
   std::vector<fs::path> Browsed;  // the pages opened in the browser
 
   std::optional<fs::path> ChooseDataFile() override { return DataFile; }
-  std::optional<fs::path> ChooseReportFile() override { return ReportFile; }
-  std::optional<fs::path> ChooseGraphDataFile() override {
+  std::optional<fs::path> ChooseNewDataFile() override { return NewDataFile; }
+  std::optional<fs::path> ChooseReportFile(const fs::path& source) override {
+    Sources.push_back(source);
+    return ReportFile;
+  }
+  std::optional<fs::path> ChooseGraphDataFile(const fs::path& source) override {
+    Sources.push_back(source);
     ++GraphDataDialogs;
     return GraphDataFile;
   }
-  std::optional<fs::path> ChooseExportFile() override { return ExportFile; }
-  std::optional<fs::path> ChooseHtmlFile() override { return HtmlFile; }
-  void ShowInBrowser(const fs::path& file) override { Browsed.push_back(file); }
+  std::optional<ExportChoice> ChooseExportFile(const fs::path& source) override {
+    Sources.push_back(source);
+    if (!ExportFile) return std::nullopt;
+    return ExportChoice{*ExportFile, ExportAs};
+  }
+  std::optional<fs::path> ChooseHtmlFile(const fs::path& source) override {
+    Sources.push_back(source);
+    return HtmlFile;
+  }
+  std::optional<fs::path> ChoosePdfFile(const fs::path& source) override {
+    Sources.push_back(source);
+    return PdfFileChosen;
+  }
+  bool ShowInBrowser(const fs::path& file) override {
+    Browsed.push_back(file);
+    return BrowserOpens;
+  }
+  bool HasPrinter() override { return Printer; }
   void SetUpPrinter(QPrinter&) override {}
   std::optional<PageRange> ChoosePrintPages(QPrinter& printer, PageRange preset) override {
     PrintPresets.push_back(preset);
@@ -127,9 +156,10 @@ class ScriptedDialogs : public Dialogs {
     Box();
     Messages << text;
   }
-  bool AskYesNo(const QString& caption, const QString& text) override {
+  bool AskYesNo(const QString& text, bool default_yes) override {
     Box();
-    Questions << caption + QLatin1Char('|') + text;
+    Questions << text;
+    QuestionDefaults << default_yes;
     return AnswerYes;
   }
   void ShowError(const QString& text) override {
@@ -171,7 +201,11 @@ class ScriptedDialogs : public Dialogs {
 class RecordingStarter : public ProgramStarter {
  public:
   std::vector<ProgramCall> Calls;
-  void Start(const ProgramCall& call) override { Calls.push_back(call); }
+  bool Starts = true;
+  bool Start(const ProgramCall& call) override {
+    Calls.push_back(call);
+    return Starts;
+  }
 };
 
 // A shown main window with scripted dialogs.
@@ -315,7 +349,22 @@ class MainWindowTest : public QObject {
   void droppedDataFileRuns();
   void printJobCarriesTheDataFileName();
   void statusBarSaysWhereTheFileWent();
-  void yesNoQuestionsAnswerInChinese();
+  void aFileThatCannotBeReadKeepsTheReport();
+  void printingWithoutAPrinterOffersAPdfFile_data();
+  void printingWithoutAPrinterOffersAPdfFile();
+  void exportsMatchTheCommandLine_data();
+  void exportsMatchTheCommandLine();
+  void idleWindowSaysWhatToDoFirst();
+  void editorWhereThereIsNone_data();
+  void editorWhereThereIsNone();
+  void aBig5FileIsEditedAsItsUtf8Copy();
+  void saveDialogCompletesTheNameAndAsksBeforeReplacing_data();
+  void saveDialogCompletesTheNameAndAsksBeforeReplacing();
+  void boxesCarryTheCaptionAndChineseButtons_data();
+  void boxesCarryTheCaptionAndChineseButtons();
+  void qtTextsLeftInEnglishAreCompleted();
+  void noLanguageChosen_data();
+  void noLanguageChosen();
   void qtTranslationForTheLocale_data();
   void qtTranslationForTheLocale();
 };
@@ -361,7 +410,7 @@ void MainWindowTest::runEndsInItsState_data() {
   QTest::addColumn<QString>("error");  // "*": any one error
 
   const QString completed = QStringLiteral("view shown full, bar hidden, commands on");
-  const QString offer = QStringLiteral("Dialog|是否要儲存學生與試題雙向表");
+  const QString offer = QStringLiteral("是否要儲存學生與試題雙向表");
   QTest::newRow("cancel at start")
       << "" << false << "view hidden empty, bar hidden, commands off" << 0 << QStringList{} << "";
   // Nothing changes until a file is chosen: the report and the menu stay.
@@ -381,9 +430,12 @@ void MainWindowTest::runEndsInItsState_data() {
   QTest::newRow("error path") << "badcontrol" << false << completed << 28 << QStringList{}
                               << QString::fromStdString(RunErrorMessage()) +
                                      QStringLiteral("\n\n原因:第 1 行第 1 至 3 欄的總題數不是整數");
+  // A file that cannot be read changes nothing: no header of it is shown.
   QTest::newRow("unreadable data file")
-      << "missing" << false << "view shown full, bar at 1, commands off" << 27 << QStringList{}
+      << "missing" << false << "view hidden empty, bar hidden, commands off" << 0 << QStringList{}
       << "*";
+  QTest::newRow("unreadable data file after a report")
+      << "missing" << true << completed << -2 << QStringList{} << "*";
 }
 
 void MainWindowTest::runEndsInItsState() {
@@ -491,7 +543,9 @@ void MainWindowTest::graphDataOffer() {
   if (confirmSave) w.Dialogs->GraphDataFile = gds;
   w.Run(Example("class40.txt"), answerYes);
 
-  QCOMPARE(w.Dialogs->Questions, QStringList{"Dialog|是否要儲存學生與試題雙向表"});
+  QCOMPARE(w.Dialogs->Questions, QStringList{"是否要儲存學生與試題雙向表"});
+  QCOMPARE(w.Dialogs->QuestionDefaults, QList<bool>{true});
+  QCOMPARE(w.Dialogs->Sources, std::vector<fs::path>(size_t(saveDialogs), Example("class40.txt")));
   QCOMPARE(w.Dialogs->GraphDataDialogs, saveDialogs);
   QCOMPARE(fs::exists(gds), written);
   if (written) QCOMPARE(ReadAll(gds), QByteArray::fromStdString(JoinCrLf(w.Main->GraphData())));
@@ -500,24 +554,51 @@ void MainWindowTest::graphDataOffer() {
   QCOMPARE(StateOf(*w.Main), QStringLiteral("view shown full, bar hidden, commands on"));
 }
 
+// The partial report of a failed run stays, marked over the view; saving or
+// printing it asks first, 否 the default, and 否 writes nothing.
 void MainWindowTest::partialReportOfTheErrorPathCanBeSaved() {
   QTemporaryDir dir;
   Window w;
   w.Run(MakeDataFile(dir, QStringLiteral("badcontrol")));
   QCOMPARE(w.Dialogs->Errors.size(), 1);
+  const QString reason = QStringLiteral("第 1 行第 1 至 3 欄的總題數不是整數");
+  QVERIFY(w.Main->IncompleteNotice->isVisible());
+  QCOMPARE(w.Main->IncompleteNotice->text(), QStringLiteral("分析未完成：") + reason);
+  const QString question = QStringLiteral("這份報表不完整（分析未完成：%1）。\n仍要%2嗎？");
 
   const fs::path out = ToPath(dir.filePath(QStringLiteral("partial.out")));
   w.Dialogs->ReportFile = out;
+  w.Dialogs->PdfFile = dir.filePath(QStringLiteral("partial.pdf"));
+  w.Dialogs->AnswerYes = false;
   w.Trigger(kSaveResult);
+  w.Trigger(kPrintResult);
+  QVERIFY(!fs::exists(out));
+  QVERIFY(w.Dialogs->PrintPresets.empty());
+  QCOMPARE(w.Dialogs->Questions, (QStringList{question.arg(reason, QStringLiteral("儲存")),
+                                              question.arg(reason, QStringLiteral("列印"))}));
+  QCOMPARE(w.Dialogs->QuestionDefaults, (QList<bool>{false, false}));
+
+  w.Dialogs->AnswerYes = true;
+  w.Trigger(kSaveResult);
+  w.Trigger(kPrintResult);
+  QCOMPARE(w.Dialogs->PrintPresets.size(), size_t(1));
   const QByteArray saved = ReadAll(out);
   QCOMPARE(saved, QByteArray::fromStdString(JoinCrLf(w.Main->Report())));
   QCOMPARE(saved.count("\r\n"), 28);
   QVERIFY(saved.endsWith(Big5("總題數:abc").append("\r\n").c_str()));
+
+  // A complete run takes the mark away and asks nothing.
+  w.Run(Example("unit5.txt"));
+  w.Dialogs->Questions.clear();
+  QVERIFY(!w.Main->IncompleteNotice->isVisible());
+  w.Trigger(kSaveResult);
+  QCOMPARE(w.Dialogs->Questions, QStringList{});
+  QCOMPARE(ReadAll(out), QByteArray::fromStdString(JoinCrLf(w.Main->Report())));
 }
 
 void MainWindowTest::savingTwiceReplacesTheFile() {
   QTemporaryDir dir;
-  // The name is kept as typed: no extension is added.
+  // The window writes the name the dialog gives, whatever it is.
   const fs::path out = ToPath(dir.filePath(QStringLiteral("結果 report")));
   Window w;
   w.Dialogs->ReportFile = out;
@@ -780,10 +861,13 @@ void MainWindowTest::screenshotAfterARun() {
 void MainWindowTest::editorCommandsStartTheEditorWithThePathAsOneArgument() {
   const QByteArray visual = qgetenv("VISUAL");
   qputenv("VISUAL", "gedit --new-window");
+  QTemporaryDir dir;
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("a folder"))));
+  const fs::path odd = ToPath(dir.filePath(QStringLiteral("a folder/it's \"data\" $1.txt")));
+  WriteBytes(odd, "003 0 9 02 N\r\n");
   Window w;
   w.Trigger(kNewFile);
   w.Trigger(kOpenFile);  // the dialog cancelled: nothing starts
-  const fs::path odd = "/tmp/a folder/it's \"data\" $1.txt";
   w.Dialogs->DataFile = odd;
   w.Trigger(kOpenFile);
   if (visual.isNull()) {
@@ -1037,7 +1121,7 @@ void MainWindowTest::fileDialogsStartInTheFolderLastUsed() {
   look_and_cancel();
   QVERIFY(!dialogs.ChooseDataFile());
   look_and_cancel();
-  QVERIFY(!dialogs.ChooseReportFile());
+  QVERIFY(!dialogs.ChooseReportFile({}));
   QCOMPARE(started, QStringList({folder, folder}));
   QVERIFY(QDir(folder).removeRecursively());
   QCOMPARE(LastFolder(), QDir::currentPath());  // a folder that is gone
@@ -1095,20 +1179,382 @@ void MainWindowTest::statusBarSaysWhereTheFileWent() {
   QVERIFY(w.Main->statusBar()->currentMessage().isEmpty());
 }
 
-void MainWindowTest::yesNoQuestionsAnswerInChinese() {
+// The real save dialog: it suggests the data file's name, completes a typed
+// name with its filter's extension and, with Qt's own question, asks before
+// it replaces a file of the completed name.
+void MainWindowTest::saveDialogCompletesTheNameAndAsksBeforeReplacing_data() {
+  QTest::addColumn<QString>("typed");  // "": the name suggested
+  QTest::addColumn<int>("filter");
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<bool>("replace");
+  QTest::addColumn<QString>("saved");  // "": nothing chosen
+  QTest::newRow("suggested") << "" << 0 << false << false << "class40.out";
+  QTest::newRow("no extension") << "term 1" << 0 << false << false << "term 1.out";
+  QTest::newRow("a text file") << "term 1.txt" << 0 << false << false << "term 1.txt";
+  QTest::newRow("all files") << "term 1" << 1 << false << false << "term 1";
+  QTest::newRow("existing, replaced") << "class40" << 0 << true << true << "class40.out";
+  QTest::newRow("existing, kept") << "class40" << 0 << true << false << "";
+}
+
+void MainWindowTest::saveDialogCompletesTheNameAndAsksBeforeReplacing() {
+  QFETCH(QString, typed);
+  QFETCH(int, filter);
+  QFETCH(bool, exists);
+  QFETCH(bool, replace);
+  QFETCH(QString, saved);
+  QTemporaryDir dir;
+  const fs::path source = ToPath(dir.filePath(QStringLiteral("class40.txt")));
+  if (exists) WriteBytes(ToPath(dir.filePath(QStringLiteral("class40.out"))), "old\r\n");
   QWidget parent;
   QtDialogs dialogs(&parent);
-  QStringList buttons;
+  QString suggested, question, asker;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    suggested = name->text();
+    if (filter != 0) dialog->selectNameFilter(dialog->nameFilters().value(filter));
+    if (!typed.isEmpty()) name->setText(typed);
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      question = box->text();
+      asker = box->windowTitle();
+      box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  const auto chosen = dialogs.ChooseReportFile(source);
+  QCOMPARE(suggested, QStringLiteral("class40.out"));
+  // Qt's own question, in Chinese where Qt's translations are installed.
+  const QString own =
+      QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+  QCOMPARE(question, exists ? own.arg(QStringLiteral("class40.out")) : QString());
+  // Asked by the dialog itself, which stays open on 否.
+  QCOMPARE(asker, exists ? QStringLiteral("儲存結果") : QString());
+  QCOMPARE(chosen ? ToQString(chosen->filename()) : QString(), saved);
+  if (chosen) QCOMPARE(ToQString(chosen->parent_path()), dir.path());
+}
+
+// Every box the window shows carries the window's caption and Chinese
+// buttons; Enter gives the answer the question names as its default.
+void MainWindowTest::boxesCarryTheCaptionAndChineseButtons_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QStringList>("buttons");  // sorted
+  QTest::addColumn<QString>("enter");        // the button Enter presses
+  QTest::newRow("message") << "message" << QStringList{"確定"} << "確定";
+  QTest::newRow("error") << "error" << QStringList{"確定"} << "確定";
+  QTest::newRow("question, Yes the default")
+      << "yes" << QStringList{"否(&N)", "是(&Y)"} << "是(&Y)";
+  QTest::newRow("question, No the default") << "no" << QStringList{"否(&N)", "是(&Y)"} << "否(&N)";
+}
+
+void MainWindowTest::boxesCarryTheCaptionAndChineseButtons() {
+  QFETCH(QString, kind);
+  QFETCH(QStringList, buttons);
+  QFETCH(QString, enter);
+  QWidget parent;
+  QtDialogs dialogs(&parent);
+  QString caption;
+  QStringList shown;
+  QString pressed;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    for (QAbstractButton* button : box->buttons()) buttons << button->text();
-    box->button(QMessageBox::No)->click();
+    caption = box->windowTitle();
+    for (QAbstractButton* button : box->buttons()) shown << button->text();
+    if (box->defaultButton() != nullptr) pressed = box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Return);
   });
-  QVERIFY(
-      !dialogs.AskYesNo(QStringLiteral("Dialog"), QStringLiteral("是否要儲存學生與試題雙向表")));
-  buttons.sort();
-  QCOMPARE(buttons, (QStringList{"否(&N)", "是(&Y)"}));
+  bool answer = false;
+  if (kind == QLatin1String("message")) {
+    dialogs.ShowMessage(QStringLiteral("計算完畢，請按鍵後離開"));
+  } else if (kind == QLatin1String("error")) {
+    dialogs.ShowError(QStringLiteral("無法儲存結果檔"));
+  } else {
+    answer = dialogs.AskYesNo(QStringLiteral("是否要儲存學生與試題雙向表"), kind == "yes");
+  }
+  shown.sort();
+  QCOMPARE(caption, QStringLiteral("VODEZA for WINDOWS程式2.0版"));
+  QCOMPARE(shown, buttons);
+  QCOMPARE(pressed, enter);
+  QCOMPARE(answer, kind == QLatin1String("yes"));
+}
+
+// A data file that cannot be read, chosen or from the recent list, is told
+// in Chinese with its name and changes nothing; a file that is gone leaves
+// the recent list.
+void MainWindowTest::aFileThatCannotBeReadKeepsTheReport() {
+  QTemporaryDir dir;
+  const fs::path later = ToPath(dir.filePath(QStringLiteral("later.txt")));
+  WriteBytes(later, ReadBytes(Example("sp4.txt")));
+  Window w;
+  w.Run(later);
+  w.Run(Example("class40.txt"));
+  const Lines report = w.Main->Report();
+  const QString state = StateOf(*w.Main);
+  const auto recent = [&] {
+    QStringList files;
+    for (const QAction* action : w.Command(kRecentFiles)->menu()->actions())
+      files << action->text();
+    return files.join(QLatin1Char('\n'));
+  };
+  QVERIFY(recent().contains(QStringLiteral("/later.txt")));
+
+  fs::remove(later);
+  QAction* entry = nullptr;
+  for (QAction* action : w.Command(kRecentFiles)->menu()->actions()) {
+    if (action->text().endsWith(QStringLiteral("/later.txt"))) entry = action;
+  }
+  QVERIFY(entry != nullptr);
+  entry->trigger();
+  QCOMPARE(w.Dialogs->Errors, QStringList{QStringLiteral("找不到分析資料檔\n") + ToQString(later)});
+  QCOMPARE(w.Main->Report(), report);
+  QCOMPARE(w.Main->ReportView->toPlainText(), ReportText(report));
+  QCOMPARE(StateOf(*w.Main), state);
+  QVERIFY(!recent().contains(QStringLiteral("/later.txt")));
+  QVERIFY(recent().contains(QStringLiteral("/class40.txt")));
+
+  // A folder is no data file: told, and kept on no list.
+  w.Dialogs->Errors.clear();
+  w.Run(ToPath(dir.path()));
+  QCOMPARE(
+      w.Dialogs->Errors,
+      QStringList{
+          QStringLiteral("無法讀取分析資料檔\n%1\n原因：這是資料夾，不是檔案").arg(dir.path())});
+  QCOMPARE(w.Main->Report(), report);
+  const fs::path out = ToPath(dir.filePath(QStringLiteral("kept.out")));
+  w.Dialogs->ReportFile = out;
+  w.Trigger(kSaveResult);
+  QCOMPARE(ReadAll(out), QByteArray::fromStdString(JoinCrLf(report)));
+}
+
+void MainWindowTest::printingWithoutAPrinterOffersAPdfFile_data() {
+  QTest::addColumn<bool>("answerYes");
+  QTest::addColumn<bool>("chooseFile");
+  QTest::newRow("PDF file") << true << true;
+  QTest::newRow("declined") << false << true;
+  QTest::newRow("file dialog cancelled") << true << false;
+}
+
+void MainWindowTest::printingWithoutAPrinterOffersAPdfFile() {
+  QFETCH(bool, answerYes);
+  QFETCH(bool, chooseFile);
+  QTemporaryDir dir;
+  const fs::path pdf = ToPath(dir.filePath(QStringLiteral("unit5.pdf")));
+  Window w;
+  w.Run(Example("unit5.txt"));
+  w.Dialogs->Questions.clear();
+  w.Dialogs->Printer = false;
+  w.Dialogs->AnswerYes = answerYes;
+  if (chooseFile) w.Dialogs->PdfFileChosen = pdf;
+  w.Trigger(kPrintResult);
+  QCOMPARE(w.Dialogs->Questions, QStringList{"沒有可用的印表機。\n要把報表列印成 PDF 檔嗎？"});
+  // Nor is there a printer to set up.
+  w.Trigger(QStringLiteral("列印設定(&S)"));
+  QCOMPARE(w.Dialogs->Messages,
+           QStringList{"沒有可用的印表機。\n列印結果時可以改為列印成 PDF 檔。"});
+  QVERIFY(w.Dialogs->PrintPresets.empty());
+  const bool printed = answerYes && chooseFile;
+  QCOMPARE(fs::exists(pdf), printed);
+  if (!printed) return;
+  QCOMPARE(w.Dialogs->Sources, std::vector<fs::path>{Example("unit5.txt")});
+  QCOMPARE(w.Main->statusBar()->currentMessage(),
+           QStringLiteral("報表已列印成 PDF 檔 ") + ToQString(pdf));
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {ToQString(pdf), QStringLiteral("-")});
+  QVERIFY(pdftotext.waitForFinished(30000));
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  QVERIFY2(text.contains(QStringLiteral("第1頁")), qPrintable(text));
+
+  // A printer found later is printed on again, not the file.
+  w.Dialogs->Printer = true;
+  w.Dialogs->CancelPrint = true;
+  w.Trigger(kPrintResult);
+  QCOMPARE(w.Dialogs->PrintPresets.size(), size_t(1));
+}
+
+// 匯出資料 writes the JSON document or either CSV table with the bytes
+// vodeza-cli analyze writes for the same data file.
+void MainWindowTest::exportsMatchTheCommandLine_data() {
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QString>("cliFile");
+  QTest::newRow("JSON") << int(ExportFormat::kJson) << "run.json";
+  QTest::newRow("students") << int(ExportFormat::kStudentsCsv) << "csv/students.csv";
+  QTest::newRow("items") << int(ExportFormat::kItemsCsv) << "csv/items.csv";
+}
+
+void MainWindowTest::exportsMatchTheCommandLine() {
+  QFETCH(int, format);
+  QFETCH(QString, cliFile);
+  QTemporaryDir dir;
+  AnalyzeOptions options;
+  options.DataFile = Example("class40.txt");
+  options.ReportFile = ToPath(dir.filePath(QStringLiteral("run.out")));
+  options.JsonFile = ToPath(dir.filePath(QStringLiteral("run.json")));
+  options.CsvFolder = ToPath(dir.filePath(QStringLiteral("csv")));
+  std::ostringstream errors;
+  AnalyzeFile(options, "2026/1/1 8:00:00", errors);
+
+  Window w;
+  w.Run(Example("class40.txt"));
+  w.Dialogs->ExportFile = ToPath(dir.filePath(QStringLiteral("window.export")));
+  w.Dialogs->ExportAs = static_cast<ExportFormat>(format);
+  w.Trigger(kExportData);
+  QCOMPARE(w.Dialogs->Sources, std::vector<fs::path>{Example("class40.txt")});
+  QCOMPARE(ReadAll(*w.Dialogs->ExportFile), ReadAll(ToPath(dir.filePath(cliFile))));
+  QCOMPARE(w.Main->statusBar()->currentMessage(),
+           QStringLiteral("資料已匯出至 ") + ToQString(*w.Dialogs->ExportFile));
+}
+
+// The empty window says what to do first, until there is a report, and again
+// after 離開執行.
+void MainWindowTest::idleWindowSaysWhatToDoFirst() {
+  Window w;
+  const QString hint = QStringLiteral(
+      "請從「執行 > 選擇檔案」選擇分析資料檔，或從「檔案 > 匯入試題作答表」匯入，"
+      "也可以直接把資料檔拖進這個視窗。");
+  QVERIFY(w.Main->IdleHint->isVisible());
+  QCOMPARE(w.Main->IdleHint->text(), hint);
+  QVERIFY(!w.Main->IncompleteNotice->isVisible());
+  w.Run(Example("unit5.txt"));
+  QVERIFY(!w.Main->IdleHint->isVisible());
+  w.Trigger(kLeaveRun);
+  QVERIFY(w.Main->IdleHint->isVisible());
+}
+
+// Without an editor to name, 開啟新檔 makes the new file where the user says
+// and hands it to the desktop's opener; with neither, both commands say so.
+void MainWindowTest::editorWhereThereIsNone_data() {
+  QTest::addColumn<QStringList>("onPath");
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<QString>("started");  // the program and its arguments; "" for none
+  QTest::addColumn<QString>("error");
+  const QString none = QStringLiteral(
+      "找不到文字編輯器。\n請安裝文字編輯器（例如 gedit、Kate 或 Mousepad），"
+      "或把環境變數 VISUAL 設為編輯器的名稱。");
+  QTest::newRow("new file, a windowed editor")
+      << QStringList{"mousepad", "xdg-open"} << kNewFile << "mousepad"
+      << "";
+  QTest::newRow("new file, the desktop's opener")
+      << QStringList{"xdg-open"} << kNewFile << "xdg-open NEW"
+      << "";
+  QTest::newRow("new file, nothing") << QStringList{} << kNewFile << "" << none;
+  QTest::newRow("data file, the desktop's opener")
+      << QStringList{"xdg-open"} << kOpenFile << "xdg-open DATA"
+      << "";
+  QTest::newRow("data file, nothing") << QStringList{} << kOpenFile << "" << none;
+}
+
+void MainWindowTest::editorWhereThereIsNone() {
+  QFETCH(QStringList, onPath);
+  QFETCH(QString, command);
+  QFETCH(QString, started);
+  QFETCH(QString, error);
+  QTemporaryDir dir;
+  const QString bin = dir.filePath(QStringLiteral("bin"));
+  QVERIFY(QDir().mkpath(bin));
+  for (const QString& program : onPath) {
+    QFile tool(bin + QLatin1Char('/') + program);
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+  }
+  const fs::path data = ToPath(dir.filePath(QStringLiteral("class.txt")));
+  WriteBytes(data, "003 0 9 02 N\r\n");
+  const fs::path made = ToPath(dir.filePath(QStringLiteral("新資料檔.txt")));
+  const QByteArray path = qgetenv("PATH"), visual = qgetenv("VISUAL"), editor = qgetenv("EDITOR");
+  qputenv("PATH", bin.toLocal8Bit());
+  qunsetenv("VISUAL");
+  qunsetenv("EDITOR");
+  Window w;
+  w.Dialogs->DataFile = data;
+  w.Dialogs->NewDataFile = made;
+  w.Trigger(command);
+  qputenv("PATH", path);
+  if (!visual.isNull()) qputenv("VISUAL", visual);
+  if (!editor.isNull()) qputenv("EDITOR", editor);
+
+  QStringList calls;
+  for (const ProgramCall& call : w.Starter->Calls) {
+    QStringList words{QString::fromStdString(call.Program)};
+    for (const auto& argument : call.Arguments) {
+      words << (fs::path(argument) == made   ? QStringLiteral("NEW")
+                : fs::path(argument) == data ? QStringLiteral("DATA")
+                                             : QString::fromStdString(argument));
+    }
+    calls << words.join(QLatin1Char(' '));
+  }
+  QCOMPARE(calls, started.isEmpty() ? QStringList{} : QStringList{started});
+  QCOMPARE(w.Dialogs->Errors, error.isEmpty() ? QStringList{} : QStringList{error});
+  // The new file is made, empty, only for the desktop's opener.
+  QCOMPARE(fs::exists(made), started == QLatin1String("xdg-open NEW"));
+  if (fs::exists(made)) QCOMPARE(fs::file_size(made), uintmax_t{0});
+}
+
+// 開啟舊檔 on a Big5 data file gives the editor its UTF-8 copy and says so.
+void MainWindowTest::aBig5FileIsEditedAsItsUtf8Copy() {
+  QTemporaryDir dir;
+  const fs::path data = ToPath(dir.filePath(QStringLiteral("class40.txt")));
+  WriteBytes(data, ReadBytes(Example("class40.txt")));
+  const fs::path copy = ToPath(dir.filePath(QStringLiteral("class40-UTF8.txt")));
+  const QByteArray visual = qgetenv("VISUAL");
+  qputenv("VISUAL", "gedit");
+  Window w;
+  w.Dialogs->DataFile = data;
+  w.Trigger(kOpenFile);
+  if (visual.isNull()) {
+    qunsetenv("VISUAL");
+  } else {
+    qputenv("VISUAL", visual);
+  }
+  const std::vector<ProgramCall> expected = {{"gedit", {copy.string()}}};
+  QVERIFY(w.Starter->Calls == expected);
+  QCOMPARE(w.Dialogs->Messages.size(), 1);
+  QVERIFY2(w.Dialogs->Messages[0].startsWith(
+               QStringLiteral("「class40.txt」是 Big5 編碼，一般的文字編輯器會把中文顯示成亂碼，"
+                              "所以開啟的是它的 UTF-8 複本：\n") +
+               ToQString(copy)),
+           qPrintable(w.Dialogs->Messages[0]));
+  // The copy is analysed as the file itself.
+  w.Run(data);
+  const Lines original = w.Main->Report();
+  w.Run(copy);
+  QCOMPARE(Lines(w.Main->Report().begin() + 2, w.Main->Report().end()),
+           Lines(original.begin() + 2, original.end()));
+  QCOMPARE(w.Main->statusBar()->currentMessage(), QStringLiteral("資料檔以 UTF-8 讀入並轉成 Big5"));
+}
+
+// What Qt's file dialogs show that its Traditional Chinese leaves in English.
+void MainWindowTest::qtTextsLeftInEnglishAreCompleted() {
+  QTranslator* texts = NewQtTextsInChinese(nullptr);
+  QCoreApplication::installTranslator(texts);
+  const QString folder =
+      QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+  const QString bytes = QCoreApplication::translate("QLocale", "%n byte(s)", "", 512);
+  const QString other = QCoreApplication::translate("QFileDialog", "Not one of them");
+  QCoreApplication::removeTranslator(texts);
+  delete texts;
+  QCOMPARE(folder, QStringLiteral("資料夾"));
+  QCOMPARE(bytes, QStringLiteral("512 位元組"));
+  QCOMPARE(other, QStringLiteral("Not one of them"));
+}
+
+void MainWindowTest::noLanguageChosen_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<bool>("none");
+  QTest::newRow("unset") << "" << true;
+  QTest::newRow("C") << "C" << true;
+  QTest::newRow("C.UTF-8") << "C.UTF-8" << true;
+  QTest::newRow("POSIX") << "POSIX" << true;
+  QTest::newRow("Taiwan") << "zh_TW.UTF-8" << false;
+  QTest::newRow("English") << "en_US.UTF-8" << false;
+}
+
+void MainWindowTest::noLanguageChosen() {
+  QFETCH(QString, locale);
+  QFETCH(bool, none);
+  QCOMPARE(ChoosesNoLanguage(locale.toStdString()), none);
 }
 
 void MainWindowTest::qtTranslationForTheLocale_data() {
@@ -1140,6 +1586,7 @@ int main(int argc, char* argv[]) {
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   vodeza::InstallFontSubstitutes();
   QApplication application(argc, argv);
+  vodeza::InstallQtTranslations(application);
   vodeza::MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <new>
 #include <optional>
@@ -29,11 +30,12 @@ class ScriptedHost : public RunHost {
   std::optional<std::filesystem::path> DataFile;
   std::optional<std::string> DataBytes;  // read from memory instead of DataFile
   bool AnswerYes = false;
-  std::optional<std::filesystem::path> GraphDataFile;
+  // The answers of the graph data file's dialog, in turn; then it is cancelled.
+  std::deque<std::filesystem::path> GraphDataFiles;
   std::function<std::string()> Read;  // replaces the reading when set
 
-  // Record: "begin", "progress N", "message TEXT", "question CAPTION|TEXT",
-  // "save dialog", "error TEXT", "system error TEXT", "notice TEXT", "repaint".
+  // Record: "begin", "progress N", "message TEXT", "question TEXT",
+  // "save dialog", "error TEXT", "file error TEXT", "notice TEXT", "repaint".
   std::vector<std::string> Shown;
   std::vector<int> Progress;
 
@@ -41,18 +43,19 @@ class ScriptedHost : public RunHost {
   void BeginRun() override { Shown.push_back("begin"); }
   void SetProgress(int position) override { Progress.push_back(position); }
   void ShowMessage(std::string_view text) override { Shown.push_back("message " + Str(text)); }
-  bool AskYesNo(std::string_view caption, std::string_view text) override {
-    Shown.push_back("question " + Str(caption) + "|" + Str(text));
+  bool AskYesNo(std::string_view text) override {
+    Shown.push_back("question " + Str(text));
     return AnswerYes;
   }
   std::optional<std::filesystem::path> ChooseGraphDataFile() override {
     Shown.push_back("save dialog");
-    return GraphDataFile;
+    if (GraphDataFiles.empty()) return std::nullopt;
+    auto file = GraphDataFiles.front();
+    GraphDataFiles.pop_front();
+    return file;
   }
   void ShowError(std::string_view text) override { Shown.push_back("error " + Str(text)); }
-  void ShowSystemError(std::string_view text) override {
-    Shown.push_back("system error " + Str(text));
-  }
+  void ShowFileError(std::string_view text) override { Shown.push_back("file error " + Str(text)); }
   std::string ReadDataFile(const std::filesystem::path& path) override {
     if (Read) return Read();
     return DataBytes ? *DataBytes : RunHost::ReadDataFile(path);
@@ -92,16 +95,16 @@ std::string Generated(int items, int examinees) {
   return testing::GeneratedDataFile(static_cast<uint64_t>(items * 100003 + examinees), options);
 }
 
-const std::string kOffer = "question Dialog|是否要儲存學生與試題雙向表";
+const std::string kOffer = "question 是否要儲存學生與試題雙向表";
 const std::string kCompleted = "message 計算完畢，請按鍵後離開";
 
-TEST(WindowRun, CancellingTheFileChoiceLeavesAnEmptyReportAndShowsNothing) {
+TEST(WindowRun, CancellingTheFileChoiceLeavesTheReportAndShowsNothing) {
   ScriptedHost host;
   Lines report = {"old"}, graph_data = {"old"};
   const RunResult result = RunAnalysis(host, report, graph_data);
   EXPECT_EQ(result.Outcome, RunOutcome::kCancelled);
-  EXPECT_TRUE(report.empty());
-  EXPECT_TRUE(graph_data.empty());
+  EXPECT_EQ(report, Lines{"old"});
+  EXPECT_EQ(graph_data, Lines{"old"});
   EXPECT_TRUE(host.Shown.empty());
 }
 
@@ -143,7 +146,7 @@ TEST(WindowRun, EachEndShowsItsMessagesInOrder) {
        small,
        [&](ScriptedHost& host) {
          host.AnswerYes = true;
-         host.GraphDataFile = gds;
+         host.GraphDataFiles = {gds};
        },
        RunOutcome::kCompleted,
        {"begin", kOffer, "save dialog", "repaint"}},
@@ -170,7 +173,7 @@ TEST(WindowRun, EachEndShowsItsMessagesInOrder) {
        {},
        RunOutcome::kUnreadable,
        {"begin", "notice 資料檔以 UTF-8 讀入並轉成 Big5",
-        "system error 第 5 行第 3 個字 😀 (U+1F600) 沒有 Big5 字碼"}},
+        "file error 第 5 行第 3 個字 😀 (U+1F600) 沒有 Big5 字碼"}},
   };
   for (const Case& c : cases) {
     const auto out = RunInWindow(c.bytes, c.script);
@@ -181,23 +184,51 @@ TEST(WindowRun, EachEndShowsItsMessagesInOrder) {
   EXPECT_EQ(testing::ReadBytes(gds), JoinCrLf(RunInWindow(small).GraphData));
 }
 
-TEST(WindowRun, AFailedGraphDataWriteTakesTheErrorPathAndKeepsTheReport) {
-  const auto out = RunInWindow(Generated(5, 10), [](ScriptedHost& host) {
-    host.AnswerYes = true;
-    host.GraphDataFile = "/nonexistent/folder/chart.gds";
-  });
-  EXPECT_EQ(out.Result.Outcome, RunOutcome::kFailed);
-  ASSERT_EQ(out.Host.Shown.size(), 4u);
-  EXPECT_EQ(
-      out.Host.Shown[3].rfind("error " + RunErrorMessage() + "\n\n原因:雙向表檔案無法寫入:", 0), 0u)
-      << out.Host.Shown[3];
-  EXPECT_NE(out.Host.Shown[3].find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(out.Report.back(), std::string(61, '-'));  // the report is whole
+// A graph data file that cannot be written is no fault of the data file: the
+// box names the file and the reason in Chinese, the dialog opens again, and
+// the run stays complete whatever is chosen then.
+TEST(WindowRun, AFailedGraphDataWriteNamesTheFileAndAsksAgain) {
+  TempDir dir;
+  const std::filesystem::path unwritable = dir.path() / "no such folder" / "class.gds";
+  const std::filesystem::path second = dir.path() / "class.gds";
+  const std::string cannot =
+      "file error 無法儲存圖形檔\n" + unwritable.string() + "\n原因：找不到這個檔案或資料夾";
+  struct Case {
+    const char* why;
+    std::deque<std::filesystem::path> answers;
+    std::vector<std::string> shown;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"then cancelled",
+       {unwritable},
+       {"begin", kOffer, "save dialog", cannot, "save dialog", "repaint"},
+       false},
+      {"then saved elsewhere",
+       {unwritable, second},
+       {"begin", kOffer, "save dialog", cannot, "save dialog", "repaint"},
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(second);
+    const auto out = RunInWindow(Generated(5, 10), [&](ScriptedHost& host) {
+      host.AnswerYes = true;
+      host.GraphDataFiles = c.answers;
+    });
+    EXPECT_EQ(out.Result.Outcome, RunOutcome::kCompleted) << c.why;
+    EXPECT_EQ(out.Host.Shown, c.shown) << c.why;
+    EXPECT_EQ(std::filesystem::exists(second), c.saved) << c.why;
+    EXPECT_EQ(out.Result.GraphDataFile.has_value(), c.saved) << c.why;
+    EXPECT_EQ(out.Report.back(), std::string(61, '-')) << c.why;  // the report is whole
+  }
 }
 
-// A file that cannot be read shows the system's reason alone and leaves the
-// report's header, as a limit does.
-TEST(WindowRun, AnUnreadableFileShowsTheSystemsReason) {
+// A file that cannot be read is told in Chinese, with its name, and changes
+// nothing: the report and the graph data lines of the run before stay, and
+// the window is never told to begin.
+TEST(WindowRun, AnUnreadableFileIsToldAndChangesNothing) {
+  TempDir dir;
+  const std::filesystem::path missing = dir.path() / "gone" / "data.txt";
   struct Case {
     const char* why;
     std::function<void(ScriptedHost&)> script;
@@ -205,24 +236,34 @@ TEST(WindowRun, AnUnreadableFileShowsTheSystemsReason) {
   };
   const Case cases[] = {
       {"missing",
-       [](ScriptedHost& host) {
-         host.DataFile = "/nonexistent/folder/data.txt";
+       [&](ScriptedHost& host) {
+         host.DataFile = missing;
          host.DataBytes.reset();
        },
-       "No such file or directory"},
+       "file error 找不到分析資料檔\n" + missing.string()},
+      {"a folder",
+       [&](ScriptedHost& host) {
+         host.DataFile = dir.path();
+         host.DataBytes.reset();
+       },
+       "file error 無法讀取分析資料檔\n" + dir.path().string() + "\n原因：這是資料夾，不是檔案"},
       {"too large for memory",
        [](ScriptedHost& host) { host.Read = []() -> std::string { throw std::bad_alloc(); }; },
-       "system error Cannot allocate memory"},
+       "file error 無法讀取分析資料檔\ndata.txt\n原因：記憶體不足"},
   };
   for (const Case& c : cases) {
-    const auto out = RunInWindow("", c.script);
-    EXPECT_EQ(out.Result.Outcome, RunOutcome::kUnreadable) << c.why;
-    ASSERT_EQ(out.Host.Shown.size(), 2u) << c.why;
-    EXPECT_EQ(out.Host.Shown[0], "begin") << c.why;
-    EXPECT_NE(out.Host.Shown[1].find(c.shown), std::string::npos) << out.Host.Shown[1];
-    EXPECT_EQ(out.Host.Shown[1].rfind("system error ", 0), 0u) << c.why;
-    EXPECT_EQ(out.Report.size(), 27u) << c.why;  // the header stays
-    EXPECT_EQ(out.Host.Progress, std::vector<int>{1}) << c.why;
+    ScriptedHost host;
+    host.DataFile = "data.txt";
+    host.DataBytes = "";
+    c.script(host);
+    Lines report = {"earlier report"}, graph_data = {"earlier graph data"};
+    const RunResult result = RunAnalysis(host, report, graph_data);
+    EXPECT_EQ(result.Outcome, RunOutcome::kUnreadable) << c.why;
+    EXPECT_FALSE(result.Context) << c.why;
+    EXPECT_EQ(host.Shown, std::vector<std::string>{c.shown}) << c.why;
+    EXPECT_EQ(report, Lines{"earlier report"}) << c.why;
+    EXPECT_EQ(graph_data, Lines{"earlier graph data"}) << c.why;
+    EXPECT_TRUE(host.Progress.empty()) << c.why;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -35,9 +36,15 @@ class ScriptedDialogs : public ChartWindowDialogs {
   std::deque<std::optional<fs::path>> Saves;  // answers of the save dialog
   std::deque<QString> SaveFilters;            // the filter chosen with each; the default when none
   QStringList Errors;
+  int OpenDialogs = 0;
+  std::vector<fs::path> Sources;  // what each save dialog named the picture after
 
-  std::optional<fs::path> ChooseGraphDataFile(QWidget*) override { return Next(Opens); }
-  std::optional<PictureFileChoice> ChoosePictureFile(QWidget*) override {
+  std::optional<fs::path> ChooseGraphDataFile(QWidget*) override {
+    ++OpenDialogs;
+    return Next(Opens);
+  }
+  std::optional<PictureFileChoice> ChoosePictureFile(QWidget*, const fs::path& source) override {
+    Sources.push_back(source);
     const auto path = Next(Saves);
     QString filter = QString::fromUtf8(kPictureFilters[0].Filter);
     if (!SaveFilters.empty()) {
@@ -145,15 +152,15 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->windowTitle(), QString("繪圖程式"));
     QVERIFY(form_->windowState() & Qt::WindowMaximized);
     const QStringList menu = {
-        "S-P表繪圖",  "  開啟圖檔",         "  儲存圖檔", "  離開圖檔", "顯示",
-        "  符合視窗", "  實際大小 (100 %)", "  放大",     "  縮小",
+        "S-P表繪圖(&S)",  "  開啟圖檔(&O)",         "  儲存圖檔(&S)", "  離開圖檔(&X)", "顯示(&V)",
+        "  符合視窗(&F)", "  實際大小 (100 %)(&A)", "  放大(&I)",     "  縮小(&U)",
     };
     QCOMPARE(testing::MenuOutline(*form_), menu);
-    QCOMPARE(Command("開啟圖檔")->shortcut(), QKeySequence(QKeySequence::Open));
-    QCOMPARE(Command("儲存圖檔")->shortcut(), QKeySequence(QKeySequence::Save));
-    QCOMPARE(Command("實際大小 (100 %)")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
-    QCOMPARE(Command("放大")->shortcut(), QKeySequence(QKeySequence::ZoomIn));
-    QCOMPARE(Command("縮小")->shortcut(), QKeySequence(QKeySequence::ZoomOut));
+    QCOMPARE(Command("開啟圖檔(&O)")->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(Command("儲存圖檔(&S)")->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(Command("實際大小 (100 %)(&A)")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QCOMPARE(Command("放大(&I)")->shortcut(), QKeySequence(QKeySequence::ZoomIn));
+    QCOMPARE(Command("縮小(&U)")->shortcut(), QKeySequence(QKeySequence::ZoomOut));
   }
 
   void firstShowingMakesAWhitePictureShownAtItsSize() {
@@ -333,11 +340,11 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->Zoom(), 1.0);
     QCOMPARE(form_->PictureView->size(), picture.size());
 
-    Trigger("放大");
+    Trigger("放大(&I)");
     QCOMPARE(form_->Zoom(), kZoomStep);
     QCOMPARE(form_->PictureView->size(), picture.size() * kZoomStep);
-    Trigger("縮小");
-    Trigger("縮小");
+    Trigger("縮小(&U)");
+    Trigger("縮小(&U)");
     QCOMPARE(form_->PictureView->size(), picture.size() / kZoomStep);
 
     // Ctrl + wheel zooms; the wheel alone scrolls.
@@ -356,7 +363,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->Zoom(), 1.0 / kZoomStep);
 
     form_->resize(700, 500);
-    Trigger("符合視窗");
+    Trigger("符合視窗(&F)");
     QVERIFY(form_->FitsWindow());
     const QSize area = form_->PictureArea->maximumViewportSize();
     QVERIFY(form_->PictureView->width() <= area.width() &&
@@ -374,7 +381,7 @@ class ChartWindowTest : public QObject {
              picture.convertToFormat(QImage::Format_RGB32));
     QCOMPARE(form_->Picture(), picture);
 
-    Trigger("實際大小 (100 %)");
+    Trigger("實際大小 (100 %)(&A)");
     QVERIFY(!form_->FitsWindow());
     QCOMPARE(form_->PictureView->size(), picture.size());
   }
@@ -405,15 +412,18 @@ class ChartWindowTest : public QObject {
     QVERIFY(AllWhite(form_->Picture()));
   }
 
-  void savingWritesABitmapUnderExactlyTheNameTyped() {
-    Open(Write("example.gds", testing::WorkedExampleLines()));
+  // A name without an extension the window writes gets the filter's.
+  void savingABitmapNamedAfterTheFile() {
+    const fs::path gds = Write("class40.gds", testing::WorkedExampleLines());
+    Open(gds);
     const fs::path name = fs::path(dir_.path().toStdString()) / "chart";
     dialogs_->Saves.push_back(name);
     form_->SavePicture();
     QVERIFY(dialogs_->Errors.isEmpty());
-    QVERIFY(fs::exists(name));
-    QVERIFY(!fs::exists(name.string() + ".bmp"));
-    const std::string bytes = ReadFileBytes(name);
+    QCOMPARE(dialogs_->Sources, std::vector<fs::path>{gds});
+    const fs::path saved = name.string() + ".bmp";
+    QVERIFY(!fs::exists(name));
+    const std::string bytes = ReadFileBytes(saved);
     QCOMPARE(bytes.substr(0, 2), std::string("BM"));
     const auto le32 = [&](size_t at) {
       uint32_t v = 0;
@@ -423,56 +433,79 @@ class ChartWindowTest : public QObject {
     QCOMPARE(le32(2), static_cast<uint32_t>(bytes.size()));
     QCOMPARE(static_cast<int>(le32(18)), form_->Picture().width());
     QCOMPARE(static_cast<int>(le32(22)), form_->Picture().height());
-    QImage saved;
-    QVERIFY(saved.load(QString::fromStdString(name.string()), "BMP"));
-    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+    QImage shown;
+    QVERIFY(shown.load(QString::fromStdString(saved.string()), "BMP"));
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
              form_->Picture().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(form_->StatusBar->currentMessage(),
+             QStringLiteral("圖檔已儲存至 ") + QString::fromStdString(saved.string()));
   }
 
-  // The filter chosen decides the format; the name stays exactly as typed.
-  void savingPngAndSvgByTheFilterChosen() {
+  // The name's extension decides the format when it is one the window
+  // writes; otherwise the chosen filter's extension is added.
+  void savingByTheNameOrTheFilter_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");  // of kPictureFilters
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("PNG name, BMP filter") << "chart.png" << 0 << "chart.png"
+                                          << "png";
+    QTest::newRow("BMP name, SVG filter") << "chart.bmp" << 2 << "chart.bmp"
+                                          << "bmp";
+    QTest::newRow("upper case") << "CHART.SVG" << 0 << "CHART.SVG"
+                                << "svg";
+    QTest::newRow("no extension, PNG filter") << "class40chart" << 1 << "class40chart.png"
+                                              << "png";
+    QTest::newRow("another extension") << "chart.jpg" << 2 << "chart.jpg.svg"
+                                       << "svg";
+  }
+
+  void savingByTheNameOrTheFilter() {
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, saved);
+    QFETCH(QString, format);
     Open(Write("example.gds", testing::WorkedExampleLines()));
-    const QString png_filter = QString::fromUtf8(kPictureFilters[1].Filter);
-    const QString svg_filter = QString::fromUtf8(kPictureFilters[2].Filter);
-    QVERIFY(png_filter.endsWith("(*.png)") && svg_filter.endsWith("(*.svg)"));
-
-    const fs::path png = fs::path(dir_.path().toStdString()) / "chart";
-    dialogs_->Saves.push_back(png);
-    dialogs_->SaveFilters.push_back(png_filter);
-    form_->SavePicture();
-    QCOMPARE(ReadFileBytes(png).substr(0, 4), std::string("\x89PNG"));
-    QVERIFY(!fs::exists(png.string() + ".png"));
-    QImage saved;
-    QVERIFY(saved.load(QString::fromStdString(png.string()), "PNG"));
-    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
-             form_->Picture().convertToFormat(QImage::Format_RGB32));
-
-    const fs::path svg = fs::path(dir_.path().toStdString()) / "chart.bmp";
-    dialogs_->Saves.push_back(svg);
-    dialogs_->SaveFilters.push_back(svg_filter);
+    const fs::path folder =
+        fs::path(dir_.path().toStdString()) / "pictures" / QTest::currentDataTag();
+    fs::create_directories(folder);
+    dialogs_->Saves.push_back(folder / typed.toStdString());
+    dialogs_->SaveFilters.push_back(QString::fromUtf8(kPictureFilters[filter].Filter));
     form_->SavePicture();
     QVERIFY(dialogs_->Errors.isEmpty());
-    const std::string bytes = ReadFileBytes(svg);
-    const testing::expat_svg::SvgDocument document = testing::expat_svg::ReadSvgDocument(bytes);
-    QCOMPARE(document.Error, std::string());
-    QCOMPARE(document.ViewBox, QString("0 0 %1 %2")
-                                   .arg(form_->Picture().width())
-                                   .arg(form_->Picture().height())
-                                   .toStdString());
-    testing::RecordingCanvas canvas;
-    DrawChart(testing::WorkedExampleLines(), canvas);
-    QVERIFY(document.Lines == testing::expat_svg::SvgLinesOf(canvas));
-    QCOMPARE(document.Texts.size(), canvas.TextCalls.size());
-    QCOMPARE(document.Texts.back().Text, std::string("答對人數"));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      written.push_back(entry.path().filename().string());
+    }
+    QCOMPARE(written, std::vector<std::string>{saved.toStdString()});
+    const std::string bytes = ReadFileBytes(folder / saved.toStdString());
+    if (format == QLatin1String("svg")) {
+      const auto document = testing::expat_svg::ReadSvgDocument(bytes);
+      QCOMPARE(document.Error, std::string());
+      testing::RecordingCanvas canvas;
+      DrawChart(testing::WorkedExampleLines(), canvas);
+      QVERIFY(document.Lines == testing::expat_svg::SvgLinesOf(canvas));
+    } else {
+      QImage image;
+      QVERIFY(image.loadFromData(QByteArray::fromStdString(bytes),
+                                 format == QLatin1String("png") ? "PNG" : "BMP"));
+      QCOMPARE(bytes.substr(0, 2),
+               format == QLatin1String("png") ? std::string("\x89P") : std::string("BM"));
+      QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+               form_->Picture().convertToFormat(QImage::Format_RGB32));
+    }
+  }
 
-    // A showing paints the picture white: so is the document saved after it.
+  // A showing paints the picture white: so is the document saved after it.
+  void savingAfterAShowingSavesAWhitePicture() {
+    Open(Write("example.gds", testing::WorkedExampleLines()));
     form_->hide();
     form_->show();
+    const fs::path svg = fs::path(dir_.path().toStdString()) / "white.svg";
     dialogs_->Saves.push_back(svg);
-    dialogs_->SaveFilters.push_back(svg_filter);
     form_->SavePicture();
-    const std::string white = ReadFileBytes(svg);
-    const testing::expat_svg::SvgDocument cleared = testing::expat_svg::ReadSvgDocument(white);
+    const testing::expat_svg::SvgDocument cleared =
+        testing::expat_svg::ReadSvgDocument(ReadFileBytes(svg));
     QCOMPARE(cleared.Error, std::string());
     QVERIFY(cleared.Lines.empty() && cleared.Texts.empty());
   }
@@ -484,13 +517,15 @@ class ChartWindowTest : public QObject {
     dialogs_->Saves.push_back(fs::path(dir_.path().toStdString()) / "no such folder" / "chart.bmp");
     form_->SavePicture();
     QCOMPARE(dialogs_->Errors.size(), 1);
-    QVERIFY2(dialogs_->Errors[0].startsWith(QString("無法儲存圖檔\n")),
-             qPrintable(dialogs_->Errors[0]));
-    QVERIFY(dialogs_->Errors[0].contains("no such folder"));
+    QCOMPARE(
+        dialogs_->Errors[0],
+        QStringLiteral("無法儲存圖檔\n%1/no such folder/chart.bmp\n原因：找不到這個檔案或資料夾")
+            .arg(dir_.path()));
+    QVERIFY(form_->StatusBar->currentMessage().isEmpty());
     QCOMPARE(form_->Picture(), before);
   }
 
-  // The error box is captioned with the program's name, as the main window's.
+  // The error box is captioned as the main window's boxes are.
   void errorBoxCaption() {
     const auto dialogs = NewQtChartWindowDialogs();
     QString caption, text;
@@ -502,13 +537,32 @@ class ChartWindowTest : public QObject {
       box->accept();
     });
     dialogs->ShowError(form_.get(), "無法儲存圖檔");
-    QCOMPARE(caption, QCoreApplication::applicationName());
+    QCOMPARE(caption, QStringLiteral("VODEZA for WINDOWS程式2.0版"));
     QCOMPARE(text, QString("無法儲存圖檔"));
   }
 
-  void exitClosesTheWindow() {
-    Trigger("離開圖檔");
+  // The caption names the file opened; Esc leaves the window open, 離開圖檔
+  // closes it.
+  void captionEscapeAndExit() {
+    const fs::path gds = Write("class40.gds", testing::WorkedExampleLines());
+    Open(gds);
+    QCOMPARE(form_->windowTitle(), QStringLiteral("繪圖程式 - class40.gds"));
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QVERIFY(form_->isVisible());
+    Trigger("離開圖檔(&X)");
     QVERIFY(!form_->isVisible());
+    form_->show();
+    QCOMPARE(form_->windowTitle(), QStringLiteral("繪圖程式"));
+  }
+
+  // Shown from the main window, the window offers its open dialog at once.
+  void showingItOffersTheOpenDialog() {
+    form_->hide();
+    dialogs_->Opens.push_back(Write("example.gds", testing::WorkedExampleLines()));
+    QTimer::singleShot(200, form_.get(), &ChartWindow::Leave);
+    form_->ShowModal();
+    QCOMPARE(dialogs_->OpenDialogs, 1);
+    QCOMPARE(form_->GraphData(), testing::WorkedExampleLines());
   }
 };
 

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/system_reasons.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -457,6 +458,47 @@ TEST(FolderTest, AFolderIsMadeWithTheFoldersAboveItOrTheSystemsReasonGiven) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), ENOTDIR);
   }
+}
+
+// The reasons the window shows for the failures a teacher meets, as the file
+// calls raise them: each in Chinese; one outside the table keeps the system's
+// words behind a Chinese lead.
+TEST(SystemReasonTest, TheFailuresOfTheFileCallsAreToldInChinese) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Write("class.txt", "data");
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+    std::string Reason;
+    bool NotFound;
+  } cases[] = {
+      {"a missing file", [&] { ReadFileBytes(dir.path() / "gone.txt"); }, "找不到這個檔案或資料夾",
+       true},
+      {"a missing folder", [&] { WriteOutputFile(dir.path() / "gone" / "r.out", "x"); },
+       "找不到這個檔案或資料夾", true},
+      {"a file where a folder should be", [&] { WriteOutputFile(file / "r.out", "x"); },
+       "路徑中有一段不是資料夾", true},
+      {"a folder read as a file", [&] { ReadFileBytes(dir.path()); }, "這是資料夾，不是檔案",
+       false},
+      {"a file over the cap", [&] { ReadFileBytes(file, 2); }, "檔案太大", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Call();
+      FAIL() << "no error";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(ChineseSystemReason(e.code()), c.Reason);
+      EXPECT_EQ(IsNotFound(e.code()), c.NotFound);
+    }
+  }
+  EXPECT_EQ(ChineseSystemReason(std::make_error_code(std::errc::permission_denied)),
+            "沒有權限讀寫這個檔案或資料夾");
+  EXPECT_EQ(ChineseSystemReason(std::make_error_code(std::errc::read_only_file_system)),
+            "磁碟是唯讀的，不能寫入");
+  EXPECT_EQ(ChineseSystemReason(std::make_error_code(std::errc::no_space_on_device)), "磁碟已滿");
+  const std::error_code other = std::make_error_code(std::errc::protocol_error);
+  EXPECT_EQ(ChineseSystemReason(other), "系統回報的錯誤：" + other.message());
 }
 
 // Each thread computes as this one would: in its rounding mode, whatever the
