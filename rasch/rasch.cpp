@@ -1,9 +1,12 @@
 #include "rasch/rasch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
+#include <string>
 #include <string_view>
 
 namespace vodeza {
@@ -33,6 +36,12 @@ double Dot(const double* a, const double* b, size_t n) {
   }
   for (; k < n; ++k) s0 += a[k] * b[k];
   return (s0 + s1) + (s2 + s3);
+}
+
+// `value` when `taken`, else +0, without a branch that random answers would
+// mispredict.
+double OnlyIf(bool taken, double value) {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(value) & (0 - static_cast<uint64_t>(taken)));
 }
 
 // The elementary symmetric functions gamma_0 .. gamma_m of `easiness`, by the
@@ -501,47 +510,81 @@ void ComputeRaschMeasures(RunContext& run) {
       score_wrong_z2[s] += wrong_z2[s * m + e];
     }
   }
-  // The rows of the estimated items alone, when some are left out.
-  const bool every_item = m == k;
-  std::string compact(every_item ? 0 : m, '0');
   // Per score: the examinees, and how many of them answered each item right.
   std::vector<int64_t> with_score(m + 1, 0);
   std::vector<int64_t> right_at_score(cells, 0);
   rasch.Students.assign(n, RaschStudentFigures{});
   double measure_sum = 0, measure_squares = 0, error_squares = 0;
-  int64_t informative = 0;
+  std::vector<size_t> between;  // the informative examinees, in input order
+  between.reserve(n);
   for (size_t s = 0; s < n; ++s) {
     const auto score = static_cast<size_t>(scores[s]);
     RaschStudentFigures& student = rasch.Students[s];
     student.Measure = warm.Measures[score];
     student.Se = warm.Errors[score];
     if (score == 0 || score == m) continue;
-    ++informative;
+    between.push_back(s);
     ++with_score[score];
     measure_sum += student.Measure;
     measure_squares += student.Measure * student.Measure;
     error_squares += student.Se * student.Se;
-    std::string_view row = run.Scored(run.Students[s]);
-    if (!every_item) {
-      for (size_t e = 0; e < m; ++e) compact[e] = row[kept[e]];
-      row = compact;
+  }
+  const auto informative = static_cast<int64_t>(between.size());
+  // Each examinee's sums run over the items in order, as if every answer
+  // were wrong, then with what each right answer adds. Four examinees are
+  // taken side by side, each with sums of its own, so that their additions
+  // overlap; a group short of four is filled with rows of wrong answers that
+  // add nothing and count into a spare row.
+  constexpr size_t kLanes = 4;
+  const bool every_item = m == k;
+  std::vector<std::string> compact(every_item ? 0 : kLanes, std::string(m, '0'));
+  const std::string no_answer(m, '0');
+  std::vector<int64_t> spare_right(m, 0);
+  for (size_t first = 0; first < between.size(); first += kLanes) {
+    const char* row[kLanes];
+    const double* more_squares[kLanes];
+    const double* more_z2[kLanes];
+    int64_t* right[kLanes];
+    double squares[kLanes], z2[kLanes];
+    for (size_t lane = 0; lane < kLanes; ++lane) {
+      if (first + lane >= between.size()) {
+        row[lane] = no_answer.data();
+        more_squares[lane] = right_more_squares.data();
+        more_z2[lane] = right_more_z2.data();
+        right[lane] = spare_right.data();
+        squares[lane] = z2[lane] = 0;
+        continue;
+      }
+      const size_t s = between[first + lane];
+      const auto score = static_cast<size_t>(scores[s]);
+      std::string_view answers = run.Scored(run.Students[s]);
+      if (!every_item) {
+        for (size_t e = 0; e < m; ++e) compact[lane][e] = answers[kept[e]];
+        answers = compact[lane];
+      }
+      row[lane] = answers.data();
+      more_squares[lane] = right_more_squares.data() + score * m;
+      more_z2[lane] = right_more_z2.data() + score * m;
+      right[lane] = right_at_score.data() + score * m;
+      squares[lane] = score_wrong_squares[score];
+      z2[lane] = score_wrong_z2[score];
     }
-    const size_t first = score * m;
-    int64_t* right = right_at_score.data() + first;
-    const double* more_squares = right_more_squares.data() + first;
-    const double* more_z2 = right_more_z2.data() + first;
-    // As if every answer were wrong, then what each right answer adds.
-    double squares = score_wrong_squares[score], z2 = score_wrong_z2[score];
     for (size_t e = 0; e < m; ++e) {
-      const bool x = row[e] == '1';
-      right[e] += x;
-      squares += x ? more_squares[e] : 0.0;
-      z2 += x ? more_z2[e] : 0.0;
+      for (size_t lane = 0; lane < kLanes; ++lane) {
+        const bool x = row[lane][e] == '1';
+        right[lane][e] += x;
+        squares[lane] += OnlyIf(x, more_squares[lane][e]);
+        z2[lane] += OnlyIf(x, more_z2[lane][e]);
+      }
     }
     // Infit: the squared residuals over the variances, summed; outfit: the
     // mean squared standardised residual.
-    student.Infit = squares / score_variance[score];
-    student.Outfit = z2 / static_cast<double>(m);
+    for (size_t lane = 0; lane < kLanes && first + lane < between.size(); ++lane) {
+      const size_t s = between[first + lane];
+      RaschStudentFigures& student = rasch.Students[s];
+      student.Infit = squares[lane] / score_variance[static_cast<size_t>(scores[s])];
+      student.Outfit = z2[lane] / static_cast<double>(m);
+    }
   }
   // An item's sums gather by score: every examinee of a score has the same
   // chances, so only how many answered right matters.
