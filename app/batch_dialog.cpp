@@ -111,8 +111,13 @@ QString ClassBatchReport(const BatchResult& result, const std::filesystem::path&
 std::optional<std::filesystem::path> ClassBatchCommand(QWidget* parent) {
   const auto choice = ChooseClassBatch(parent);
   if (!choice) return std::nullopt;
-  const BatchResult result = RunClassBatch(parent, *choice);
-  const QString report = ClassBatchReport(result, choice->OutputFolder);
+  return RunAndTellClassBatch(parent, *choice);
+}
+
+std::optional<std::filesystem::path> RunAndTellClassBatch(QWidget* parent,
+                                                          const ClassBatchChoice& choice) {
+  const BatchResult result = RunClassBatch(parent, choice);
+  const QString report = ClassBatchReport(result, choice.OutputFolder);
   if (result.Failure && result.Classes.empty()) {
     ShowWarningBox(parent, report);
     return std::nullopt;
@@ -124,12 +129,12 @@ std::optional<std::filesystem::path> ClassBatchCommand(QWidget* parent) {
   const auto chosen = AskChoiceBox(parent, all_in ? QMessageBox::Information : QMessageBox::Warning,
                                    report, offers);
   if (chosen && offers[*chosen] == QStringLiteral("開啟全校網頁(&W)")) {
-    OpenOrTell(parent, choice->OutputFolder / kSchoolPage,
+    OpenOrTell(parent, choice.OutputFolder / kSchoolPage,
                QStringLiteral("無法開啟瀏覽器，請自行開啟全校網頁："));
   } else if (chosen) {
-    OpenOrTell(parent, choice->OutputFolder, QStringLiteral("無法開啟資料夾，請自行開啟："));
+    OpenOrTell(parent, choice.OutputFolder, QStringLiteral("無法開啟資料夾，請自行開啟："));
   }
-  return choice->OutputFolder;
+  return choice.OutputFolder;
 }
 
 }  // namespace vodeza

@@ -42,6 +42,11 @@ bool WroteSchoolPage(const BatchResult& result);
 // the reason).
 QString ClassBatchReport(const BatchResult& result, const std::filesystem::path& folder);
 
+// Runs the batch, tells how it ended and offers the school's page or the
+// folder. The folder the batch wrote into; nothing when it was refused.
+std::optional<std::filesystem::path> RunAndTellClassBatch(QWidget* parent,
+                                                          const ClassBatchChoice& choice);
+
 // The whole command: choose, run, tell and offer. The folder the batch wrote
 // into; nothing when it was cancelled or refused.
 std::optional<std::filesystem::path> ClassBatchCommand(QWidget* parent);

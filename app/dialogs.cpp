@@ -48,7 +48,8 @@ QtDialogs::QtDialogs(QWidget* parent)
           new SaveFileDialog(parent, QStringLiteral("匯出資料"),
                              {{QStringLiteral("JSON 資料檔，所有數字 (*.json)"), "json", ".json"},
                               {QStringLiteral("CSV 表格：學生 (*.csv)"), "csv", "-students.csv"},
-                              {QStringLiteral("CSV 表格：試題 (*.csv)"), "csv", "-items.csv"}},
+                              {QStringLiteral("CSV 表格：試題 (*.csv)"), "csv", "-items.csv"},
+                              {QStringLiteral("Excel 活頁簿 (*.xlsx)"), "xlsx", ".xlsx"}},
                              {}, SaveFileDialog::Extensions::kChosenOnly)),
       // The browser knows the page by its extension.
       html_file_dialog_(new SaveFileDialog(
@@ -79,7 +80,7 @@ std::optional<std::filesystem::path> QtDialogs::ChooseGraphDataFile(
 
 std::optional<ExportChoice> QtDialogs::ChooseExportFile(const std::filesystem::path& source) {
   constexpr ExportFormat kFormats[] = {ExportFormat::kJson, ExportFormat::kStudentsCsv,
-                                       ExportFormat::kItemsCsv};
+                                       ExportFormat::kItemsCsv, ExportFormat::kWorkbook};
   const auto choice = export_file_dialog_->Choose(source);
   if (!choice) return std::nullopt;
   return ExportChoice{choice->File, kFormats[choice->Filter]};

@@ -25,7 +25,7 @@ class SaveFileDialog;
 
 // What 匯出資料 writes: every figure as the JSON document, or one of its two
 // CSV tables, as `vodeza-cli analyze --json` and `--csv` write them.
-enum class ExportFormat { kJson, kStudentsCsv, kItemsCsv };
+enum class ExportFormat { kJson, kStudentsCsv, kItemsCsv, kWorkbook };
 
 struct ExportChoice {
   std::filesystem::path File;

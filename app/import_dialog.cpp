@@ -19,7 +19,9 @@
 #include "app/window_files.h"
 #include "base/files.h"
 #include "base/system_reasons.h"
+#include "input/class_split.h"
 #include "input/import_texts.h"
+#include "input/workbook_reader.h"
 
 namespace vodeza {
 namespace {
@@ -33,6 +35,7 @@ const QColor kIdColour(0xCC, 0xE5, 0xFF);
 const QColor kResponseColour(0xD4, 0xF4, 0xD4);
 const QColor kCriterionColour(0xFF, 0xF0, 0xB3);
 const QColor kKeyRowColour(0xFF, 0xD9, 0xB3);
+const QColor kClassColour(0xE6, 0xD5, 0xF7);
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -72,6 +75,7 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
   UseAsId = button(QStringLiteral("選取欄為學號(&I)"), "UseAsId");
   UseAsResponses = button(QStringLiteral("選取欄為作答(&R)"), "UseAsResponses");
   UseAsCriterion = button(QStringLiteral("選取欄為效標(&C)"), "UseAsCriterion");
+  UseAsClass = button(QStringLiteral("選取欄為班級(&G)"), "UseAsClass");
   UseRowAsKey = button(QStringLiteral("選取列為答案(&K)"), "UseRowAsKey");
   use_row->addStretch();
   layout->addLayout(use_row);
@@ -94,6 +98,17 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
   OptionsDigits = field(QStringLiteral("選項數(&O)"), "OptionsDigits",
                         QStringLiteral("全表最大的作答，各題相同；例如 4"));
   Label = field(QStringLiteral("測驗別(&L)"), "Label", QStringLiteral("表格檔名"));
+  ClassColumn = field(QStringLiteral("班級欄(&N)"), "ClassColumn",
+                      QStringLiteral("無；整個年級在一張表時，填班級所在的欄，例如 A"));
+  // A workbook's sheet is read again once its name or number is typed.
+  Sheet = new QLineEdit(this);
+  Sheet->setObjectName(QStringLiteral("Sheet"));
+  Sheet->setPlaceholderText(QStringLiteral("第一個工作表；也可填名稱或第幾個，例如 2"));
+  Sheet->setEnabled(false);
+  form->addRow(QStringLiteral("工作表(&H)"), Sheet);
+  connect(Sheet, &QLineEdit::editingFinished, this, [this] {
+    if (Sheet->text().trimmed() != loaded_sheet_) LoadTable(table_file_);
+  });
   layout->addLayout(form);
 
   Status = new QLabel(this);
@@ -122,6 +137,10 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     const auto columns = SelectedColumns();
     if (!columns.empty()) CriterionColumn->setText(FromUtf8(ColumnLetters(columns.front())));
   });
+  connect(UseAsClass, &QPushButton::clicked, this, [this] {
+    const auto columns = SelectedColumns();
+    if (!columns.empty()) ClassColumn->setText(FromUtf8(ColumnLetters(columns.front())));
+  });
   connect(UseRowAsKey, &QPushButton::clicked, this, [this] {
     const auto ranges = Preview->selectedRanges();
     if (!ranges.isEmpty()) Key->setText(QStringLiteral("row:%1").arg(ranges.first().topRow() + 1));
@@ -129,7 +148,8 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
 
   AskTable = [this]() {
     return ChooseFileToOpen(this, QStringLiteral("匯入試題作答表"),
-                            QStringLiteral("試題作答表 (*.csv *.tsv *.txt);;所有檔案 (*)"));
+                            QStringLiteral("試題作答表 (*.csv *.tsv *.txt *.xlsx);;"
+                                           "Excel 活頁簿 (*.xlsx);;所有檔案 (*)"));
   };
   AskDataFile = [this]() -> std::optional<std::filesystem::path> {
     SaveFileDialog dialog(this, QStringLiteral("儲存資料檔"),
@@ -143,6 +163,13 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
   AskAnalyse = [this] {
     return AskYesNoBox(this, QStringLiteral("資料檔已儲存。是否立即分析？"), true);
   };
+  AskFolder = [this] {
+    return ChooseFolder(this, QStringLiteral("選擇存放各班資料檔與分析結果的資料夾"));
+  };
+  AskReplace = [this](const QString& names) {
+    return AskYesNoBox(
+        this, QStringLiteral("資料夾中已有這些檔案：\n%1\n是否取代？").arg(names), false);
+  };
   Refresh();
 }
 
@@ -151,20 +178,35 @@ void ImportDialog::ChooseTableClick() {
 }
 
 bool ImportDialog::LoadTable(const std::filesystem::path& file) {
+  if (file != table_file_) Sheet->clear();
+  table_file_ = file;
+  TableName->setText(ToQString(file));
+  loaded_sheet_ = Sheet->text().trimmed();
   try {
-    table_ = ReadTable(ReadFileBytes(file), InputEncoding::kAuto);
+    const std::string bytes = ReadFileBytes(file);
+    Sheet->setEnabled(LooksLikeWorkbook(bytes));
+    table_ = ReadTable(bytes, InputEncoding::kAuto,
+                       Sheet->isEnabled() ? loaded_sheet_.toStdString() : std::string());
   } catch (const std::system_error& e) {
     table_ = Table{};
+    ShowTable();
+    Save->setEnabled(false);
     ShowProblem(QStringLiteral("無法讀取表格\n%1\n原因：%2")
                     .arg(ToQString(file), FromUtf8(ChineseSystemReason(e.code()))));
     return false;
   } catch (const RunError& e) {
     table_ = Table{};
+    ShowTable();
+    Save->setEnabled(false);
     ShowProblem(QStringLiteral("無法讀取表格: ") + FromUtf8(e.ChineseMessage()));
     return false;
   }
-  table_file_ = file;
-  TableName->setText(ToQString(file));
+  ShowTable();
+  Refresh();
+  return true;
+}
+
+void ImportDialog::ShowTable() {
 
   const int rows = std::min(kPreviewRows, static_cast<int>(table_.Rows.size()));
   int columns = 0;
@@ -188,8 +230,6 @@ bool ImportDialog::LoadTable(const std::filesystem::path& file) {
     }
   }
   Preview->resizeColumnsToContents();
-  Refresh();
-  return true;
 }
 
 ImportOptions ImportDialog::Options() const {
@@ -200,6 +240,7 @@ ImportOptions ImportDialog::Options() const {
   options.Key = Key->text().trimmed().toStdString();
   options.Options = OptionsDigits->text().trimmed().toStdString();
   options.Label = Label->text().trimmed().toStdString();
+  options.ClassColumn = ClassColumn->text().trimmed().toStdString();
   if (options.Label.empty()) options.Label = LabelOfTableFile(table_file_.filename().string());
   return options;
 }
@@ -218,6 +259,9 @@ void ImportDialog::ShowProblem(const QString& text) {
 }
 
 void ImportDialog::Refresh() {
+  const bool grade = !ClassColumn->text().trimmed().isEmpty();
+  Save->setText(grade ? QStringLiteral("分班儲存並批次分析(&S)...")
+                      : QStringLiteral("儲存資料檔(&S)..."));
   Save->setEnabled(!table_.Rows.empty());
   if (table_.Rows.empty()) {
     if (Status->text().isEmpty()) Status->setText(QStringLiteral("請選擇表格。"));
@@ -247,12 +291,20 @@ void ImportDialog::Refresh() {
     if (!item) Preview->setItem(row - 1, column - 1, item = new QTableWidgetItem);
     item->setBackground(colour);
   };
+  std::vector<int> class_column;
+  try {
+    if (grade) class_column = ParseColumns(ClassColumn->text().trimmed().toStdString());
+  } catch (const RunError& e) {
+    ShowProblem(FromUtf8(e.ChineseMessage()));
+    return;
+  }
   const int first = layout.HeaderRow ? 2 : 1;
   for (int r = first; r <= Preview->rowCount(); ++r) {
     if (r == layout.KeyRow) continue;
     for (const int c : layout.IdColumns) paint(r, c, kIdColour);
     for (const int c : layout.ResponseColumns) paint(r, c, kResponseColour);
     if (layout.CriterionColumn) paint(r, layout.CriterionColumn, kCriterionColour);
+    for (const int c : class_column) paint(r, c, kClassColour);
   }
   for (int c = 1; c <= Preview->columnCount(); ++c) {
     if (layout.KeyRow) paint(layout.KeyRow, c, kKeyRowColour);
@@ -266,7 +318,14 @@ void ImportDialog::Refresh() {
   }
   // The options the data file will give the items, once it can be made.
   std::string status = LayoutStatus(layout);
-  if (const ImportOutcome outcome = TryImportTable(table_, Options()); !outcome.Error) {
+  if (grade) {
+    const GradeImport split = ImportGrade(table_, Options());
+    if (split.Error) {
+      ShowProblem(FromUtf8(GradeStatus(split)));
+      return;
+    }
+    status += "；" + GradeStatus(split);
+  } else if (const ImportOutcome outcome = TryImportTable(table_, Options()); !outcome.Error) {
     status += "；" + OptionsStatus(outcome.Data.Options);
   }
   Status->setStyleSheet(QString());
@@ -274,6 +333,10 @@ void ImportDialog::Refresh() {
 }
 
 void ImportDialog::SaveClick() {
+  if (!ClassColumn->text().trimmed().isEmpty()) {
+    SaveClasses();
+    return;
+  }
   ImportedData data;
   try {
     data = ImportTable(table_, Options());
@@ -293,13 +356,43 @@ void ImportDialog::SaveClick() {
   accept();
 }
 
-std::optional<std::filesystem::path> ImportAnswerTable(QWidget* parent) {
+// Each class's data file into the folder chosen, replacing files there only
+// when the user agrees; nothing is written when the split fails.
+void ImportDialog::SaveClasses() {
+  const GradeImport grade = ImportGrade(table_, Options());
+  if (grade.Error) {
+    ShowProblem(FromUtf8(GradeStatus(grade)));
+    return;
+  }
+  const auto folder = AskFolder();
+  if (!folder) return;
+  std::vector<std::filesystem::path> files;
+  QStringList existing;
+  for (const ClassImport& each : grade.Classes) {
+    files.push_back(*folder / ToPath(FromUtf8(each.FileName)));
+    std::error_code error;
+    if (std::filesystem::exists(files.back(), error)) existing << FromUtf8(each.FileName);
+  }
+  if (!existing.isEmpty() && !AskReplace(existing.join(QStringLiteral("、")))) return;
+  for (size_t i = 0; i < files.size(); ++i) {
+    try {
+      WriteOutputFile(files[i], grade.Classes[i].Import.Data.Bytes);
+    } catch (const std::system_error& e) {
+      ShowProblem(FromUtf8(CannotSaveText("無法儲存資料檔", files[i], e.code())));
+      return;
+    }
+  }
+  classes_ = ClassBatchChoice{files, *folder};
+  accept();
+}
+
+ImportChoice ImportAnswerTable(QWidget* parent) {
   ImportDialog dialog(parent);
   const auto table = dialog.AskTable();
-  if (!table) return std::nullopt;
+  if (!table) return {};
   dialog.LoadTable(*table);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.FileToAnalyse();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return {dialog.FileToAnalyse(), dialog.ClassesToAnalyse()};
 }
 
 }  // namespace vodeza

@@ -34,6 +34,7 @@
 #include "base/system_reasons.h"
 #include "base/text.h"
 #include "export/result_json.h"
+#include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "report/printed_pages.h"
 
@@ -384,9 +385,17 @@ void MainWindow::EditDataFile() {
                               .arg(name, copy));
 }
 
-// An imported table is saved as a data file, which the run may analyse at once.
+// An imported table is saved as a data file, which the run may analyse at
+// once; a grade's classes are analysed as a batch.
 void MainWindow::ImportTable() {
-  if (const auto data = ImportAnswerTable(this)) RunFile(*data);
+  const ImportChoice choice = ImportAnswerTable(this);
+  if (choice.Classes) {
+    if (const auto folder = RunAndTellClassBatch(this, *choice.Classes)) {
+      statusBar()->showMessage(QStringLiteral("批次分析的結果已存放至 ") + ToQString(*folder));
+    }
+  } else if (choice.DataFile) {
+    RunFile(*choice.DataFile);
+  }
 }
 
 // With no printer there is nothing to set up: the user is told what 列印結果
@@ -522,8 +531,8 @@ void MainWindow::PrintResult() {
   if (pdf_instead) printer_->setOutputFileName(QString());
 }
 
-// Every figure of the last run as the JSON document or a CSV table, as the
-// command line exports them.
+// Every figure of the last run as the JSON document, a CSV table or the
+// workbook, as the command line exports them.
 void MainWindow::ExportData() {
   const auto choice = dialogs_->ChooseExportFile(data_file_);
   if (!choice) return;
@@ -534,6 +543,8 @@ void MainWindow::ExportData() {
         return exports.StudentsCsv();
       case ExportFormat::kItemsCsv:
         return exports.ItemsCsv();
+      case ExportFormat::kWorkbook:
+        return ResultWorkbook(last_run_);
       case ExportFormat::kJson:
         break;
     }

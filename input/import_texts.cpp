@@ -90,4 +90,29 @@ std::string ImportSummary(const Table& table, const TableLayout& layout, const I
   return text;
 }
 
+std::string GradeStatus(const GradeImport& grade) {
+  if (grade.Error) {
+    std::string text;
+    if (!grade.Classes.empty() && grade.Classes.back().Import.Error) {
+      text = "班級" + QuotedText(grade.Classes.back().Class, "「", "」") + "：";
+    }
+    return text + grade.Error->ChineseMessage();
+  }
+  std::string text = "分成 " + std::to_string(grade.Classes.size()) + " 班";
+  for (size_t i = 0; i < grade.Classes.size(); ++i) {
+    const ClassImport& each = grade.Classes[i];
+    text += (i == 0 ? "：" : "、") + each.Class + " " +
+            std::to_string(each.Import.Data.Examinees) + " 人";
+  }
+  if (!grade.RowsWithoutClass.empty()) {
+    text += "；第 ";
+    for (size_t i = 0; i < grade.RowsWithoutClass.size(); ++i) {
+      if (i > 0) text += "、";
+      text += std::to_string(grade.RowsWithoutClass[i]);
+    }
+    text += " 列沒有班級，不列入";
+  }
+  return text;
+}
+
 }  // namespace vodeza

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/class_split.h"
 #include "input/table_import.h"
 #include "input/table_layout.h"
 
@@ -40,5 +41,11 @@ std::string OptionsStatus(std::string_view options_line);
 // D-AG 欄，30 題；效標：AH 欄（分數）；選項數：4；40 位學生". Without `data`
 // (the import cannot be made yet) only the columns.
 std::string ImportSummary(const Table& table, const TableLayout& layout, const ImportedData* data);
+
+// How a whole grade's table splits, as the window says it under its fields
+// (UTF-8): "分成 3 班：701 35 人、702 34 人、703 35 人；第 9、15 列沒有班級，
+// 不列入". When the split fails, why, naming the class whose import failed:
+// "班級「702」：第 12 列 E 欄：作答「X」不是選項".
+std::string GradeStatus(const GradeImport& grade);
 
 }  // namespace vodeza

@@ -1,6 +1,8 @@
 // The import dialog on the README's form export: the detected columns
 // highlighted, changed from the preview's selection, the key from a row, an
-// error shown in the dialog with nothing written, and the saved data file.
+// error shown in the dialog with nothing written, and the saved data file;
+// on the example grade's workbook: a sheet chosen, and the grade saved as one
+// data file per class.
 #include "app/import_dialog.h"
 
 #include <QAction>
@@ -17,6 +19,8 @@
 
 #include "app/main_window.h"
 #include "base/text.h"
+#include "input/class_split.h"
+#include "input/table_reader.h"
 #include "tests/support/menu_command.h"
 #include "tests/support/test_files.h"
 
@@ -26,8 +30,10 @@ namespace vodeza {
 namespace {
 
 using testing::ReadBytes;
+using testing::WriteBytes;
 
 const fs::path kForm = fs::path(VODEZA_EXAMPLES) / "form.csv";
+const fs::path kGrade = fs::path(VODEZA_EXAMPLES) / "grade.xlsx";
 
 QColor Background(const ImportDialog& dialog, int row, int column) {
   const QTableWidgetItem* item = dialog.Preview->item(row, column);
@@ -146,6 +152,114 @@ class ImportDialogTest : public QObject {
         QByteArray::fromStdString(Big5("005 0 9 06 Y\r\n13241\r\n44444\r\n地理小考\r\n"
                                        "林小華13241 5\r\n陳一  12243 3\r\n王小明23141 3\r\n"
                                        "黃明  10311 2\r\n李四  13221 4\r\n張三豐31442 1\r\n")));
+  }
+
+  // A workbook's sheet is chosen by its name or number; one it does not have
+  // is told with the sheets it has, and the table read again once corrected.
+  void ReadsTheSheetChosen() {
+    ImportDialog dialog;
+    QVERIFY(dialog.LoadTable(kGrade));
+    QVERIFY(dialog.Sheet->isEnabled());
+    QCOMPARE(dialog.Preview->rowCount(), 30);
+    dialog.Sheet->setText(QStringLiteral("2"));
+    emit dialog.Sheet->editingFinished();
+    QCOMPARE(dialog.Preview->rowCount(), 0);
+    QVERIFY(dialog.Status->text().startsWith(QStringLiteral("無法讀取表格")));
+    QVERIFY(dialog.Status->text().contains(QStringLiteral("七年級數學")));
+    QVERIFY(!dialog.Save->isEnabled());
+    dialog.Sheet->setText(QStringLiteral("七年級數學"));
+    emit dialog.Sheet->editingFinished();
+    QCOMPARE(dialog.Preview->rowCount(), 30);
+    QVERIFY(dialog.Save->isEnabled());
+    // A CSV file has no sheets.
+    QVERIFY(dialog.LoadTable(kForm));
+    QVERIFY(!dialog.Sheet->isEnabled());
+  }
+
+  // The grade's workbook split by its class column: the column coloured, the
+  // classes told, each class's data file written into the folder chosen as
+  // the grade's import writes it, a file already there replaced only when
+  // the teacher agrees, and the classes handed on to the batch.
+  void SavesAGradeAsOneDataFilePerClass() {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    ImportDialog dialog;
+    QVERIFY(dialog.LoadTable(kGrade));
+    dialog.Key->setText(QStringLiteral("row:2"));
+    dialog.CriterionColumn->setText(QStringLiteral("N"));
+    dialog.ClassColumn->setText(QStringLiteral("A"));
+    QVERIFY2(dialog.Status->text().endsWith(
+                 QStringLiteral("；分成 3 班：701 12 人、702 12 人、703 12 人")),
+             qPrintable(dialog.Status->text()));
+    const QColor class_colour = Background(dialog, 2, 0);
+    QVERIFY(class_colour.isValid());
+    QVERIFY(class_colour != Background(dialog, 2, 2) && class_colour != Background(dialog, 2, 3));
+    QCOMPARE(dialog.Save->text(), QStringLiteral("分班儲存並批次分析(&S)..."));
+
+    dialog.AskFolder = [&]() -> std::optional<fs::path> { return folder; };
+    QString asked;
+    bool replace = false;
+    dialog.AskReplace = [&](const QString& names) {
+      asked = names;
+      return replace;
+    };
+    WriteBytes(folder / "702.txt", "kept");
+    dialog.Save->click();
+    QCOMPARE(asked, QStringLiteral("702.txt"));
+    QCOMPARE(ReadBytes(folder / "702.txt"), std::string("kept"));
+    QVERIFY(!fs::exists(folder / "701.txt"));
+    QVERIFY(!dialog.ClassesToAnalyse());
+
+    replace = true;
+    dialog.Save->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const auto classes = dialog.ClassesToAnalyse();
+    QVERIFY(classes && classes->OutputFolder == folder);
+    QCOMPARE(classes->DataFiles,
+             (std::vector<fs::path>{folder / "701.txt", folder / "702.txt", folder / "703.txt"}));
+    ImportOptions options;
+    options.Key = "row:2";
+    options.CriterionColumn = "N";
+    options.ClassColumn = "A";
+    options.Label = "grade";
+    const GradeImport grade = ImportGrade(ReadTable(ReadBytes(kGrade), InputEncoding::kAuto), options);
+    QVERIFY(!grade.Error && grade.Classes.size() == 3);
+    for (size_t i = 0; i < 3; ++i) {
+      QCOMPARE(ReadBytes(classes->DataFiles[i]), grade.Classes[i].Import.Data.Bytes);
+    }
+  }
+
+  // A split that cannot be made is told with nothing written; rows naming no
+  // class are told and left out.
+  void TellsWhatTheSplitLeavesOut() {
+    QTemporaryDir dir;
+    const fs::path folder(dir.path().toStdString());
+    const struct {
+      const char* table;
+      QString status;
+      bool saved;
+    } cases[] = {
+        {"ID,Class,Q1,Q2\nKEY,,1,2\nS1,7/1,1,2\nS2,7:1,2,1\n",
+         QStringLiteral("班級「7/1」與「7:1」的資料檔同名 (7_1.txt)：請先改正班級欄"), false},
+        {"ID,Class,Q1,Q2\nKEY,,1,2\nS1,701,1,2\nS2,,2,1\nS3,702,2,2\n",
+         QStringLiteral("學號欄 A；作答欄 C-D；答案在第 2 列；第 1 列為標題；"
+                        "分成 2 班：701 1 人、702 1 人；第 4 列沒有班級，不列入"),
+         true},
+    };
+    for (const auto& c : cases) {
+      WriteBytes(folder / "grade.csv", c.table);
+      const fs::path out = folder / "out";
+      fs::create_directory(out);
+      ImportDialog dialog;
+      dialog.AskFolder = [&]() -> std::optional<fs::path> { return out; };
+      QVERIFY(dialog.LoadTable(folder / "grade.csv"));
+      dialog.Key->setText(QStringLiteral("row:2"));
+      dialog.ClassColumn->setText(QStringLiteral("B"));
+      QCOMPARE(dialog.Status->text(), c.status);
+      dialog.Save->click();
+      QCOMPARE(fs::is_empty(out), !c.saved);
+      fs::remove_all(out);
+    }
   }
 };
 

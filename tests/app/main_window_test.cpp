@@ -47,6 +47,8 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "engine/engine.h"
+#include "input/table_reader.h"
+#include "input/workbook_reader.h"
 #include "outputs/analyze_file.h"
 #include "tests/support/menu_command.h"
 #include "tests/support/test_files.h"
@@ -354,6 +356,7 @@ class MainWindowTest : public QObject {
   void printingWithoutAPrinterOffersAPdfFile();
   void exportsMatchTheCommandLine_data();
   void exportsMatchTheCommandLine();
+  void exportedWorkbookHoldsTheCommandLinesSheets();
   void idleWindowSaysWhatToDoFirst();
   void editorWhereThereIsNone_data();
   void editorWhereThereIsNone();
@@ -1406,6 +1409,41 @@ void MainWindowTest::exportsMatchTheCommandLine() {
   QCOMPARE(ReadAll(*w.Dialogs->ExportFile), ReadAll(ToPath(dir.filePath(cliFile))));
   QCOMPARE(w.Main->statusBar()->currentMessage(),
            QStringLiteral("資料已匯出至 ") + ToQString(*w.Dialogs->ExportFile));
+}
+
+// 匯出資料's workbook holds every sheet of the one vodeza-cli analyze --xlsx
+// writes, cell for cell (the two differ in their creation time alone).
+void MainWindowTest::exportedWorkbookHoldsTheCommandLinesSheets() {
+  QTemporaryDir dir;
+  AnalyzeOptions options;
+  options.DataFile = Example("class40.txt");
+  options.ReportFile = ToPath(dir.filePath(QStringLiteral("run.out")));
+  options.XlsxFile = ToPath(dir.filePath(QStringLiteral("run.xlsx")));
+  std::ostringstream errors;
+  AnalyzeFile(options, "2026/1/1 8:00:00", errors);
+
+  Window w;
+  w.Run(Example("class40.txt"));
+  w.Dialogs->ExportFile = ToPath(dir.filePath(QStringLiteral("window.xlsx")));
+  w.Dialogs->ExportAs = ExportFormat::kWorkbook;
+  w.Trigger(kExportData);
+  const std::string window = ReadBytes(*w.Dialogs->ExportFile);
+  const std::string command_line = ReadBytes(*options.XlsxFile);
+  QVERIFY(LooksLikeWorkbook(window));
+  const auto cells = [](const std::string& bytes, const char* sheet) {
+    const Table table = ReadWorkbook(bytes, sheet);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : table.Rows) {
+      rows.emplace_back();
+      for (const auto& cell : row) rows.back().push_back(CellUtf8(table, cell));
+    }
+    return rows;
+  };
+  for (const char* sheet : {"摘要", "學生", "試題", "選項", "Rasch 試題", "Rasch 學生", "S-P 表"}) {
+    const auto rows = cells(command_line, sheet);
+    QVERIFY2(rows.size() > 1, sheet);
+    QVERIFY2(cells(window, sheet) == rows, sheet);
+  }
 }
 
 // The empty window says what to do first, until there is a report, and again

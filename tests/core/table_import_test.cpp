@@ -161,7 +161,9 @@ TEST(TableImport, TablesThatCannotBeReadNameTheRow) {
       EXPECT_EQ(std::string(e.what()).rfind("row " + std::to_string(c.row) + ": ", 0), 0u)
           << e.what();
       EXPECT_EQ(e.EnglishMessage(), e.what()) << c.name;
-      if (!c.chinese.empty()) EXPECT_EQ(e.ChineseMessage(), c.chinese) << c.name;
+      if (!c.chinese.empty()) {
+        EXPECT_EQ(e.ChineseMessage(), c.chinese) << c.name;
+      }
     }
   }
 }

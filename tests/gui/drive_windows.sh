@@ -144,7 +144,7 @@ cp "$examples/class40.txt" "$work/big5.txt"
 printf 'not a folder\n' > "$work/not-a-folder"
 mkdir -p "$work/school"
 "$cli" analyze "$data" --report "$work/expected.out" --gds "$work/class50.gds" \
-  --json "$work/expected.json" --csv "$work/expected-csv" > /dev/null
+  --json "$work/expected.json" --csv "$work/expected-csv" --xlsx "$work/expected.xlsx" > /dev/null
 "$cli" analyze "$work/letter.txt" --report "$work/expected-letter.out" 2> /dev/null || true
 "$cli" chart "$work/class50.gds" --out "$work/expected.bmp"
 "$cli" chart "$work/class50.gds" --out "$work/expected.png"
@@ -306,6 +306,29 @@ xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 57)) click 1
 xdotool key Return
 wait_for test -s "$work/class50-students.csv" || fail "匯出資料 wrote no CSV table of the students"
 cmp "$work/class50-students.csv" "$work/expected-csv/students.csv" || fail "the exported CSV table differs"
+# The workbook, the last filter: the command line's but for its creation time.
+menu alt+e j
+wait_window '匯出資料'
+sleep 1
+dialog=$(windows_named '匯出資料' | sed -n 1p)
+left=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print $4}')
+top=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ {print $4}')
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 28)) click 1
+sleep 0.5
+xdotool key End Return
+shot export-xlsx-filter
+xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 57)) click 1
+xdotool key Return
+wait_for test -s "$work/class50.xlsx" || fail "匯出資料 wrote no workbook"
+python3 - "$work/class50.xlsx" "$work/expected.xlsx" << 'EOF_PY' || fail "the exported workbook differs"
+import sys, zipfile
+window, command_line = (zipfile.ZipFile(name) for name in sys.argv[1:])
+assert window.namelist() == command_line.namelist()
+for name in window.namelist():
+    if name != "docProps/core.xml":
+        assert window.read(name) == command_line.read(name), name
+EOF_PY
 
 # 匯出報告 (HTML): written, and handed to the desktop's opener.
 menu alt+e h
@@ -452,6 +475,43 @@ for file in 701.out 702.out 703.out; do
 done
 for file in classes.csv items.csv; do
   cmp "$work/school/$file" "$work/expected-school/$file" || fail "the batch's $file differs"
+done
+
+# 匯入試題作答表 with a whole grade's workbook: its class column named, each
+# class's data file and the batch's files in one folder, as vodeza-cli import
+# --class and batch write them.
+mkdir -p "$work/grade"
+"$cli" import "$examples/grade.xlsx" --class A --key row:2 --criterion N \
+  --out "$work/expected-grade" > /dev/null
+menu alt+f i
+wait_window '匯入試題作答表'
+type_file_name "$examples/grade.xlsx"
+sleep 1
+xdotool key alt+a
+xdotool type --delay 20 'row:2'
+xdotool key alt+e
+xdotool type --delay 20 'N'
+xdotool key alt+n
+xdotool type --delay 20 'A'
+shot grade-import
+xdotool key alt+s
+wait_window '選擇存放各班資料檔與分析結果的資料夾'
+type_file_name "$work/grade"
+wait_box "the end of the grade's batch"
+shot grade-batch-done
+xdotool key o
+wait_for grep -qx "file://$work/grade" "$opened" || fail "the grade's folder was not opened"
+for file in 701.txt 702.txt 703.txt; do
+  cmp "$work/grade/$file" "$work/expected-grade/$file" || fail "the grade's $file differs"
+done
+"$cli" batch "$work/grade/701.txt" "$work/grade/702.txt" "$work/grade/703.txt" \
+  --out "$work/expected-grade-school" > /dev/null
+for file in classes.csv items.csv; do
+  cmp "$work/grade/$file" "$work/expected-grade-school/$file" || fail "the grade's $file differs"
+done
+for file in 701.out 702.out 703.out; do
+  same_but_date "$work/grade/$file" "$work/expected-grade-school/$file" ||
+    fail "the grade's $file differs"
 done
 stop
 
