@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -211,6 +213,7 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
     if (static_cast<unsigned long long>(status.st_size) > max_bytes) Fail(EFBIG, name);
     expected = static_cast<size_t>(status.st_size);
     bytes.reserve(expected);
+    PrefaultBlock(bytes.data(), expected);
   }
   // Read to the end, whatever the file says its size is (a pipe, a device, a
   // file that grows), but never more than one byte past the maximum.
@@ -369,11 +372,29 @@ std::string JoinCrLf(const Lines& lines) {
   for (const auto& line : lines) size += line.size() + 2;
   std::string bytes;
   bytes.reserve(size);
+  PrefaultBlock(bytes.data(), size);
   for (const auto& line : lines) {
     bytes += line;
     bytes += "\r\n";
   }
   return bytes;
 }
+
+#ifndef _WIN32
+void PrefaultBlock(void* begin, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  // Below this, the block is likely to lie in memory already in use.
+  constexpr size_t kLargeBlock = size_t{256} << 10;
+  if (size < kLargeBlock) return;
+  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(begin) + size) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)size;
+#endif
+}
+#endif  // _WIN32
 
 }  // namespace vodeza

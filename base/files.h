@@ -82,6 +82,12 @@ bool StandardErrorIsTerminal();
 // Every line followed by CR LF, bytes as they are (code page 950).
 std::string JoinCrLf(const Lines& lines);
 
+// Readies the pages of a large block about to be written, in one call to
+// the system rather than one fault for each page at its first write: on a
+// virtual machine a fault is dear. Only a hint: nothing happens where the
+// system has no such call, or for a block of a few pages.
+void PrefaultBlock(void* begin, size_t size);
+
 // The other calls to the system, so that the rest of the program builds
 // unchanged wherever these build.
 

@@ -352,4 +352,7 @@ void RunOnThreads(unsigned threads, const std::function<void()>& work) {
   for (std::thread& thread : others) thread.join();
 }
 
+// Windows commits a block's pages as they are written; nothing to ready.
+void PrefaultBlock(void*, size_t) {}
+
 }  // namespace vodeza

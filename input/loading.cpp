@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/files.h"
 #include "base/numeric.h"
 
 namespace vodeza {
@@ -114,9 +115,13 @@ void LoadExaminees(RunContext& run) {
   run.Totals = RunTotals{};
   const bool with_criterion = run.HasCriterion();
   const std::string_view key(run.KeyLine().data(), static_cast<size_t>(k));
+  run.Students.reserve(static_cast<size_t>(n));
+  PrefaultBlock(run.Students.data(), static_cast<size_t>(n) * sizeof(Student));
   run.Students.assign(static_cast<size_t>(n), Student{});
   // The scoring string of the whole key line past K holds only zeros, so
   // scoring the first K characters gives the same digits and count.
+  run.ScoredRows.reserve(static_cast<size_t>(n) * static_cast<size_t>(k));
+  PrefaultBlock(run.ScoredRows.data(), static_cast<size_t>(n) * static_cast<size_t>(k));
   run.ScoredRows.assign(static_cast<size_t>(n) * static_cast<size_t>(k), '0');
   // The percent right of every score 0..K, each divided once.
   std::vector<Extended> percent(static_cast<size_t>(k) + 1);
