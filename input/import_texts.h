@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/class_split.h"
 #include "input/table_import.h"
 #include "input/table_layout.h"
 
@@ -40,5 +41,14 @@ std::string OptionsStatus(std::string_view options_line);
 // D-AG 欄，30 題；效標：AH 欄（分數）；選項數：4；40 位學生". Without `data`
 // (the import cannot be made yet) only the columns.
 std::string ImportSummary(const Table& table, const TableLayout& layout, const ImportedData* data);
+
+// What a whole grade's import reads, in the same words with the class
+// column, the number of classes and their names (with each class's students
+// once every class is imported) and the rows that name no class: "……；班級：
+// A 欄（班級）；選項數：4；3 班：701（12 位）、702（12 位）、703（11 位），共
+// 35 位學生；2 列沒有班級，不匯入". The classes are named also when a failure
+// stopped the split.
+std::string GradeSummary(const Table& table, const TableLayout& layout, int class_column,
+                         const GradeImport& grade);
 
 }  // namespace vodeza
