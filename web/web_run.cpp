@@ -239,10 +239,19 @@ ImportRun GradeRun(const Table& table, const TableLayout& layout, const ImportOp
   ImportRun run;
   const GradeImport grade = ImportGrade(table, options);
   run.BadRows = SkippedRows(grade);
-  if (grade.Error && grade.Error->Kind() == ErrorKind::kRow && !options.SkipBadRows) {
+  if (grade.Error && grade.Error->Kind() == ErrorKind::kRow) {
+    // Every row that cannot be read, also those of the classes the failure
+    // kept from being imported: the whole table read as the classes are,
+    // the rows without a class aside.
     ImportOptions skipping = options;
     skipping.SkipBadRows = true;
-    run.BadRows = SkippedRows(ImportGrade(table, skipping));
+    const std::vector<int>& aside = grade.RowsWithoutClass;
+    run.BadRows.clear();
+    for (const RunError& row : TryImportTable(table, skipping).Data.Skipped) {
+      if (std::find(aside.begin(), aside.end(), row.Place().Row) == aside.end()) {
+        run.BadRows.push_back(row);
+      }
+    }
   }
   run.Summary = GradeSummary(table, layout, ParseColumns(options.ClassColumn).front(), grade);
   if (grade.Error) {

@@ -1136,6 +1136,18 @@ check(clashCli.status === 2 && !existsSync(clashCli.folder) && clashPage.batch =
       clashPage.messages.problem.column === 1,
       `two classes of one file name are refused: "${clashPage.messages.status}", the command line ` +
       `${clashCli.status}: ${clashCli.error}`);
+// A row of one class that cannot be read: told with its class and row, as
+// the command line tells it, and nothing made.
+const badGrade = join(workbooks, 'bad-grade.csv');
+writeFileSync(badGrade, '班級,學號,Q1,Q2\n,答案,A,B\n701,s1,A,B\n702,s2,A,Z\n701,s3,B,A\n');
+const badGradeCli = runGradeCli(badGrade, ['--class', 'A', '--key', 'row:2'], 'bad-grade');
+const badGradePage = await importInPage(badGrade, { classColumn: 'A', key: 'row:2' });
+check(badGradeCli.status === 1 && badGradeCli.error.includes('class 702, row 4, column D') &&
+      !existsSync(badGradeCli.folder) && badGradePage.messages.exitStatus === 1 &&
+      badGradePage.messages.status === '班級「702」：第 4 列 D 欄：「Z」不是答案' &&
+      JSON.stringify(badGradePage.messages.badRows.map((row) => [row.row, row.column])) === '[[4,4]]',
+      `a bad row of a class: "${badGradePage.messages.status}" ${JSON.stringify(badGradePage.messages.badRows)} ${badGradePage.messages.exitStatus}, the command line's ${badGradeCli.status} ${badGradeCli.error}`);
+
 await (await page.$('#table-file')).uploadFile(clash);
 await page.waitForSelector('#import-box[open]');
 await page.type('#import-class-column', 'A');
