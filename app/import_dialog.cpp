@@ -317,15 +317,18 @@ void ImportDialog::Refresh() {
     }
   }
   // The options the data file will give the items, once it can be made.
-  std::string status = LayoutStatus(layout);
-  if (grade) {
+  if (grade && class_column.size() == 1) {
     const GradeImport split = ImportGrade(table_, Options());
     if (split.Error) {
-      ShowProblem(FromUtf8(GradeStatus(split)));
+      ShowProblem(FromUtf8(GradeErrorText(split)));
       return;
     }
-    status += "；" + GradeStatus(split);
-  } else if (const ImportOutcome outcome = TryImportTable(table_, Options()); !outcome.Error) {
+    Status->setStyleSheet(QString());
+    Status->setText(FromUtf8(GradeSummary(table_, layout, class_column.front(), split)));
+    return;
+  }
+  std::string status = LayoutStatus(layout);
+  if (const ImportOutcome outcome = TryImportTable(table_, Options()); !outcome.Error) {
     status += "；" + OptionsStatus(outcome.Data.Options);
   }
   Status->setStyleSheet(QString());
@@ -361,7 +364,7 @@ void ImportDialog::SaveClick() {
 void ImportDialog::SaveClasses() {
   const GradeImport grade = ImportGrade(table_, Options());
   if (grade.Error) {
-    ShowProblem(FromUtf8(GradeStatus(grade)));
+    ShowProblem(FromUtf8(GradeErrorText(grade)));
     return;
   }
   const auto folder = AskFolder();

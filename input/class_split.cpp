@@ -84,17 +84,25 @@ GradeImport ImportGrade(const Table& table, const ImportOptions& options) {
     if (!rows_of.count(name)) classes.push_back(name);
     rows_of[name].push_back(r);
   }
+  grade.ClassNames = classes;
   std::map<std::string, std::string> file_of;  // lowered file name -> class
   for (const std::string& name : classes) {
     const std::string file = ClassFileName(name) + ".txt";
     const auto [at, fresh] = file_of.emplace(Lower(file), name);
     if (!fresh) {
-      grade.Error = ImportFailure(ImportProblem::kClassesOfOneFileName, {},
-                                  "the classes " + QuotedText(at->second) + " and " +
-                                      QuotedText(name) + " would both be written to " + file,
-                                  "班級" + QuotedText(at->second, "「", "」") + "與" +
-                                      QuotedText(name, "「", "」") + "的資料檔同名 (" + file +
-                                      ")：請先改正班級欄");
+      // Placed at the second class's first row, in the class column; the
+      // Chinese text names both classes' first rows.
+      const auto first_row = [&rows_of](const std::string& of) {
+        return static_cast<int>(rows_of[of].front()) + 1;
+      };
+      const int row = first_row(name);
+      grade.Error = ImportFailure(
+          ImportProblem::kClassesOfOneFileName, {.Column = class_column, .Row = row},
+          "the classes " + QuotedText(at->second) + " and " + QuotedText(name) +
+              " would both be written to " + file,
+          "班級" + QuotedText(at->second, "「", "」") + "（第 " +
+              std::to_string(first_row(at->second)) + " 列）與" + QuotedText(name, "「", "」") +
+              "（第 " + std::to_string(row) + " 列）的資料檔同名 (" + file + ")：請先改正班級欄");
       return grade;
     }
   }

@@ -25,7 +25,10 @@ struct ClassImport {
 };
 
 struct GradeImport {
-  std::vector<std::string> Choices;   // the layout, as for one import
+  std::vector<std::string> Choices;  // the layout, as for one import
+  // Every class the table names, in the order they first appear, also when
+  // a failure stops the split before they are imported.
+  std::vector<std::string> ClassNames;
   std::vector<ClassImport> Classes;   // in the order they first appear
   std::vector<int> RowsWithoutClass;  // examinee rows whose class cell is empty
   std::optional<RunError> Error;      // a failure of the whole: nothing is to be written

@@ -42,10 +42,18 @@ std::string OptionsStatus(std::string_view options_line);
 // (the import cannot be made yet) only the columns.
 std::string ImportSummary(const Table& table, const TableLayout& layout, const ImportedData* data);
 
-// How a whole grade's table splits, as the window says it under its fields
-// (UTF-8): "分成 3 班：701 35 人、702 34 人、703 35 人；第 9、15 列沒有班級，
-// 不列入". When the split fails, why, naming the class whose import failed:
-// "班級「702」：第 12 列 E 欄：作答「X」不是選項".
-std::string GradeStatus(const GradeImport& grade);
+// What a whole grade's import reads, in the same words with the class
+// column, the number of classes and their names (with each class's students
+// once every class is imported) and the rows that name no class: "……；班級：
+// A 欄（班級）；選項數：4；3 班：701（12 位）、702（12 位）、703（11 位），共
+// 35 位學生；2 列沒有班級，不匯入". The classes are named also when a failure
+// stopped the split.
+std::string GradeSummary(const Table& table, const TableLayout& layout, int class_column,
+                         const GradeImport& grade);
+
+// Why a whole grade's import failed, in Chinese: the error's text, with the
+// class named first when a row of one class is at fault ("班級「702」：第 4 列
+// D 欄：「Z」不是答案").
+std::string GradeErrorText(const GradeImport& grade);
 
 }  // namespace vodeza

@@ -612,7 +612,19 @@ bool LooksLikeOldOfficeFile(std::string_view bytes) {
   return bytes.substr(0, kCompoundFileMark.size()) == kCompoundFileMark;
 }
 
-Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
+namespace {
+
+// The workbook's own part, its sheets in the order of their tabs.
+WorkbookPart OpenWorkbook(Zip& zip) {
+  WorkbookPart workbook;
+  if (!ParsePart(zip, "xl/workbook.xml", workbook)) NotAWorkbook("it has no xl/workbook.xml");
+  if (workbook.Sheets.empty()) NotAWorkbook("it has no sheet");
+  return workbook;
+}
+
+// Raises the failure of bytes that cannot be a workbook to read: an Excel
+// 97-2003 file, one saved with a password, anything that is no zip.
+void CheckWorkbookBytes(std::string_view bytes) {
   if (LooksLikeOldOfficeFile(bytes)) {
     if (bytes.find(kEncryptedPackage) != std::string_view::npos) {
       RaiseImportFailure(ImportProblem::kWorkbookEncrypted, {},
@@ -625,10 +637,23 @@ Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
         "這是舊版 Excel (97-2003, .xls) 的檔案：請在 Excel 中另存為 .xlsx 或 CSV 後再匯入");
   }
   if (!LooksLikeWorkbook(bytes)) NotAWorkbook("it does not start as a zip file");
+}
+
+}  // namespace
+
+std::vector<std::string> WorkbookSheetNames(std::string_view bytes) {
+  CheckWorkbookBytes(bytes);
   Zip zip(bytes);
-  WorkbookPart workbook;
-  if (!ParsePart(zip, "xl/workbook.xml", workbook)) NotAWorkbook("it has no xl/workbook.xml");
-  if (workbook.Sheets.empty()) NotAWorkbook("it has no sheet");
+  WorkbookPart workbook = OpenWorkbook(zip);
+  std::vector<std::string> names;
+  for (SheetEntry& entry : workbook.Sheets) names.push_back(std::move(entry.Name));
+  return names;
+}
+
+Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
+  CheckWorkbookBytes(bytes);
+  Zip zip(bytes);
+  const WorkbookPart workbook = OpenWorkbook(zip);
 
   // The sheet asked for: by its name, else by its place.
   const SheetEntry* chosen = &workbook.Sheets.front();

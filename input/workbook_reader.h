@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/table_reader.h"
 
@@ -40,5 +41,10 @@ bool LooksLikeOldOfficeFile(std::string_view bytes);
 // when no sheet has that name; the first sheet when `sheet` is empty. The
 // table is UTF-8. Raises the import's failures (kTable).
 Table ReadWorkbook(std::string_view bytes, const std::string& sheet = {});
+
+// The names of a workbook's sheets in the order of their tabs (UTF-8), for a
+// face to offer as the choice of `sheet`. Raises as ReadWorkbook does for
+// bytes that are no workbook it can read.
+std::vector<std::string> WorkbookSheetNames(std::string_view bytes);
 
 }  // namespace vodeza

@@ -1,10 +1,10 @@
 #include "rasch/rasch.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -41,7 +41,13 @@ double Dot(const double* a, const double* b, size_t n) {
 // `value` when `taken`, else +0, without a branch that random answers would
 // mispredict.
 double OnlyIf(bool taken, double value) {
-  return std::bit_cast<double>(std::bit_cast<uint64_t>(value) & (0 - static_cast<uint64_t>(taken)));
+  // Through memcpy, not std::bit_cast, which the page's library (Debian's
+  // emscripten) does not have; both come to the same moves.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= 0 - static_cast<uint64_t>(taken);
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
 }
 
 // The elementary symmetric functions gamma_0 .. gamma_m of `easiness`, by the

@@ -177,23 +177,28 @@
     return (await request({ type: 'html' })).outputs.html;
   }
 
-  // Imports a table of answers (CSV or TSV bytes) as `vodeza-cli import`
-  // does. fields, as the import's fields hold them (empty: detected, none or
-  // the default): idColumns, responseColumns, criterionColumn, key, options,
-  // label, blankCode and omitCode (one digit), header ('auto', 'yes', 'no'),
-  // skipBadRows (true leaves them out), versions (the text of a version map),
-  // encoding (of the table: 'auto', 'big5', 'utf-8'); name: the table's file
-  // name (an empty label takes it). With make, resolves to the data file
-  // `vodeza-cli import` writes (data, bytes) beside messages (ok, exitStatus:
-  // the command line's, status: what will be read or in Chinese why not,
-  // summary, badRows, the detected layout and the table's first rows); without,
-  // only to the messages (data null).
+  // Imports a table of answers (CSV or TSV bytes, or an Excel workbook) as
+  // `vodeza-cli import` does. fields, as the import's fields hold them
+  // (empty: detected, none or the default): idColumns, responseColumns,
+  // criterionColumn, key, options, label, blankCode and omitCode (one digit),
+  // header ('auto', 'yes', 'no'), skipBadRows (true leaves them out),
+  // versions (the text of a version map), encoding (of the table: 'auto',
+  // 'big5', 'utf-8'), sheet (a workbook's sheet by its name, as --sheet; the
+  // first when empty), classColumn (a whole grade's class column: previewed
+  // here, made by importGrade); name: the table's file name (an empty label
+  // takes it). With make, resolves to the data file `vodeza-cli import`
+  // writes (data, bytes) beside messages (ok, exitStatus: the command
+  // line's, status: what will be read or in Chinese why not, summary,
+  // badRows, sheets and sheet, the detected layout, a grade's classes and
+  // rowsWithoutClass, and the table's first rows); without, only to the
+  // messages (data null).
   async function importTable(bytes, { name = '', fields = {}, make = true } = {}) {
     const copy = asBytes(bytes).slice();
     const reply = await request({ type: 'import', bytes: copy, name: String(name), fields, make },
                                 [copy.buffer]);
     const messages = JSON.parse(utf8.decode(reply.outputs.importMessages));
-    return { data: make && messages.ok ? reply.outputs.importData : null, messages };
+    const made = make && messages.ok && !fields.classColumn;
+    return { data: made ? reply.outputs.importData : null, messages };
   }
 
   // Runs the classes of one test ([{name, bytes}]) as `vodeza-cli batch
@@ -211,6 +216,11 @@
     const dateTime = options.dateTime ?? dateTimeText(new Date());
     const reply = await request({ type: 'batch', classes: copies, dateTime },
                                 copies.map(({ bytes }) => bytes.buffer), options.onProgress);
+    return batchResult(reply, dateTime);
+  }
+
+  // A batch's reply as `batch` resolves to it.
+  function batchResult(reply, dateTime) {
     const messages = JSON.parse(utf8.decode(reply.outputs.batchMessages));
     const files = reply.files;
     const file = (name) => files[name] ?? null;
@@ -235,6 +245,27 @@
     };
   }
 
+  // Imports a whole grade's table (fields.classColumn names the column of
+  // each row's class; the other fields and name as for importTable) as
+  // `vodeza-cli import --class COLUMN --out FOLDER` does, then runs the
+  // classes' data files as `batch` runs them, in the order of their names
+  // (as `vodeza-cli batch FOLDER/*.txt`); options: dateTime,
+  // onProgress(percent, {done, total}). Resolves to messages (those of
+  // importTable, with the classes, each with name, file and examinees, and
+  // rowsWithoutClass), data (the classes' data files, {file name: bytes}; empty
+  // when the import failed) and batch (what `batch` resolves to; null when
+  // the import failed and nothing ran).
+  async function importGrade(bytes, { name = '', fields = {}, dateTime, onProgress = null } = {}) {
+    const copy = asBytes(bytes).slice();
+    const when = dateTime ?? dateTimeText(new Date());
+    const reply = await request({
+      type: 'grade', bytes: copy, name: String(name), fields, dateTime: when,
+    }, [copy.buffer], onProgress);
+    const messages = JSON.parse(utf8.decode(reply.outputs.importMessages));
+    if (!messages.ok) return { messages, data: {}, batch: null };
+    return { messages, data: reply.dataFiles, batch: batchResult(reply, when) };
+  }
+
   // Files ({name: bytes}) in one .zip (deflated), as bytes.
   function zip(files) {
     return fflate.zipSync(Object.fromEntries(Object.entries(files).map(
@@ -242,7 +273,7 @@
   }
 
   window.vodeza = {
-    analyze, importTable, batch, zip, exportsOfLastRun, workbookOfLastRun, pagesOfLastRun,
+    analyze, importTable, importGrade, batch, zip, exportsOfLastRun, workbookOfLastRun, pagesOfLastRun,
     htmlOfLastRun, ready,
   };
 
@@ -600,20 +631,46 @@
       await tell(`分析資料檔無法讀取\n\n原因:${error.message}`);
       return;
     }
+    await runClasses(`分析中：${classes.length} 班`, async (onProgress) => ({
+      result: await batch(classes, { onProgress }), classes,
+    }));
+  }
+
+  // A whole grade's table, imported into one data file per class and run as
+  // a batch at once; the import was checked in its dialog just before.
+  async function runGrade(table, fields) {
+    await runClasses(`匯入並分析中：${table.name}`, async (onProgress) => {
+      const grade = await importGrade(table.bytes, { name: table.name, fields, onProgress });
+      if (!grade.batch) return { failure: grade.messages.status };
+      // Each class's data file beside its run, to show its report and to save it.
+      const classes = grade.batch.classes.map(({ file }) => {
+        const name = file.slice(file.lastIndexOf('/') + 1);
+        return { name, bytes: grade.data[name] };
+      });
+      const withoutClass = grade.messages.rowsWithoutClass;
+      const note = withoutClass.length ? `；第 ${withoutClass.join('、')} 列沒有班級，未匯入` : '';
+      return { result: grade.batch, classes, imported: true, note };
+    });
+  }
+
+  // Runs classes as a batch (`work(onProgress)` resolves to the batch's
+  // result and its classes, with a note for the status line, or to the
+  // failure that kept it from running), every button off meanwhile, then
+  // shows the school.
+  async function runClasses(progressText, work) {
     for (const button of allButtons()) button.disabled = true;
-    showProgress(`分析中：${classes.length} 班`);
-    let result;
+    showProgress(progressText);
+    let done;
     try {
-      result = await batch(classes, {
-        onProgress: (value, { done, total }) => {
-          $('progress').value = value;
-          $('status-line').textContent = `分析中：第 ${done} 班，共 ${total} 班`;
-        },
+      done = await work((value, { done: classesDone, total }) => {
+        $('progress').value = value;
+        $('status-line').textContent = `分析中：第 ${classesDone} 班，共 ${total} 班`;
       });
     } catch (error) {
-      await tell(error.message === NO_WASM_TEXT ? NO_WASM_TEXT
-        : `分析資料檔無法讀取\n\n原因:${error.message}`);
-      return;
+      done = {
+        failure: error.message === NO_WASM_TEXT ? NO_WASM_TEXT
+          : `分析資料檔無法讀取\n\n原因:${error.message}`,
+      };
     } finally {
       hideProgress();
       for (const button of allButtons()) button.disabled = false;
@@ -624,8 +681,19 @@
       if (current) $('save-gds').disabled = !current.result.graphData;
       $('save-data').disabled = !(current && current.importedData);
       if (current) $('print').disabled = current.result.messages.lines === 0;
+      if (!school) {
+        for (const id of ['save-classes-csv', 'save-items-csv', 'save-school-html', 'save-zip']) {
+          $(id).disabled = true;
+        }
+      }
     }
-    school = { result, classes };
+    if (done.failure) {
+      $('status-line').textContent = '';
+      await tell(done.failure);
+      return;
+    }
+    const { result, classes } = done;
+    school = { result, classes, imported: Boolean(done.imported) };
     // The report tab waits for a class to be chosen in the school's table.
     current = null;
     $('report-view').hidden = true;
@@ -640,7 +708,7 @@
       $(id).disabled = true;
     }
     $('print').disabled = !result.school_html;
-    $('status-line').textContent = `全校分析完成：${classes.length} 班`;
+    $('status-line').textContent = `全校分析完成：${classes.length} 班${done.note ?? ''}`;
     showSchool();
     if (result.failure) await tell(result.failure);
   }
@@ -691,12 +759,17 @@
     selectTab($('tab-school'));
   }
 
-  // A class of the batch shown as if opened, its report as the batch wrote it.
+  // A class of the batch shown as if opened, its report as the batch wrote
+  // it; a class of a whole grade's table can have its data file saved.
   async function showClass(index) {
     const { name, bytes } = school.classes[index];
     await exclusively(() => runFile(new File([bytes], name), {
       quiet: true, dateTime: school.result.dateTime,
     }));
+    if (school.imported && current && current.name === name) {
+      current.importedData = bytes;
+      $('save-data').disabled = false;
+    }
   }
 
   $('save-classes-csv').addEventListener('click', () =>
@@ -718,6 +791,7 @@
     criterionColumn: 'import-criterion-column', key: 'import-key', options: 'import-options',
     label: 'import-label', blankCode: 'import-blank', omitCode: 'import-omit',
     header: 'import-header', encoding: 'import-encoding', versions: 'import-versions',
+    sheet: 'import-sheet', classColumn: 'import-class-column',
   };
   for (const [id, chosen] of [['import-blank', '0'], ['import-omit', '9']]) {
     for (let digit = 0; digit <= 9; ++digit) {
@@ -730,7 +804,8 @@
   function importFields() {
     const fields = {};
     for (const [name, id] of Object.entries(IMPORT_FIELDS)) {
-      fields[name] = name === 'versions' ? $(id).value : $(id).value.trim();
+      // A map's text and a sheet's name as they stand: blanks may belong to them.
+      fields[name] = name === 'versions' || name === 'sheet' ? $(id).value : $(id).value.trim();
     }
     fields.skipBadRows = $('import-skip-bad-rows').checked;
     return fields;
@@ -738,10 +813,28 @@
   function resetImportFields() {
     for (const id of Object.values(IMPORT_FIELDS)) {
       const field = $(id);
-      field.value = field.tagName === 'SELECT'
-        ? ([...field.options].find((option) => option.defaultSelected) ?? field.options[0]).value : '';
+      const chosen = field.tagName === 'SELECT'
+        ? [...field.options].find((option) => option.defaultSelected) ?? field.options[0] : null;
+      field.value = chosen ? chosen.value : '';
     }
     $('import-skip-bad-rows').checked = false;
+  }
+
+  // The 工作表 choice: a workbook's sheets by name, shown when it has several.
+  function showSheets(messages) {
+    const select = $('import-sheet');
+    const names = messages.sheets ?? [];
+    const listed = [...select.options].map((option) => option.value);
+    if (listed.join('\0') !== names.join('\0')) {
+      select.replaceChildren(...names.map((name, index) => {
+        const option = document.createElement('option');
+        option.value = option.textContent = name;
+        option.defaultSelected = index === 0;
+        return option;
+      }));
+    }
+    if (messages.sheet) select.value = messages.sheet;
+    $('import-sheet-line').hidden = names.length < 2;
   }
 
   // A spreadsheet's name of a 1-based column, and back.
@@ -782,7 +875,9 @@
     const ids = new Set(columnNumbers(messages.idColumns));
     const responses = new Set(columnNumbers(messages.responseColumns));
     const criterion = columnNumbers(messages.criterionColumn)[0];
+    const classColumn = columnNumbers(messages.classColumn)[0];
     const bad = new Set(messages.badRows.map((row) => row.row));
+    const withoutClass = new Set(messages.rowsWithoutClass ?? []);
     const problem = messages.problem;
     const table = document.createElement('table');
     const head = document.createElement('tr');
@@ -807,6 +902,7 @@
       if (number === 1 && messages.headerRow) tr.className = 'header-row';
       if (number === messages.keyRow) tr.className = 'key-row';
       if (bad.has(number)) tr.classList.add('bad');
+      if (withoutClass.has(number)) tr.classList.add('no-class');
       const th = document.createElement('th');
       th.scope = 'row';
       const button = document.createElement('button');
@@ -828,6 +924,7 @@
         if (data && ids.has(c)) td.className = 'id';
         if (data && responses.has(c)) td.className = 'responses';
         if (data && c === criterion) td.className = 'criterion';
+        if (data && c === classColumn) td.className = 'class-column';
         if (problem && problem.row === number && problem.column === c) td.classList.add('problem');
         tr.append(td);
       }
@@ -846,6 +943,8 @@
     const letters = columnLetters(column);
     if (role === 'id') {
       $('import-id-columns').value = letters;
+    } else if (role === 'class') {
+      $('import-class-column').value = letters;
     } else if (role === 'criterion') {
       $('import-criterion-column').value = letters;
     } else if (firstResponse === null) {
@@ -861,6 +960,7 @@
 
   function showImport(messages) {
     importing.messages = messages;
+    showSheets(messages);
     showGrid(messages);
     $('import-summary').textContent = messages.summary ? `將讀入　${messages.summary}` : '';
     $('import-status').textContent = messages.ok ? '' : messages.status;
@@ -877,6 +977,14 @@
       body.append(tr);
     }
     $('bad-rows').hidden = messages.badRows.length === 0;
+    // A whole grade: the rows that name no class, left out; one click
+    // imports every class and runs them.
+    const withoutClass = messages.rowsWithoutClass ?? [];
+    $('rows-without-class').textContent = withoutClass.length
+      ? `沒有班級的列（不匯入）：第 ${withoutClass.join('、')} 列` : '';
+    $('rows-without-class').hidden = withoutClass.length === 0;
+    $('import-ok').textContent =
+      $('import-class-column').value.trim() ? '匯入各班並分析(S)' : '匯入並分析(S)';
   }
   let checking = 0;
   async function checkImport() {
@@ -900,6 +1008,7 @@
     }
     importing = { name: file.name, bytes };
     $('import-table-name').textContent = file.name;
+    $('import-sheet').replaceChildren();
     resetImportFields();
     firstResponse = null;
     $('import-status').textContent = '';
@@ -914,8 +1023,22 @@
   }
   async function makeDataFile(event) {
     event.preventDefault();
+    const fields = importFields();
+    if (fields.classColumn) {
+      // Checked once more as it stands; the classes run only when it imports.
+      const { messages } = await importTable(importing.bytes, {
+        name: importing.name, fields, make: false,
+      });
+      if (!messages.ok) {
+        showImport(messages);
+        return;
+      }
+      $('import-box').close();
+      await exclusively(() => runGrade(importing, fields));
+      return;
+    }
     const { data, messages } = await importTable(importing.bytes, {
-      name: importing.name, fields: importFields(), make: true,
+      name: importing.name, fields, make: true,
     });
     if (!messages.ok) {
       showImport(messages);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "web/web_run.h"
@@ -113,6 +114,10 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
   return run.Status;
 }
 
+}  // extern "C"
+
+namespace {
+
 // The fields of an import, in the order `vodeza_import` takes them.
 enum ImportField {
   kTableName,
@@ -128,17 +133,16 @@ enum ImportField {
   kSkipBadRows,    // "1" to leave them out
   kVersionMap,     // the map's text
   kTableEncoding,  // "auto", "big5" or "utf-8"
+  kSheet,          // a workbook's sheet by its name; empty: the first
+  kClassColumn,    // a whole grade's class column; empty: one class
   kFieldCount,
 };
 
-// Imports a table of answers (`size` bytes at `data`) as `vodeza-cli import`
-// does: `fields` holds `fields_size` bytes of UTF-8 texts, each ended by a
-// NUL, in the order of ImportField (a missing one is empty: detected, none or
-// the default). `make` 0 only previews the import; 1 also makes the data
-// file. The data file and the messages are outputs; the last run is left as
-// it was.
-EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const char* fields,
-                                        size_t fields_size, int make) {
+// An import's request from the page's fields: `fields` holds `fields_size`
+// bytes of UTF-8 texts, each ended by a NUL, in the order of ImportField (a
+// missing one is empty: detected, none or the default).
+vodeza::WebImportRequest ImportRequestOf(const char* data, size_t size, const char* fields,
+                                         size_t fields_size) {
   std::vector<std::string> field = NulSeparated(fields, fields_size);
   field.resize(kFieldCount);
   vodeza::WebImportRequest request;
@@ -160,12 +164,51 @@ EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const cha
                    : field[kHeader] == "no" ? vodeza::HeaderRow::kNo
                                             : vodeza::HeaderRow::kAuto;
   options.SkipBadRows = field[kSkipBadRows] == "1";
+  options.ClassColumn = field[kClassColumn];
   request.VersionMap = field[kVersionMap];
   request.TableEncoding =
       vodeza::ParseInputEncoding(field[kTableEncoding]).value_or(vodeza::InputEncoding::kAuto);
-  request.Make = make != 0;
+  request.Sheet = field[kSheet];
+  return request;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Imports a table of answers (`size` bytes at `data`) as `vodeza-cli import`
+// does, its fields as ImportRequestOf reads them. `make` 0 only previews the
+// import; 1 also makes the data file. A whole grade (a class column given)
+// is only previewed here. The data file and the messages are outputs; the
+// last run is left as it was.
+EMSCRIPTEN_KEEPALIVE void vodeza_import(const char* data, size_t size, const char* fields,
+                                        size_t fields_size, int make) {
+  vodeza::WebImportRequest request = ImportRequestOf(data, size, fields, fields_size);
+  request.Make = make != 0 && request.Options.ClassColumn.empty();
   vodeza::WebImport imported = vodeza::ImportInPage(request);
   outputs[kImportData] = std::move(imported.DataBytes);
+  outputs[kImportMessages] = std::move(imported.Messages);
+}
+
+// Imports a whole grade's table as `vodeza-cli import --class COLUMN --out
+// folder` does: the fields as for `vodeza_import`, the class column among
+// them; each class's data file, NAME.txt, written into `folder` (emptied
+// first), or none when the import fails. The messages are an output; the
+// last run is left as it was.
+EMSCRIPTEN_KEEPALIVE void vodeza_import_grade(const char* data, size_t size, const char* fields,
+                                              size_t fields_size, const char* folder) {
+  vodeza::WebImportRequest request = ImportRequestOf(data, size, fields, fields_size);
+  request.Make = true;
+  vodeza::WebImport imported = vodeza::ImportInPage(request);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!imported.ClassData.empty()) {
+    vodeza::MakeFolder(folder);
+    for (const vodeza::WebClassData& each : imported.ClassData) {
+      vodeza::WriteOutputFile(std::filesystem::path(folder) / each.FileName, each.Bytes);
+    }
+  }
+  outputs[kImportData].clear();
   outputs[kImportMessages] = std::move(imported.Messages);
 }
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/text.h"
 #include "chart/chart_picture.h"
 #include "export/result_json.h"
+#include "input/class_split.h"
 #include "input/import_texts.h"
 #include "input/table_reader.h"
+#include "input/workbook_reader.h"
 #include "outputs/batch.h"
 #include "report/printed_pages.h"
 
@@ -159,6 +162,132 @@ int ImportExitStatus(const RunError& error) {
   return error.Kind() == ErrorKind::kOptions ? kExitUsage : kExitRunError;
 }
 
+// A workbook's sheets' names as a JSON list; empty for a text table or a
+// workbook whose sheets cannot be listed (its reading says why).
+std::string SheetsJson(std::string_view bytes) {
+  if (!LooksLikeWorkbook(bytes)) return "[]";
+  std::vector<std::string> names;
+  try {
+    names = WorkbookSheetNames(bytes);
+  } catch (const RunError&) {
+    return "[]";
+  }
+  std::string json = "[";
+  for (const std::string& name : names) {
+    if (json.size() > 1) json += ',';
+    json += JsonString(name);
+  }
+  return json + "]";
+}
+
+// What an import of one table or of a whole grade comes to, as the page's
+// messages tell it.
+struct ImportRun {
+  std::optional<RunError> Error;
+  std::string ErrorText;  // the failure in Chinese, as the dialog shows it
+  std::string Summary;
+  std::vector<RunError> BadRows;  // every row that cannot become an examinee line
+  int Items = 0;
+  std::string Options;
+  int Examinees = 0;
+  std::string Classes = "[]";           // JSON: each class's name, file and examinees
+  std::string RowsWithoutClass = "[]";  // JSON: the rows naming no class
+};
+
+// One table into one data file.
+ImportRun TableRun(const Table& table, const TableLayout& layout, const ImportOptions& options,
+                   bool make, WebImport& page) {
+  ImportRun run;
+  const ImportOutcome outcome = TryImportTable(table, options);
+  // The rows that cannot become examinee lines, every one of them, also when
+  // the first stops the import.
+  run.BadRows = outcome.Data.Skipped;
+  if (outcome.Error && outcome.Error->Kind() == ErrorKind::kRow && !options.SkipBadRows) {
+    ImportOptions skipping = options;
+    skipping.SkipBadRows = true;
+    run.BadRows = TryImportTable(table, skipping).Data.Skipped;
+  }
+  if (make && !outcome.Error) page.DataBytes = outcome.Data.Bytes;
+  const ImportedData* data = outcome.Error ? nullptr : &outcome.Data;
+  run.Summary = ImportSummary(table, layout, data);
+  if (outcome.Error) {
+    run.Error = outcome.Error;
+    run.ErrorText = outcome.Error->ChineseMessage();
+  } else {
+    run.Items = data->Items;
+    run.Options = data->Options;
+    run.Examinees = data->Examinees;
+  }
+  return run;
+}
+
+// The rows each class leaves out, in the table's order.
+std::vector<RunError> SkippedRows(const GradeImport& grade) {
+  std::vector<RunError> rows;
+  for (const ClassImport& each : grade.Classes) {
+    rows.insert(rows.end(), each.Import.Data.Skipped.begin(), each.Import.Data.Skipped.end());
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const RunError& a, const RunError& b) {
+    return a.Place().Row < b.Place().Row;
+  });
+  return rows;
+}
+
+// A whole grade into one data file per class.
+ImportRun GradeRun(const Table& table, const TableLayout& layout, const ImportOptions& options,
+                   bool make, WebImport& page) {
+  ImportRun run;
+  const GradeImport grade = ImportGrade(table, options);
+  run.BadRows = SkippedRows(grade);
+  if (grade.Error && grade.Error->Kind() == ErrorKind::kRow) {
+    // Every row that cannot be read, also those of the classes the failure
+    // kept from being imported: the whole table read as the classes are,
+    // the rows without a class aside.
+    ImportOptions skipping = options;
+    skipping.SkipBadRows = true;
+    const std::vector<int>& aside = grade.RowsWithoutClass;
+    run.BadRows.clear();
+    for (const RunError& row : TryImportTable(table, skipping).Data.Skipped) {
+      if (std::find(aside.begin(), aside.end(), row.Place().Row) == aside.end()) {
+        run.BadRows.push_back(row);
+      }
+    }
+  }
+  run.Summary = GradeSummary(table, layout, ParseColumns(options.ClassColumn).front(), grade);
+  if (grade.Error) {
+    run.Error = grade.Error;
+    run.ErrorText = GradeErrorText(grade);
+  }
+  run.Classes = "[";
+  for (size_t i = 0; i < grade.ClassNames.size(); ++i) {
+    const std::string& name = grade.ClassNames[i];
+    const bool imported = !grade.Error && i < grade.Classes.size();
+    const int examinees = imported ? grade.Classes[i].Import.Data.Examinees : 0;
+    if (i > 0) run.Classes += ',';
+    run.Classes += "{\"name\":" + JsonString(name) +
+                   ",\"file\":" + JsonString(ClassFileName(name) + ".txt") +
+                   ",\"examinees\":" + std::to_string(examinees) + "}";
+    run.Examinees += examinees;
+  }
+  run.Classes += ']';
+  run.RowsWithoutClass = "[";
+  for (const int row : grade.RowsWithoutClass) {
+    if (run.RowsWithoutClass.size() > 1) run.RowsWithoutClass += ',';
+    run.RowsWithoutClass += std::to_string(row);
+  }
+  run.RowsWithoutClass += ']';
+  if (!grade.Error && !grade.Classes.empty()) {
+    run.Items = grade.Classes.front().Import.Data.Items;
+    run.Options = grade.Classes.front().Import.Data.Options;
+  }
+  if (make && !grade.Error) {
+    for (const ClassImport& each : grade.Classes) {
+      page.ClassData.push_back({each.FileName, each.Import.Data.Bytes});
+    }
+  }
+  return run;
+}
+
 }  // namespace
 
 WebRun RunInPage(WebRequest request, RunObserver* observer) {
@@ -230,15 +359,18 @@ std::string PrintedPages(const Lines& report) {
 
 WebImport ImportInPage(const WebImportRequest& request) {
   WebImport page;
-  const auto problem = [&page](const std::string& text, const RunError& error,
-                               const std::string& grid) {
+  const std::string sheets = SheetsJson(request.TableBytes);
+  Table table;
+  const auto problem = [&page, &sheets, &table](const std::string& text, const RunError& error,
+                                                const std::string& grid) {
     page.Messages = "{\"ok\":false,\"exitStatus\":" + std::to_string(ImportExitStatus(error)) +
                     ",\"status\":" + JsonString(text) + ",\"problem\":" + PlaceJson(error) +
-                    ",\"summary\":\"\",\"badRows\":[],\"grid\":" + grid + "}";
+                    ",\"sheets\":" + sheets + ",\"sheet\":" + JsonString(table.Sheet.value_or("")) +
+                    ",\"summary\":\"\",\"badRows\":[],\"classes\":[],\"rowsWithoutClass\":[]" +
+                    ",\"grid\":" + grid + "}";
   };
-  Table table;
   try {
-    table = ReadTable(request.TableBytes, request.TableEncoding);
+    table = ReadTable(request.TableBytes, request.TableEncoding, request.Sheet);
   } catch (const RunError& e) {
     problem("無法讀取表格：" + e.ChineseMessage(), e, "null");
     return page;
@@ -254,42 +386,37 @@ WebImport ImportInPage(const WebImportRequest& request) {
     problem(e.ChineseMessage(), e, grid);
     return page;
   }
-  const ImportOutcome outcome = TryImportTable(table, options);
-  // The rows that cannot become examinee lines, every one of them, also when
-  // the first stops the import.
-  std::vector<RunError> bad_rows = outcome.Data.Skipped;
-  if (outcome.Error && outcome.Error->Kind() == ErrorKind::kRow && !options.SkipBadRows) {
-    ImportOptions skipping = options;
-    skipping.SkipBadRows = true;
-    bad_rows = TryImportTable(table, skipping).Data.Skipped;
-  }
-  if (request.Make && !outcome.Error) page.DataBytes = outcome.Data.Bytes;
-
-  const ImportedData* data = outcome.Error ? nullptr : &outcome.Data;
-  const std::string summary = ImportSummary(table, layout, data);
+  const bool whole_grade = !options.ClassColumn.empty();
+  const ImportRun run = whole_grade ? GradeRun(table, layout, options, request.Make, page)
+                                    : TableRun(table, layout, options, request.Make, page);
   std::string rows = "[";
-  for (const RunError& row : bad_rows) {
+  for (const RunError& row : run.BadRows) {
     if (rows.size() > 1) rows += ',';
     rows += "{\"row\":" + std::to_string(row.Place().Row) +
             ",\"column\":" + std::to_string(row.Place().Column) +
             ",\"text\":" + JsonString(row.ChineseMessage()) + "}";
   }
   rows += ']';
+  const bool ok = !run.Error;
   page.Messages =
-      std::string("{\"ok\":") + (data ? "true" : "false") +
-      ",\"exitStatus\":" + std::to_string(data ? kExitOk : ImportExitStatus(*outcome.Error)) +
-      ",\"status\":" + JsonString(data ? summary : outcome.Error->ChineseMessage()) +
-      ",\"problem\":" + (data ? "null" : PlaceJson(*outcome.Error)) +
-      ",\"summary\":" + JsonString(summary) +
+      std::string("{\"ok\":") + (ok ? "true" : "false") +
+      ",\"exitStatus\":" + std::to_string(ok ? kExitOk : ImportExitStatus(*run.Error)) +
+      ",\"status\":" + JsonString(ok ? run.Summary : run.ErrorText) +
+      ",\"problem\":" + (ok ? "null" : PlaceJson(*run.Error)) + ",\"sheets\":" + sheets +
+      ",\"sheet\":" + JsonString(table.Sheet.value_or("")) +
+      ",\"summary\":" + JsonString(run.Summary) +
       ",\"idColumns\":" + JsonString(ColumnLetterList(layout.IdColumns)) +
       ",\"responseColumns\":" + JsonString(ColumnLetterList(layout.ResponseColumns)) +
       ",\"criterionColumn\":" +
       JsonString(layout.CriterionColumn ? ColumnLetters(layout.CriterionColumn) : "") +
       ",\"keyRow\":" + std::to_string(layout.KeyRow) +
       ",\"headerRow\":" + (layout.HeaderRow ? "true" : "false") +
-      ",\"items\":" + std::to_string(data ? data->Items : 0) +
-      ",\"options\":" + JsonString(data ? data->Options : "") +
-      ",\"examinees\":" + std::to_string(data ? data->Examinees : 0) + ",\"badRows\":" + rows +
+      ",\"items\":" + std::to_string(run.Items) + ",\"options\":" + JsonString(run.Options) +
+      ",\"examinees\":" + std::to_string(run.Examinees) + ",\"badRows\":" + rows +
+      (whole_grade
+           ? ",\"classColumn\":" + JsonString(ColumnLetterList(ParseColumns(options.ClassColumn)))
+           : std::string()) +
+      ",\"classes\":" + run.Classes + ",\"rowsWithoutClass\":" + run.RowsWithoutClass +
       ",\"grid\":" + grid + "}";
   return page;
 }

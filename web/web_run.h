@@ -67,31 +67,47 @@ WebExports ExportsOf(const RunResult& result);
 // LF, pages by a form feed; a row nothing is printed on is empty.
 std::string PrintedPages(const Lines& report);
 
-// A table of answers (CSV or TSV) imported as `vodeza-cli import` does it,
-// with its options as the page's fields hold them: `Make` false only
-// previews it; true also makes the data file, the bytes `vodeza-cli import`
-// writes with the same options. An empty label takes the table's file name
-// when it has a Big5 form.
+// A table of answers (CSV or TSV, or a sheet of an Excel workbook) imported
+// as `vodeza-cli import` does it, with its options as the page's fields hold
+// them: `Make` false only previews it; true also makes the data file, the
+// bytes `vodeza-cli import` writes with the same options. An empty label
+// takes the table's file name when it has a Big5 form. With a class column
+// (Options.ClassColumn) the table is a whole grade, imported as `vodeza-cli
+// import --class` does it: one data file per class.
 struct WebImportRequest {
   std::string TableBytes;
   std::string FileName;  // UTF-8
   InputEncoding TableEncoding = InputEncoding::kAuto;
+  std::string Sheet;  // a workbook's sheet by its name; empty: the first
   ImportOptions Options;
   std::string VersionMap;  // the text of a version map; empty: one version
   bool Make = false;
 };
 
+struct WebClassData {
+  std::string FileName;  // as `vodeza-cli import --class` names it: NAME.txt
+  std::string Bytes;
+};
+
 struct WebImport {
-  std::string DataBytes;  // empty unless made
-  // One JSON object: ok; status (when ok the sentence telling what will be
-  // read, else the failure's Chinese text with its row and column); problem
-  // (the failure's row and column, or null); the layout as the fields show
-  // it (idColumns, responseColumns, criterionColumn, keyRow, headerRow; empty
-  // when it cannot be detected); summary (what will be read, as far as it is
-  // known); items, options (one digit per item) and examinees of the data
-  // file when it can be made; badRows (every row that cannot become an
-  // examinee line: row, column and the Chinese text); grid (the table's
-  // first rows as text: rows, the table's row count, columns).
+  std::string DataBytes;  // empty unless made (and for a whole grade)
+  // A whole grade's data files when made, one per class in the order the
+  // classes first appear; none after a failure.
+  std::vector<WebClassData> ClassData;
+  // One JSON object: ok; exitStatus (the command line's); status (when ok
+  // the sentence telling what will be read, else the failure's Chinese text
+  // with its row and column); problem (the failure's row and column, or
+  // null); sheets (a workbook's sheets' names, in the order of their tabs;
+  // empty for a text table) and sheet (the one read, or ""); the layout as
+  // the fields show it (idColumns, responseColumns, criterionColumn, keyRow,
+  // headerRow; empty when it cannot be detected); summary (what will be
+  // read, as far as it is known); items, options (one digit per item) and
+  // examinees of the data file when it can be made (of every class, for a
+  // whole grade); badRows (every row that cannot become an examinee line:
+  // row, column and the Chinese text); for a whole grade classColumn, classes
+  // (each class's name, file and examinees, 0 until it can be imported) and
+  // rowsWithoutClass (the rows left out); grid (the table's first rows as
+  // text: rows, the table's row count, columns).
   std::string Messages;
 };
 

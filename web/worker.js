@@ -2,7 +2,7 @@
 // file the page sends, posting each progress point, then the run's outputs;
 // makes the exports, the printed pages and the HTML report of the last run
 // when asked; imports tables; runs batches of classes in its memory's file
-// system, posting each class done.
+// system, posting each class done, also those of a whole grade's table.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
@@ -13,11 +13,13 @@ const OUTPUTS = [
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
   'idColumns', 'responseColumns', 'criterionColumn', 'key', 'options', 'label', 'blankCode',
-  'omitCode', 'header', 'skipBadRows', 'versions', 'encoding',
+  'omitCode', 'header', 'skipBadRows', 'versions', 'encoding', 'sheet', 'classColumn',
 ];
 // Where a batch's classes and files lie in the worker's memory.
 const BATCH_IN = '/batch/in';
 const BATCH_OUT = '/batch/out';
+// Where a whole grade's data files are made before their batch.
+const GRADE_FOLDER = '/grade';
 const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
 const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
 const workerStarted = performance.now();
@@ -83,15 +85,20 @@ function nulSeparated(texts) {
   return new TextEncoder().encode(texts.map((text) => `${text}\0`).join(''));
 }
 
-// Imports a table of answers: previews it, or (make) makes the data file too.
-function importTable(core, { bytes, name, fields, make }) {
-  const data = inCore(core, bytes);
+// The table's name and the import's fields as the core takes them.
+function importTexts(name, fields) {
   const values = IMPORT_FIELDS.map((field) => {
     const value = fields[field];
     if (field === 'skipBadRows') return value ? '1' : '';
     return String(value ?? '');
   });
-  const texts = nulSeparated([name, ...values]);
+  return nulSeparated([name, ...values]);
+}
+
+// Imports a table of answers: previews it, or (make) makes the data file too.
+function importTable(core, { bytes, name, fields, make }) {
+  const data = inCore(core, bytes);
+  const texts = importTexts(name, fields);
   const textsPointer = inCore(core, texts);
   try {
     core._vodeza_import(data, bytes.length, textsPointer, texts.length, make ? 1 : 0);
@@ -100,6 +107,42 @@ function importTable(core, { bytes, name, fields, make }) {
     core._free(data);
     core._free(textsPointer);
   }
+}
+
+// A whole grade's table: each class's data file made in the worker's file
+// system, as `vodeza-cli import --class` writes them into a folder, then the
+// classes run as a batch in the order of their files' names (as the command
+// line's `batch FOLDER/*.txt` takes them). Nothing runs when the import fails.
+function importGrade(core, { bytes, name, fields, dateTime }) {
+  const FS = core.FS;
+  const data = inCore(core, bytes);
+  const texts = importTexts(name, fields);
+  const textsPointer = inCore(core, texts);
+  const folder = cString(core, GRADE_FOLDER);
+  try {
+    core._vodeza_import_grade(data, bytes.length, textsPointer, texts.length, folder);
+  } finally {
+    core._free(data);
+    core._free(textsPointer);
+    core._free(folder);
+  }
+  const outputs = take(core, ['importMessages']);
+  const messages = JSON.parse(new TextDecoder().decode(outputs.importMessages));
+  if (!messages.ok) return { outputs, files: {} };
+  const classes = messages.classes.map(({ file }) => {
+    const path = `${GRADE_FOLDER}/${file}`;
+    FS.chmod(path, 0o644);
+    return { name: file, bytes: FS.readFile(path) };
+  }).sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  removeTree(FS, GRADE_FOLDER);
+  const run = batch(core, { classes, dateTime });
+  return {
+    outputs: { ...outputs, ...run.outputs },
+    files: run.files,
+    // The data files, under their names, for the page to show a class and
+    // to save; they ride along as buffers of their own.
+    dataFiles: Object.fromEntries(classes.map(({ name: file, bytes: made }) => [file, made])),
+  };
 }
 
 // Removes a folder of the worker's file system with everything in it.
@@ -162,7 +205,8 @@ function batch(core, { classes, dateTime }) {
 }
 
 // Requests: analyze (a data file); import (a table); batch (the classes);
-// exports, pages and html (of the last run).
+// grade (a whole grade's table, imported and run as a batch); exports, pages
+// and html (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -181,6 +225,8 @@ onmessage = async (event) => {
       reply = importTable(core, request);
     } else if (request.type === 'batch') {
       reply = batch(core, request);
+    } else if (request.type === 'grade') {
+      reply = importGrade(core, request);
     } else if (request.type === 'exports') {
       core._vodeza_exports();
       reply = { outputs: take(core, EXPORT_OUTPUTS) };
@@ -197,8 +243,8 @@ onmessage = async (event) => {
     reply.time = performance.now() - started;
     reply.received = received;
     reply.sent = now();
-    const buffers = Object.values(reply.outputs).concat(Object.values(reply.files ?? {}))
-      .map((array) => array.buffer);
+    const buffers = Object.values(reply.outputs).concat(Object.values(reply.files ?? {}),
+      Object.values(reply.dataFiles ?? {})).map((array) => array.buffer);
     postMessage({ type: 'result', id: request.id, ...reply }, buffers);
   } catch (error) {
     postMessage({ type: 'failure', id: request.id, message: String(error && error.message || error) });

@@ -188,8 +188,9 @@ class ImportDialogTest : public QObject {
     dialog.Key->setText(QStringLiteral("row:2"));
     dialog.CriterionColumn->setText(QStringLiteral("N"));
     dialog.ClassColumn->setText(QStringLiteral("A"));
-    QVERIFY2(dialog.Status->text().endsWith(
-                 QStringLiteral("；分成 3 班：701 12 人、702 12 人、703 12 人")),
+    QVERIFY2(dialog.Status->text().endsWith(QStringLiteral(
+                 "；班級：A 欄（班級）；選項數：4；3 班：701（12 位）、702（12 位）、703（12 位），"
+                 "共 36 位學生")),
              qPrintable(dialog.Status->text()));
     const QColor class_colour = Background(dialog, 2, 0);
     QVERIFY(class_colour.isValid());
@@ -240,10 +241,12 @@ class ImportDialogTest : public QObject {
       bool saved;
     } cases[] = {
         {"ID,Class,Q1,Q2\nKEY,,1,2\nS1,7/1,1,2\nS2,7:1,2,1\n",
-         QStringLiteral("班級「7/1」與「7:1」的資料檔同名 (7_1.txt)：請先改正班級欄"), false},
+         QStringLiteral("班級「7/1」（第 3 列）與「7:1」（第 4 列）的資料檔同名 (7_1.txt)："
+                        "請先改正班級欄"),
+         false},
         {"ID,Class,Q1,Q2\nKEY,,1,2\nS1,701,1,2\nS2,,2,1\nS3,702,2,2\n",
-         QStringLiteral("學號欄 A；作答欄 C-D；答案在第 2 列；第 1 列為標題；"
-                        "分成 2 班：701 1 人、702 1 人；第 4 列沒有班級，不列入"),
+         QStringLiteral("學號：A 欄（ID）；作答：C-D 欄，2 題；答案：第 2 列；班級：B 欄（Class）；"
+                        "選項數：2；2 班：701（1 位）、702（1 位），共 2 位學生；1 列沒有班級，不匯入"),
          true},
     };
     for (const auto& c : cases) {

@@ -933,6 +933,242 @@ for (const [width, height] of [[1366, 768], [800, 600]]) {
 }
 await jitless.close();
 
+// ---- Workbooks: a sheet chosen, a whole grade split by its class column
+// and run as a batch at once, equal to `vodeza-cli import --class` then
+// `vodeza-cli batch`; two classes of one file name refused ----
+// The workbooks are written by openpyxl, a writer apart from the reader,
+// with Debian's own interpreter, which has its python3-openpyxl.
+const workbooks = join(outFolder, 'workbooks');
+mkdirSync(workbooks, { recursive: true });
+execFileSync('/usr/bin/python3', ['-c', `
+import sys, openpyxl
+folder = sys.argv[1]
+book = openpyxl.Workbook()
+notes = book.active
+notes.title = "說明"
+notes.append(["第二張工作表是七年級的作答；第三張是補考"])
+grade = book.create_sheet("七年級")
+grade.append(["座號", "班級", "姓名", "Q1", "Q2", "Q3", "Q4", "Q5"])
+grade.append([None, None, "答案", 1, 2, 3, 4, 1])
+answers = [[1, 2, 3, 4, 1], [2, 2, 3, 1, 1], [1, 3, 3, 4, 2], [4, 2, 1, 4, 1], [1, 2, 3, 3, 1],
+           [3, 1, 2, 4, 4], [1, 2, None, 4, 1], [2, 4, 3, 4, 3], [1, 1, 3, 2, 1], [1, 2, 4, 4, 1],
+           [4, 3, 2, 1, 4]]
+for seat, given in enumerate(answers, 1):
+    # Row 9 names no class: it is left out.
+    cls = None if seat == 7 else ["七年一班", "七年二班"][seat % 2]
+    grade.append([seat, cls, "學生%d" % seat] + given)
+retake = book.create_sheet("補考")
+retake.append(["座號", "Q1"])
+retake.append([1, 2])
+book.save(folder + "/book.xlsx")
+clash = openpyxl.Workbook()
+sheet = clash.active
+sheet.append(["班級", "學號", "Q1", "Q2", "Q3"])
+sheet.append([None, "答案", "A", "B", "C"])
+for row, cls in enumerate(["7/1", "702", "7_1", "702", "7/1"]):
+    sheet.append([cls, "s%d" % row, "A", "B", "CAB"[row % 3]])
+clash.save(folder + "/clash.xlsx")
+`, workbooks]);
+const book = join(workbooks, 'book.xlsx');
+const clash = join(workbooks, 'clash.xlsx');
+// A whole grade through the command line: the classes' data files, the
+// rows left out, and the batch of FOLDER/*.txt with the page's --html --json.
+function runGradeCli(table, args, as) {
+  const folder = join(workbooks, `${as}-data`);
+  const school = join(workbooks, `${as}-school`);
+  rmSync(folder, { recursive: true, force: true });
+  rmSync(school, { recursive: true, force: true });
+  const run = spawnSync(cli, ['import', table, '--out', folder, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const out = run.stdout.toString('utf8');
+  const classes = [...out.matchAll(/^class (.*): (\d+) examinees/gm)].map((m) => [m[1], Number(m[2])]);
+  const leftOut = [...run.stderr.toString('utf8').matchAll(/left out row (\d+): it names no class/g)]
+    .map((m) => Number(m[1]));
+  const made = existsSync(folder) ? readdirSync(folder).sort() : [];
+  let batchStatus = null;
+  if (run.status === 0) {
+    batchStatus = spawnSync(cli, ['batch', ...made.map((name) => join(folder, name)), '--out', school,
+                                  '--html', '--json'], { stdio: ['ignore', 'ignore', 'pipe'] }).status;
+  }
+  return { status: run.status, error: run.stderr.toString('utf8'), classes, leftOut, folder, made, school,
+           batchStatus };
+}
+// A class's file of the page's batch against the command line's: the report
+// but for its file-name and date lines, the school's tables byte for byte.
+// The school's page lists each class's items of the largest difference from
+// the school: two items whose differences are equal as fractions (1/12 and
+// 1/12) are ordered by their extended-precision roundings, which differ
+// between x87 and WebAssembly's quad precision; that list is set aside.
+const LARGEST_DIFFERENCES = /<h2>與全校差異最大的試題<\/h2>[^]*?<\/table>/;
+function compareGradeFile(label, name, got, expected) {
+  if (name === 'classes.csv' || name === 'items.csv') {
+    check(got.equals(expected), `${label}: ${name} differs from the command line's`);
+  } else if (name === 'school.html') {
+    const aside = (bytes) => Buffer.from(bytes.toString('utf8').replace(LARGEST_DIFFERENCES, ''));
+    compareBatchFile(label, name, aside(got), aside(expected));
+  } else {
+    compareBatchFile(label, name, got, expected);
+  }
+}
+
+// The sheets listed, in the order of their tabs, the first read unless chosen.
+const bookSheets = await importInPage(book, {});
+check(JSON.stringify(bookSheets.messages.sheets) === JSON.stringify(['說明', '七年級', '補考']) &&
+      bookSheets.messages.sheet === '說明' && !bookSheets.messages.ok,
+      `a workbook's sheets: ${JSON.stringify(bookSheets.messages.sheets)}, read ${bookSheets.messages.sheet}`);
+const formSheets = await importInPage(form, {});
+check(JSON.stringify(formSheets.messages.sheets) === '[]', 'a CSV table has no sheets to choose');
+const bookCli = runGradeCli(book, ['--sheet', '七年級', '--class', 'B', '--key', 'row:2'], 'book');
+check(bookCli.status === 0 && bookCli.batchStatus === 0 && bookCli.classes.length === 2 &&
+      JSON.stringify(bookCli.leftOut) === '[9]',
+      `vodeza-cli import book.xlsx --sheet 七年級 --class B: ${bookCli.error}`);
+
+// Clicked through: the second sheet chosen, the class column by its header.
+await page.click('#tab-report');
+await (await page.$('#table-file')).uploadFile(book);
+await page.waitForSelector('#import-box[open]');
+await page.waitForSelector('#import-sheet-line:not([hidden])');
+const sheetChoice = await page.$eval('#import-sheet', (select) => ({
+  names: [...select.options].map((option) => option.textContent), chosen: select.value,
+}));
+check(JSON.stringify(sheetChoice.names) === '["說明","七年級","補考"]' && sheetChoice.chosen === '說明',
+      `工作表 lists the sheets, the first chosen: ${JSON.stringify(sheetChoice)}`);
+await page.screenshot({ path: join(shots, '20-sheet-first.png') });
+await page.select('#import-sheet', '七年級');
+await page.waitForFunction(() =>
+  document.querySelector('#import-grid tbody tr td:nth-child(3)')?.textContent === '班級');
+await page.click('input[name=pick][value=class]');
+await page.click('#import-grid thead th:nth-child(3) button');
+await page.waitForFunction(() => document.getElementById('import-class-column').value === 'B');
+await page.type('#import-key', 'row:2');
+await page.waitForFunction(() => document.getElementById('import-summary').textContent.includes('位學生'));
+const gradePreview = await page.evaluate(() => ({
+  summary: document.getElementById('import-summary').textContent,
+  withoutClass: document.getElementById('rows-without-class').textContent,
+  // Column B, after the row's number.
+  classCells: [...document.querySelectorAll('#import-grid tbody tr')].map((row) => row.cells[2]?.className),
+  struck: [...document.querySelectorAll('#import-grid tbody tr.no-class th')].map((th) => th.textContent),
+  button: document.getElementById('import-ok').textContent,
+}));
+const bookClasses = bookCli.classes.map(([name, examinees]) => `${name}（${examinees} 位）`).join('、');
+const bookExaminees = bookCli.classes.reduce((sum, [, examinees]) => sum + examinees, 0);
+check(gradePreview.summary.includes(`班級：B 欄（班級）`) &&
+      gradePreview.summary.includes(`2 班：${bookClasses}，共 ${bookExaminees} 位學生；1 列沒有班級，不匯入`),
+      `the summary names the classes: ${gradePreview.summary} (the command line's ${bookClasses})`);
+check(gradePreview.withoutClass === '沒有班級的列（不匯入）：第 9 列' &&
+      JSON.stringify(gradePreview.struck) === '["9"]',
+      `the row without a class is listed and struck out: ${gradePreview.withoutClass}; ${gradePreview.struck}`);
+check(gradePreview.classCells.slice(2).every((name) => name === 'class-column') &&
+      gradePreview.classCells[0] === '' && gradePreview.classCells[1] === '',
+      `the preview colours the class column: ${gradePreview.classCells.join(' ')}`);
+check(gradePreview.button === '匯入各班並分析(S)', `one button imports every class: ${gradePreview.button}`);
+for (const [width, height] of [[1280, 900], [800, 600]]) {
+  await page.setViewport({ width, height });
+  await page.screenshot({ path: join(shots, `21-grade-preview-${width}x${height}.png`) });
+}
+await page.setViewport({ width: 1280, height: 900 });
+for (const name of ['classes.csv', '七年一班.txt']) rmSync(join(downloads, name), { force: true });
+await page.click('#import-ok');
+await page.waitForSelector('#import-box:not([open])');
+await page.waitForFunction(() => document.querySelector('#tab-school[aria-selected=true]') &&
+  document.querySelectorAll('#classes-table tbody tr').length === 2);
+await page.waitForSelector('#school-frame');
+const gradeRows = await page.$$eval('#classes-table tbody tr', (rows) => rows.map((row) => row.textContent));
+check(gradeRows.length === 2 && gradeRows.every((row) => row.includes('納入')) &&
+      gradeRows[0].startsWith('七年一班七年一班.txt'),
+      `the grade's classes run at once: ${gradeRows.join(' | ')}`);
+const gradeDone = await page.$eval('#status-line', (line) => line.textContent);
+check(gradeDone === '全校分析完成：2 班；第 9 列沒有班級，未匯入',
+      `the status line tells the batch done and the row left out: ${gradeDone}`);
+await page.screenshot({ path: join(shots, '22-grade-school.png') });
+await page.click('#save-classes-csv');
+compareGradeFile('the grade clicked through', 'classes.csv', await downloaded('classes.csv'),
+                 readFileSync(join(bookCli.school, 'classes.csv')));
+await page.click('#classes-table tbody tr:nth-child(1) button');
+await page.waitForSelector('#tab-report[aria-selected=true]');
+await page.waitForFunction(() => !document.getElementById('save-data').disabled);
+await page.click('#save-data');
+check((await downloaded('七年一班.txt')).equals(readFileSync(join(bookCli.folder, '七年一班.txt'))),
+      "a class of the grade saves the data file the command line writes for it");
+await page.screenshot({ path: join(shots, '23-grade-class.png') });
+
+// examples/grade.xlsx through importGrade: every data file, every class's
+// file and the school's tables as the command line writes them.
+const shippedGrade = join(dirname(sp4), 'grade.xlsx');
+const gradeFields = { classColumn: 'A', key: 'row:2', criterionColumn: 'N' };
+const gradeCli = runGradeCli(shippedGrade, ['--class', 'A', '--key', 'row:2', '--criterion', 'N'], 'grade');
+const gradePage = await page.evaluate(async (data, fields) => {
+  const grade = await window.vodeza.importGrade(window.toBytes(data), { name: 'grade.xlsx', fields });
+  const encode = (files) => Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, window.toText(bytes)]));
+  return { ok: grade.messages.ok, status: grade.messages.status, data: encode(grade.data),
+           batchStatus: grade.batch && grade.batch.status, files: grade.batch ? encode(grade.batch.files) : {},
+           classes: grade.messages.classes };
+}, readFileSync(shippedGrade).toString('base64'), gradeFields);
+check(gradeCli.status === 0 && gradePage.ok && gradePage.batchStatus === gradeCli.batchStatus,
+      `grade.xlsx: the page "${gradePage.status}" (batch ${gradePage.batchStatus}), the command line ` +
+      `${gradeCli.status} (batch ${gradeCli.batchStatus}) ${gradeCli.error}`);
+check(JSON.stringify(Object.keys(gradePage.data).sort()) === JSON.stringify(gradeCli.made) &&
+      gradeCli.made.every((name) => fromPage(gradePage.data[name]).equals(readFileSync(join(gradeCli.folder, name)))),
+      `grade.xlsx: the classes' data files are the command line's (${Object.keys(gradePage.data).join(' ')})`);
+check(JSON.stringify(gradePage.classes.map((c) => [c.name, c.examinees])) === JSON.stringify(gradeCli.classes),
+      `grade.xlsx: the classes as the command line names them: ${JSON.stringify(gradePage.classes)}`);
+const gradeSchoolFiles = existsSync(gradeCli.school) ? readdirSync(gradeCli.school).sort() : [];
+check(gradeSchoolFiles.includes('classes.csv') &&
+      JSON.stringify(Object.keys(gradePage.files).sort()) === JSON.stringify(gradeSchoolFiles),
+      `grade.xlsx: the batch writes the command line's files: ${Object.keys(gradePage.files).join(' ')}`);
+for (const name of gradeSchoolFiles) {
+  if (gradePage.files[name]) {
+    compareGradeFile('grade.xlsx', name, fromPage(gradePage.files[name]), readFileSync(join(gradeCli.school, name)));
+  }
+}
+
+// Two classes whose data files would have one name: the command line writes
+// nothing, the page says so in Chinese at their rows and runs nothing.
+const clashCli = runGradeCli(clash, ['--class', 'A', '--key', 'row:2'], 'clash');
+const clashText = '班級「7/1」（第 3 列）與「7_1」（第 5 列）的資料檔同名 (7_1.txt)：請先改正班級欄';
+const clashPage = await page.evaluate(async (data) => {
+  const grade = await window.vodeza.importGrade(window.toBytes(data),
+    { name: 'clash.xlsx', fields: { classColumn: 'A', key: 'row:2' } });
+  return { messages: grade.messages, files: Object.keys(grade.data).length, batch: grade.batch };
+}, readFileSync(clash).toString('base64'));
+check(clashCli.status === 2 && !existsSync(clashCli.folder) && clashPage.batch === null &&
+      clashPage.files === 0 && !clashPage.messages.ok && clashPage.messages.exitStatus === 2 &&
+      clashPage.messages.status === clashText && clashPage.messages.problem.row === 5 &&
+      clashPage.messages.problem.column === 1,
+      `two classes of one file name are refused: "${clashPage.messages.status}", the command line ` +
+      `${clashCli.status}: ${clashCli.error}`);
+// A row of one class that cannot be read: told with its class and row, as
+// the command line tells it, and nothing made.
+const badGrade = join(workbooks, 'bad-grade.csv');
+writeFileSync(badGrade, '班級,學號,Q1,Q2\n,答案,A,B\n701,s1,A,B\n702,s2,A,Z\n701,s3,B,A\n');
+const badGradeCli = runGradeCli(badGrade, ['--class', 'A', '--key', 'row:2'], 'bad-grade');
+const badGradePage = await importInPage(badGrade, { classColumn: 'A', key: 'row:2' });
+check(badGradeCli.status === 1 && badGradeCli.error.includes('class 702, row 4, column D') &&
+      !existsSync(badGradeCli.folder) && badGradePage.messages.exitStatus === 1 &&
+      badGradePage.messages.status === '班級「702」：第 4 列 D 欄：「Z」不是答案' &&
+      JSON.stringify(badGradePage.messages.badRows.map((row) => [row.row, row.column])) === '[[4,4]]',
+      `a bad row of a class: "${badGradePage.messages.status}" ${JSON.stringify(badGradePage.messages.badRows)} ${badGradePage.messages.exitStatus}, the command line's ${badGradeCli.status} ${badGradeCli.error}`);
+
+await (await page.$('#table-file')).uploadFile(clash);
+await page.waitForSelector('#import-box[open]');
+await page.type('#import-class-column', 'A');
+await page.type('#import-key', 'row:2');
+await page.waitForFunction(() => document.getElementById('import-ok').textContent === '匯入各班並分析(S)');
+await page.click('#import-ok');
+await page.waitForFunction((text) => document.getElementById('import-status').textContent === text,
+                           { timeout: 10000 }, clashText).catch(() => {});
+const clashShown = await page.evaluate(() => ({
+  open: document.getElementById('import-box').open,
+  status: document.getElementById('import-status').textContent,
+  outlined: [...document.querySelectorAll('#import-grid td.problem')].map((td) =>
+    `${td.parentElement.rowIndex}:${td.cellIndex}`),
+  school: [...document.querySelectorAll('#classes-table tbody tr')].length,
+}));
+check(clashShown.open && clashShown.status === clashText && JSON.stringify(clashShown.outlined) === '["5:1"]' &&
+      clashShown.school === 2,
+      `the dialog shows the clash at its row and runs nothing: ${JSON.stringify(clashShown)}`);
+await page.screenshot({ path: join(shots, '24-grade-clash.png') });
+await page.click('#import-cancel');
+
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
 check(remote.length === 0, `no network request (${remote.join(' ')})`);
