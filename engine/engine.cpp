@@ -86,6 +86,13 @@ std::optional<RunError> Analyse(RunContext& run, const RunRequest& request, RunO
     result.LastStage = stage;
     if (observer) observer->OnStage(stage, run, *run.Report);
   };
+  // The run was given a blueprint: its exports say so even when it stops
+  // before the objectives.
+  const Blueprint* blueprint = request.TestBlueprint.get();
+  if (blueprint) {
+    run.Objectives.Mastery = request.Mastery;
+    run.Objectives.Dimensions = blueprint->Dimensions;
+  }
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
   run.ExamineeLines = run.DataLines.FileLines() - kHeaderLines;
@@ -94,13 +101,7 @@ std::optional<RunError> Analyse(RunContext& run, const RunRequest& request, RunO
   }
   WriteSpTitle(run);
   if (run.K() > kMaxItems) return Limit("more items than ", "題數超過", kMaxItems);
-  const Blueprint* blueprint = request.TestBlueprint.get();
-  if (blueprint) {
-    CheckBlueprintItems(*blueprint, run.K());
-    // What the exports of a run that stops before the objectives say of them.
-    run.Objectives.Mastery = request.Mastery;
-    run.Objectives.Dimensions = blueprint->Dimensions;
-  }
+  if (blueprint) CheckBlueprintItems(*blueprint, run.K());
 
   // clang-format off
   LoadExaminees(run);                                   reached(Stage::kLoaded);
