@@ -66,9 +66,6 @@ details summary { cursor: pointer; color: #333; }
 .message { border: 2px solid #b00000; padding: .4rem 1rem; background: #fff3f3; }
 .reading { margin: .4rem 0; }
 ul.attention li { margin: .15rem 0; }
-table.blueprint td { text-align: center; min-width: 5rem; }
-table.blueprint th { text-align: left; }
-ul.groups li { margin: .3rem 0; }
 .key { font-weight: bold; }
 @page { size: A4; margin: 14mm 12mm 16mm;
   @bottom-center { content: counter(page) " / " counter(pages); font-size: 9pt; } }
@@ -77,6 +74,14 @@ ul.groups li { margin: .3rem 0; }
   h2 { margin-top: 1rem; }
   .item svg.plot { max-width: 28rem; }
 }
+)";
+
+// The rules of the section of learning objectives, only in its pages: a
+// page without the section keeps its style as it was.
+constexpr const char* kObjectivesStyle =
+    R"(table.blueprint td { text-align: center; min-width: 5rem; }
+table.blueprint th { text-align: left; }
+ul.groups li { margin: .3rem 0; }
 )";
 
 template <typename... Args>
@@ -724,13 +729,14 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
   const RunContext* run = result.Context.get();
   std::string label;
   if (run && run->DataLines.size() > 3) label = ToUtf8(run->DataLines[3]);
+  const bool objectives = result.HasReached(Stage::kItemCaution) && run->Objectives.Given();
   std::string out;
   out.reserve(1 << 20);
   Put(out,
       "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>VODEZA 分析報告{}{}</title>\n<style>{}</style>\n</head>\n<body>\n",
-      label.empty() ? "" : "：", XmlEscaped(label), kStyle);
+      "<title>VODEZA 分析報告{}{}</title>\n<style>{}{}</style>\n</head>\n<body>\n",
+      label.empty() ? "" : "：", XmlEscaped(label), kStyle, objectives ? kObjectivesStyle : "");
   Put(out, "<header><h1>S-P 表與試題分析報告</h1></header>\n<main>\n");
   Overview(out, result, date_time_text);
   if (result.HasReached(Stage::kScoreFrequencies)) Histogram(out, result);
@@ -746,7 +752,7 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
     Attention(out, result);
     Rasch(out, *run);
   }
-  if (result.HasReached(Stage::kItemCaution) && run->Objectives.Given()) Objectives(out, *run);
+  if (objectives) Objectives(out, *run);
   out += "</main>\n<footer><p>VODEZA ";
   out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
   return out;
