@@ -64,6 +64,11 @@ std::optional<std::filesystem::path> QtDialogs::ChooseDataFile() {
   return ChooseFileToOpen(parent_, QStringLiteral("選擇分析資料檔"), kDataFileFilters);
 }
 
+std::optional<std::filesystem::path> QtDialogs::ChooseBlueprintFile() {
+  return ChooseFileToOpen(parent_, QStringLiteral("設定細目表"),
+                          QStringLiteral("細目表 (*.csv *.tsv *.txt *.xlsx);;所有檔案 (*)"));
+}
+
 std::optional<std::filesystem::path> QtDialogs::ChooseNewDataFile() {
   return FileOf(new_data_file_dialog_->Choose(std::filesystem::path("新資料檔")));
 }

@@ -39,6 +39,8 @@ class Dialogs {
   virtual std::optional<std::filesystem::path> ChooseDataFile() = 0;
   // Where to save a new, empty data file for the editor.
   virtual std::optional<std::filesystem::path> ChooseNewDataFile() = 0;
+  // A test's blueprint (a CSV, TSV or .xlsx table), for 設定細目表.
+  virtual std::optional<std::filesystem::path> ChooseBlueprintFile() = 0;
   // Where to save the report, the graph data file, the exports, the HTML
   // report and the report printed as PDF, each named after `source`.
   virtual std::optional<std::filesystem::path> ChooseReportFile(
@@ -82,6 +84,7 @@ class QtDialogs : public Dialogs {
 
   std::optional<std::filesystem::path> ChooseDataFile() override;
   std::optional<std::filesystem::path> ChooseNewDataFile() override;
+  std::optional<std::filesystem::path> ChooseBlueprintFile() override;
   std::optional<std::filesystem::path> ChooseReportFile(
       const std::filesystem::path& source) override;
   std::optional<std::filesystem::path> ChooseGraphDataFile(

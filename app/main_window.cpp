@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/batch_dialog.h"
@@ -36,10 +37,17 @@
 #include "export/result_json.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
+#include "outputs/analyze_file.h"
 #include "report/printed_pages.h"
 
 namespace vodeza {
 namespace {
+
+// A data file as the blueprints set in this session are kept by: one file
+// reached by two names is one.
+std::filesystem::path BlueprintKey(const std::filesystem::path& data_file) {
+  return AbsolutePath(data_file).lexically_normal();
+}
 
 const QString kReportFace = QStringLiteral("細明體");
 constexpr int kReportPixelSize = 16;
@@ -156,6 +164,10 @@ class MainWindow::Host : public RunHost {
     window_.statusBar()->showMessage(FromUtf8(text));
   }
   void Repaint() override { window_.ReportView->repaint(); }
+  std::shared_ptr<const Blueprint> TestBlueprint(const std::filesystem::path& file) override {
+    const auto found = window_.blueprints_.find(BlueprintKey(file));
+    return found == window_.blueprints_.end() ? nullptr : found->second;
+  }
 
  private:
   // Only a run that began has a view to settle: a file that could not be
@@ -257,6 +269,7 @@ void MainWindow::BuildMenu() {
   item(run, QStringLiteral("選擇檔案(&F)"), &MainWindow::SelectFile);
   recent_menu_ = run->addMenu(QStringLiteral("開啟最近的檔案(&R)"));
   item(run, QStringLiteral("批次分析(&B)"), &MainWindow::AnalyseClasses);
+  item(run, QStringLiteral("設定細目表(&T)..."), &MainWindow::SetBlueprint);
   save_result_action_ = item(run, QStringLiteral("儲存結果(&S)"), &MainWindow::SaveResult);
   print_result_action_ = item(run, QStringLiteral("列印結果(&P)"), &MainWindow::PrintResult);
   export_data_action_ = item(run, QStringLiteral("匯出資料(&J)"), &MainWindow::ExportData);
@@ -419,6 +432,42 @@ void MainWindow::AnalyseClasses() {
   if (const auto folder = ClassBatchCommand(this)) {
     statusBar()->showMessage(QStringLiteral("批次分析的結果已存放至 ") + ToQString(*folder));
   }
+}
+
+void MainWindow::SetBlueprint() {
+  if (running_) return;
+  std::optional<std::filesystem::path> data_file;
+  if (!data_file_.empty()) {
+    data_file = data_file_;
+  } else {
+    data_file = dialogs_->ChooseDataFile();
+  }
+  if (!data_file) return;
+  const auto file = dialogs_->ChooseBlueprintFile();
+  if (!file) return;
+  std::shared_ptr<const Blueprint> blueprint;
+  try {
+    blueprint = ReadBlueprintFile(*file);
+  } catch (const RunError& e) {
+    dialogs_->ShowError(FromUtf8(e.ChineseMessage()));
+    return;
+  }
+  // A blueprint the data file's items do not fit is told by the run and not
+  // kept: the one before it stays.
+  const std::filesystem::path key = BlueprintKey(*data_file);
+  std::shared_ptr<const Blueprint>& kept = blueprints_[key];
+  const std::shared_ptr<const Blueprint> before = std::exchange(kept, std::move(blueprint));
+  RunFile(*data_file);
+  if (last_run_.Error && last_run_.Error->Kind() == ErrorKind::kBlueprint) {
+    if (before) {
+      blueprints_[key] = before;
+    } else {
+      blueprints_.erase(key);
+    }
+    return;
+  }
+  statusBar()->showMessage(QStringLiteral("細目表 %1 已設定給 %2")
+                               .arg(ToQString(file->filename()), ToQString(data_file->filename())));
 }
 
 void MainWindow::RunFile(const std::filesystem::path& file) {

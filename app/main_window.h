@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "app/dialogs.h"
 #include "app/editor_command.h"
 #include "engine/engine.h"
+#include "input/blueprint.h"
 #include "input/data_file.h"
 
 class QAction;
@@ -87,8 +89,12 @@ class MainWindow : public QMainWindow {
   void SetUpPrinter();  // 列印設定
   void Quit();          // 離開系統
   // 執行 (Run)
-  void SelectFile();        // 選擇檔案: a data file chosen and run
-  void AnalyseClasses();    // 批次分析: many classes into one folder
+  void SelectFile();      // 選擇檔案: a data file chosen and run
+  void AnalyseClasses();  // 批次分析: many classes into one folder
+  // 設定細目表: the blueprint of the data file of the report shown (or of
+  // one chosen first), kept for that file while the window is open; the
+  // file is run again with it.
+  void SetBlueprint();
   void SaveResult();        // 儲存結果: the report as a file
   void PrintResult();       // 列印結果: the report on the printer, or as a PDF file
   void ExportData();        // 匯出資料: every figure as the JSON document or a CSV table
@@ -151,7 +157,9 @@ class MainWindow : public QMainWindow {
   Lines graph_data_;
   RunResult last_run_;               // its context, for Export data
   std::filesystem::path data_file_;  // of the report shown: the print job's title, saved names
-  std::string incomplete_reason_;    // why the report shown is incomplete; empty when whole
+  // The blueprints set in this session, by data file.
+  std::map<std::filesystem::path, std::shared_ptr<const Blueprint>> blueprints_;
+  std::string incomplete_reason_;  // why the report shown is incomplete; empty when whole
   QString find_text_;
   bool running_ = false;
   std::size_t shown_lines_ = 0;

@@ -41,6 +41,10 @@ std::string WindowEncodingNotice(const EncodingChoice& choice) {
   return {};
 }
 
+std::string BlueprintMismatchText(const RunError& error) {
+  return "細目表與分析資料檔不合\n" + error.ChineseMessage();
+}
+
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   const auto path = host.ChooseDataFile();
   if (!path) return RunResult{};
@@ -48,6 +52,7 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
   RunRequest request;
   request.FileName = ReportFileName(*path);
   request.Encoding = host.DataFileEncoding();
+  request.TestBlueprint = host.TestBlueprint(*path);
 
   // Reading the file: its failure is told and leaves the window as it was,
   // and so does a file too large for memory.
@@ -93,7 +98,11 @@ RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data) {
       host.ShowMessage(result.Error->ChineseMessage());
       break;
     case RunOutcome::kFailed:
-      host.ShowError(RunFailureText(*result.Error));
+      if (result.Error->Kind() == ErrorKind::kBlueprint) {
+        host.ShowFileError(BlueprintMismatchText(*result.Error));
+      } else {
+        host.ShowError(RunFailureText(*result.Error));
+      }
       break;
     case RunOutcome::kCompleted:
       // Small tests are offered the graph data file. Between 51 and 80 items

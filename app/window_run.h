@@ -7,19 +7,22 @@
 // message and makes the offer to save the graph data file, in the order the
 // window has always shown them. What a failed or unreadable run says is taken
 // from its `RunError`, in the error's own Chinese text; this is the one place
-// where the window turns an error into the text of a message box. A graph
-// data file that cannot be written names itself and the reason, and the
+// where the window turns an error into the text of a message box; a blueprint
+// that does not fit the data file is told as that, not as the run's error. A
+// graph data file that cannot be written names itself and the reason, and the
 // dialog opens again. Qt-free, so that the order of the dialogs is tested
 // without a screen.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
 #include "engine/engine.h"
+#include "input/blueprint.h"
 #include "input/data_file.h"
 #include "input/input_encoding.h"
 #include "input/records.h"
@@ -57,6 +60,12 @@ class RunHost {
   // converted or could have been read the other way (WindowEncodingNotice).
   virtual void ShowEncodingNotice(std::string_view /*text*/) {}
   virtual void Repaint() {}
+  // The blueprint set for `data_file` (執行 > 設定細目表), when there is one:
+  // the run then computes the objectives.
+  virtual std::shared_ptr<const Blueprint> TestBlueprint(
+      const std::filesystem::path& /*data_file*/) {
+    return nullptr;
+  }
   // The run context right after each stage, for tests and exports.
   virtual void Observe(Stage /*stage*/, const RunContext& /*run*/) {}
   // The current local date and time as the report header writes it.
@@ -75,6 +84,10 @@ std::string WindowEncodingNotice(const EncodingChoice& choice);
 // (the outcome kUnreadable without a context), they are left as they were and
 // the host is never told to begin.
 RunResult RunAnalysis(RunHost& host, Lines& report, Lines& graph_data);
+
+// The text of the error box of a blueprint that does not fit the data file:
+// "細目表與分析資料檔不合" and the error's Chinese text, which names the row.
+std::string BlueprintMismatchText(const RunError& error);
 
 // The caption of the graph data file in its save failure: "無法儲存圖形檔".
 inline constexpr std::string_view kCannotSaveGraphData = "無法儲存圖形檔";

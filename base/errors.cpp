@@ -20,6 +20,8 @@ const char* ErrorKindName(ErrorKind kind) {
       return "options";
     case ErrorKind::kRow:
       return "row";
+    case ErrorKind::kBlueprint:
+      return "blueprint";
   }
   return "input";
 }
@@ -60,6 +62,8 @@ std::string RunError::ChineseMessage() const {
       return "匯入的設定與表格不合";
     case ErrorKind::kRow:
       return "表格中有一列無法成為受試者的資料";
+    case ErrorKind::kBlueprint:
+      return "細目表無法讀取或與測驗不合";
   }
   return "分析資料檔的格式有錯";
 }

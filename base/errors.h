@@ -3,10 +3,11 @@
 // Every failure the program reports is a `RunError`: what kind of failure it
 // is (a malformed field, an arithmetic error, a text that has no code page 950
 // form, a limit, a file that cannot be read or written, a table of answers
-// that cannot be read or imported), where it lies when that is known (a data
-// file's line and column, an item, an examinee, a table's row and column;
-// 1-based, 0 for unknown), an English text for the command line and the
-// exports, and a Traditional Chinese text for the window and the page.
+// that cannot be read or imported, a test's blueprint that does not fit),
+// where it lies when that is known (a data file's line and column, an item,
+// an examinee, a table's row and column; 1-based, 0 for unknown), an English
+// text for the command line and the exports, and a Traditional Chinese text
+// for the window and the page.
 #pragma once
 
 #include <cstdlib>
@@ -24,6 +25,7 @@ enum class ErrorKind {
   kTable,       // a table of answers that cannot be read
   kOptions,     // an import's options that do not fit its table
   kRow,         // a row of a table that cannot become an examinee line
+  kBlueprint,   // a test's blueprint that cannot be read or does not fit the test
 };
 
 struct ErrorPlace {

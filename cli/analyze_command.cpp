@@ -25,6 +25,11 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
     for (const char* name : kCsvTables) {
       outputs.emplace_back("--csv", *options.CsvFolder / name);
     }
+    if (options.TestBlueprint) {
+      for (const char* name : kObjectiveCsvTables) {
+        outputs.emplace_back("--csv", *options.CsvFolder / name);
+      }
+    }
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = i + 1; j < outputs.size(); ++j) {
@@ -45,10 +50,22 @@ int Analyze(const AnalyzeOptions& options) {
   return AnalyzeFile(options, LocalDateTimeText(), std::cerr).Status;
 }
 
+std::shared_ptr<const Blueprint> ReadBlueprintOption(const std::filesystem::path& file) {
+  try {
+    return ReadBlueprintFile(file);
+  } catch (const RunError& e) {
+    // The system's reason names the file already.
+    std::cerr << "vodeza-cli: cannot read the blueprint"
+              << (e.Kind() == ErrorKind::kFile ? "" : " " + file.string()) << ": "
+              << e.EnglishMessage() << '\n';
+    return nullptr;
+  }
+}
+
 Subcommand AddAnalyzeCommand(CLI::App& app) {
   struct Choices {
     AnalyzeOptions Analyze;
-    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile;
+    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile, BlueprintFile;
     std::string InputEncoding = "auto";
   };
   auto choices = std::make_shared<Choices>();
@@ -104,6 +121,18 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
                               "write every figure of the run to FILE as an Excel workbook: the "
                               "summary, the students' and the items' tables, the option counts, "
                               "the Rasch model and, where the run offers it, the S-P chart");
+  CLI::Option* blueprint_option = analyze_command->add_option(
+      "--blueprint", choices->BlueprintFile,
+      "the test's blueprint (a CSV, TSV or .xlsx table: 題號 or item, one or two dimension "
+      "columns such as 單元 and 認知層次, and an optional 說明): mastery by learning "
+      "objective in --json, --csv (objectives.csv, student_objectives.csv) and --html; a "
+      "blueprint that does not fit the data file writes nothing");
+  analyze_command
+      ->add_option("--mastery", analyze.Mastery,
+                   "the percent of an objective's items a student must answer right to reach it")
+      ->needs(blueprint_option)
+      ->check(CLI::Range(0.0, 100.0))
+      ->default_str("60");
   return {analyze_command, [choices] {
             AnalyzeOptions options = choices->Analyze;
             if (!choices->ReportFile.empty()) options.ReportFile = choices->ReportFile;
@@ -113,6 +142,10 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
             if (!choices->HtmlFile.empty()) options.HtmlFile = choices->HtmlFile;
             if (!choices->XlsxFile.empty()) options.XlsxFile = choices->XlsxFile;
             options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
+            if (!choices->BlueprintFile.empty()) {
+              options.TestBlueprint = ReadBlueprintOption(choices->BlueprintFile);
+              if (!options.TestBlueprint) return kExitUsage;
+            }
             return Analyze(options);
           }};
 }

@@ -43,6 +43,7 @@ Subcommand AddBatchCommand(CLI::App& app) {
   struct Choices {
     BatchOptions Batch;
     std::string InputEncoding = "auto";
+    std::string BlueprintFile;
   };
   auto choices = std::make_shared<Choices>();
   BatchOptions& batch = choices->Batch;
@@ -54,7 +55,8 @@ Subcommand AddBatchCommand(CLI::App& app) {
       "with --json NAME.json, with --html NAME.html, with --csv the folder NAME-tables of\n"
       "its CSV tables and with --xlsx NAME.xlsx; for the school classes.csv, items.csv,\n"
       "school.html and with --xlsx school.xlsx over the classes that completed with the item\n"
-      "count and key of most classes.\n"
+      "count and key of most classes; with --blueprint also objectives.csv, and the\n"
+      "objectives of each class in its JSON, CSV and HTML files.\n"
       "Exit status: 0 every class is in the school, 1 a class was left out (its run ended in\n"
       "its error message or a limit, or it has another item count or key; standard error\n"
       "names it), 2 bad usage (two classes of one name included: nothing is written) or a\n"
@@ -78,9 +80,23 @@ Subcommand AddBatchCommand(CLI::App& app) {
   batch_command
       ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
       ->check(CLI::PositiveNumber);
+  CLI::Option* blueprint_option = batch_command->add_option(
+      "--blueprint", choices->BlueprintFile,
+      "the test's blueprint, as analyze --blueprint reads it, for every class: a class whose "
+      "items it does not fit is left out");
+  batch_command
+      ->add_option("--mastery", batch.Mastery,
+                   "the percent of an objective's items a student must answer right to reach it")
+      ->needs(blueprint_option)
+      ->check(CLI::Range(0.0, 100.0))
+      ->default_str("60");
   return {batch_command, [choices] {
             BatchOptions options = choices->Batch;
             options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
+            if (!choices->BlueprintFile.empty()) {
+              options.TestBlueprint = ReadBlueprintOption(choices->BlueprintFile);
+              if (!options.TestBlueprint) return kExitUsage;
+            }
             return RunBatch(std::move(options));
           }};
 }

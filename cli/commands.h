@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ Subcommand AddBatchCommand(CLI::App& app);
 // vodeza-cli analyze: AnalyzeFile with standard error, after refusing two
 // options that name one file.
 int Analyze(const AnalyzeOptions& options);
+
+// The blueprint an option names, or nothing after saying on standard error
+// why it cannot be read.
+std::shared_ptr<const Blueprint> ReadBlueprintOption(const std::filesystem::path& file);
 
 struct ChartOptions {
   std::filesystem::path GraphDataFile;

@@ -23,11 +23,21 @@ ClassFigures FiguresOfClass(std::string name, const RunContext& run) {
     figures.NumRight.push_back(item.NumRight);
     figures.P.push_back(item.P);
   }
+  for (const Objective& objective : run.Objectives.Objectives) {
+    figures.Objectives.push_back(
+        {run.Objectives.Dimensions[static_cast<size_t>(objective.Dimension)], objective.Name,
+         objective.Items, objective.PercentRight});
+  }
   return figures;
 }
 
 bool SameTest(const ClassFigures& a, const ClassFigures& b) {
-  return a.NumRight.size() == b.NumRight.size() && a.Key == b.Key;
+  auto same_objective = [](const ClassObjective& x, const ClassObjective& y) {
+    return x.Dimension == y.Dimension && x.Name == y.Name && x.Items == y.Items;
+  };
+  return a.NumRight.size() == b.NumRight.size() && a.Key == b.Key &&
+         std::equal(a.Objectives.begin(), a.Objectives.end(), b.Objectives.begin(),
+                    b.Objectives.end(), same_objective);
 }
 
 School SchoolOf(std::vector<ClassFigures> classes) {
@@ -46,6 +56,15 @@ School SchoolOf(std::vector<ClassFigures> classes) {
     item.Key = first.Key.substr(j, 1);  // one column of the key line per item
     item.All = examinees > 0 ? static_cast<Extended>(right) / examinees : 0;
     school.Items.push_back(std::move(item));
+  }
+  for (const ClassObjective& objective : first.Objectives) {
+    int64_t right = 0;
+    for (const ClassFigures& c : school.Classes) {
+      for (const int32_t item : objective.Items) right += c.NumRight[static_cast<size_t>(item) - 1];
+    }
+    const int64_t answers = examinees * static_cast<int64_t>(objective.Items.size());
+    school.Objectives.push_back({objective.Dimension, objective.Name, objective.Items,
+                                 answers > 0 ? static_cast<Extended>(right) / answers * 100 : 0});
   }
   for (size_t c = 0; c < school.Classes.size(); ++c) {
     std::vector<ClassDifference> differences;

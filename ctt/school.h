@@ -24,6 +24,14 @@ namespace vodeza {
 // The caution classes of students, in the order the school's tables show them.
 inline constexpr size_t kCautionClasses = 6;
 
+// An objective of the test's blueprint as one class reached it.
+struct ClassObjective {
+  std::string Dimension;       // UTF-8
+  std::string Name;            // UTF-8
+  std::vector<int32_t> Items;  // item numbers, ascending
+  Extended PercentRight = 0;   // as the class's objectives give it
+};
+
 struct ClassFigures {
   std::string Name;  // the class's name (UTF-8): its data file's name without the extension
   int32_t Examinees = 0;
@@ -35,12 +43,15 @@ struct ClassFigures {
   std::string Key;                // the key line's answers, one byte per item
   std::vector<int32_t> NumRight;  // per item, in item order
   std::vector<Extended> P;        // proportion correct per item, as the class's report
+  // The objectives of the blueprint, in the run's order; none without one.
+  std::vector<ClassObjective> Objectives;
 };
 
 // The figures of a class from the records of its completed run.
 ClassFigures FiguresOfClass(std::string name, const RunContext& run);
 
-// Whether two classes took the same test: the same item count and key.
+// Whether two classes took the same test: the same item count and key, and
+// the same objectives when they were given a blueprint.
 bool SameTest(const ClassFigures& a, const ClassFigures& b);
 
 struct SchoolItem {
@@ -56,6 +67,15 @@ struct ClassDifference {
   Extended Difference = 0;  // the class's proportion correct less the school's
 };
 
+// An objective of the blueprint over the whole school.
+struct SchoolObjective {
+  std::string Dimension;  // UTF-8
+  std::string Name;       // UTF-8
+  std::vector<int32_t> Items;
+  // Every examinee's right answers in its items over examinees x items, x 100.
+  Extended All = 0;
+};
+
 // The items a school view lists for each class: its largest differences.
 inline constexpr size_t kDifferencesPerClass = 3;
 
@@ -66,6 +86,9 @@ struct School {
   // difference (either way), largest first, the lower item number first
   // among equal ones.
   std::vector<ClassDifference> Differences;
+  // The objectives, when the classes were given a blueprint; the classes'
+  // own are in their figures, in the same order.
+  std::vector<SchoolObjective> Objectives;
 };
 
 // The school over classes that all took the same test (SameTest); no class

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "ctt/item_analysis.h"
+#include "ctt/objectives.h"
 #include "ctt/reliability.h"
 #include "ctt/score_stats.h"
 #include "ctt/summary.h"
@@ -79,12 +80,19 @@ RunError Limit(const char* english, const char* what, int limit) {
 
 // Every step of the analysis, in the report's order. Returns the limit when
 // the run stops at one.
-std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observer,
+std::optional<RunError> Analyse(RunContext& run, const RunRequest& request, RunObserver* observer,
                                 RunResult& result) {
   auto reached = [&](Stage stage) {
     result.LastStage = stage;
     if (observer) observer->OnStage(stage, run, *run.Report);
   };
+  // The run was given a blueprint: its exports say so even when it stops
+  // before the objectives.
+  const Blueprint* blueprint = request.TestBlueprint.get();
+  if (blueprint) {
+    run.Objectives.Mastery = request.Mastery;
+    run.Objectives.Dimensions = blueprint->Dimensions;
+  }
   EchoControlLine(run);
   run.ExamineeCount = static_cast<int32_t>(run.DataLines.size()) - kHeaderLines;
   run.ExamineeLines = run.DataLines.FileLines() - kHeaderLines;
@@ -93,6 +101,7 @@ std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observ
   }
   WriteSpTitle(run);
   if (run.K() > kMaxItems) return Limit("more items than ", "題數超過", kMaxItems);
+  if (blueprint) CheckBlueprintItems(*blueprint, run.K());
 
   // clang-format off
   LoadExaminees(run);                                   reached(Stage::kLoaded);
@@ -118,13 +127,14 @@ std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observ
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
   LayOutSpChart(run);
-  if (rasch) ComputeRaschMeasures(run);
+  if (request.RaschModel) ComputeRaschMeasures(run);
                                                         reached(Stage::kStudentCaution);
   WriteStudentCautionTable(run);
   WriteTwoWayTable(run);
   if (HasTwoWayTable(run)) *run.GraphData = GraphDataLines(run);
                                                         reached(Stage::kTwoWayTable);
   ComputeItemCaution(run);
+  if (blueprint) ComputeObjectives(run, *blueprint, request.Mastery);
   WriteItemCautionTable(run);                           reached(Stage::kItemCaution);
   WriteSummaryBlock(run);                               reached(Stage::kSummary);
   WriteItemAnalysis(run);                               reached(Stage::kComplete);
@@ -241,7 +251,7 @@ RunOutput AnalyseData(RunRequest request, RunObserver* observer) {
   if (result.Outcome == RunOutcome::kUnreadable) return output;
 
   try {
-    if (auto limit = Analyse(run, request.RaschModel, observer, result)) {
+    if (auto limit = Analyse(run, request, observer, result)) {
       result.Outcome = RunOutcome::kStoppedAtLimit;
       result.Error = std::move(*limit);
     } else {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/numeric.h"
+#include "input/blueprint.h"
 #include "input/input_encoding.h"
 #include "input/records.h"
 #include "input/run_result.h"
@@ -30,6 +31,11 @@ struct RunRequest {
   // Whether to fit the Rasch model: the text report and the graph data file
   // do not show it, so a face that writes only those may leave it out.
   bool RaschModel = true;
+  // The test's blueprint, for mastery by learning objective; none leaves
+  // the run as it is without one. An item of it past the data file's items
+  // fails the run with its kBlueprint error before anything is analysed.
+  std::shared_ptr<const Blueprint> TestBlueprint;
+  double Mastery = kDefaultMastery;  // percent
 };
 
 // Sees the run as it goes.

@@ -196,6 +196,22 @@ class ValueWriter {
     }
   }
 
+  // Item numbers: [1,2,3] in JSON, "1 2 3" in CSV and as a cell.
+  void ItemList(const std::vector<int32_t>& items) {
+    std::string text;
+    for (const int32_t item : items) {
+      if (!text.empty()) text += format_ == Format::kJson ? "," : " ";
+      text += fmt::format_int(item).c_str();
+    }
+    if (format_ == Format::kJson) {
+      out_ += '[';
+      out_ += text;
+      out_ += ']';
+    } else {
+      Text(text);
+    }
+  }
+
   // {"whole":[a,b,c,d,e],"high":[...],"low":[...]} in JSON, fifteen columns
   // in CSV; null before the groups or when the item's counts failed.
   void Counts(const ItemOptionCounts* counts) {
@@ -481,6 +497,111 @@ constexpr std::array<Field<RaschRow>, 6> kRaschStudentFields = {{
     {"outfit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Outfit); }},
 }};
 
+// The rows of the objectives: an objective, a cell of the grid, a student's
+// standing on an objective.
+struct ObjectiveRow {
+  const RunContext& run;
+  Stage stage;
+  const Objective& objective;
+  std::string_view dimension() const {
+    return run.Objectives.Dimensions[static_cast<size_t>(objective.Dimension)];
+  }
+};
+
+struct CellRow {
+  const RunContext& run;
+  Stage stage;
+  const BlueprintCell& cell;
+  const Objective& objective(int32_t index) const {
+    return run.Objectives.Objectives[static_cast<size_t>(index)];
+  }
+};
+
+struct StudentObjectiveRow {
+  const RunContext& run;
+  Stage stage;
+  const Student& student;
+  const StudentObjective& standing;
+  const Objective& objective() const {
+    return run.Objectives.Objectives[static_cast<size_t>(standing.Objective)];
+  }
+};
+
+constexpr std::array<Field<ObjectiveRow>, 7> kObjectiveFields = {{
+    {"dimension", kAlways, [](V& v, const ObjectiveRow& o) { v.Text(o.dimension()); }},
+    {"name", kAlways, [](V& v, const ObjectiveRow& o) { v.Text(o.objective.Name); }},
+    {"items", kAlways, [](V& v, const ObjectiveRow& o) { v.ItemList(o.objective.Items); }},
+    {"percent_right", kAlways,
+     [](V& v, const ObjectiveRow& o) { v.Number(o.objective.PercentRight); }},
+    {"reached_count", kAlways,
+     [](V& v, const ObjectiveRow& o) { v.Integer(o.objective.ReachedCount); }},
+    {"kr20", kAlways, [](V& v, const ObjectiveRow& o) { v.Number(o.objective.Kr20); }},
+    {"mean_caution", kAlways,
+     [](V& v, const ObjectiveRow& o) { v.Number(o.objective.MeanCaution); }},
+}};
+
+constexpr std::array<Field<CellRow>, 4> kCellFields = {{
+    {"content", kAlways, [](V& v, const CellRow& c) { v.Text(c.objective(c.cell.Content).Name); }},
+    {"level", kAlways, [](V& v, const CellRow& c) { v.Text(c.objective(c.cell.Level).Name); }},
+    {"items", kAlways, [](V& v, const CellRow& c) { v.ItemList(c.cell.Items); }},
+    {"percent_right", kAlways, [](V& v, const CellRow& c) { v.Number(c.cell.PercentRight); }},
+}};
+
+// The student's own fields lead the CSV rows; the document gives them once
+// per student, with the other fields in the student's list of objectives.
+constexpr size_t kStudentKeyFields = 2;
+constexpr std::array<Field<StudentObjectiveRow>, 8> kStudentObjectiveFields = {{
+    {"seq_no", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Integer(s.student.SeqNo); }},
+    {"id", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Cp950Text(s.student.Id); }},
+    {"dimension", kAlways,
+     [](V& v, const StudentObjectiveRow& s) {
+       v.Text(s.run.Objectives.Dimensions[static_cast<size_t>(s.objective().Dimension)]);
+     }},
+    {"name", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Text(s.objective().Name); }},
+    {"right", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Integer(s.standing.Right); }},
+    {"items", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Integer(s.standing.Items); }},
+    {"percent", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Number(s.standing.Percent); }},
+    {"reached", kAlways, [](V& v, const StudentObjectiveRow& s) { v.Truth(s.standing.Reached); }},
+}};
+
+// Whether the run was given a blueprint, and whether the records hold its
+// objectives: from the items' caution indices on.
+bool HasBlueprint(const RunResult& result) {
+  return result.Context && result.Context->Objectives.Given();
+}
+bool HasObjectives(const RunResult& result) {
+  return HasBlueprint(result) && result.HasReached(Stage::kItemCaution);
+}
+
+template <typename Visit>
+void ObjectiveRows(const RunResult& result, Visit&& visit) {
+  if (!HasObjectives(result)) return;
+  const RunContext& run = *result.Context;
+  for (const Objective& objective : run.Objectives.Objectives) {
+    visit(ObjectiveRow{run, result.LastStage, objective});
+  }
+}
+
+template <typename Visit>
+void CellRows(const RunResult& result, Visit&& visit) {
+  if (!HasObjectives(result)) return;
+  const RunContext& run = *result.Context;
+  for (const BlueprintCell& cell : run.Objectives.Grid) visit(CellRow{run, result.LastStage, cell});
+}
+
+// Each student's standing on each objective, student by student in input
+// order.
+template <typename Visit>
+void StudentObjectiveRows(const RunResult& result, Visit&& visit) {
+  if (!HasObjectives(result)) return;
+  const RunContext& run = *result.Context;
+  for (size_t s = 0; s < run.Students.size(); ++s) {
+    for (const StudentObjective& standing : run.Objectives.Students[s].Objectives) {
+      visit(StudentObjectiveRow{run, result.LastStage, run.Students[s], standing});
+    }
+  }
+}
+
 // Whether the records hold the Rasch figures: from the student cautions on,
 // when the model could be estimated.
 bool HasRasch(const RunResult& result) {
@@ -518,13 +639,14 @@ void ItemRows(const RunResult& result, Visit&& visit) {
 }
 
 // A row as a JSON object on one line.
+// `first` leaves out the fields before it.
 template <typename Row, size_t Count>
-void AppendJsonObject(std::string& out, const std::array<Field<Row>, Count>& fields,
-                      const Row& row) {
+void AppendJsonObject(std::string& out, const std::array<Field<Row>, Count>& fields, const Row& row,
+                      size_t first = 0) {
   ValueWriter value(out, Format::kJson);
   out += '{';
-  for (size_t f = 0; f < Count; ++f) {
-    if (f > 0) out += ',';
+  for (size_t f = first; f < Count; ++f) {
+    if (f > first) out += ',';
     out += '"';
     out += fields[f].name;
     out += "\":";
@@ -669,6 +791,48 @@ void AppendRunObject(std::string& out, const std::array<Field<RunRow>, Count>& f
   AppendJsonObject(out, fields, RunRow{*result.Context, result.LastStage});
 }
 
+// The blueprint's object: the mastery, the dimensions, the objectives, the
+// grid, and each student (one a line) with the student's objectives.
+void AppendBlueprint(std::string& out, const RunResult& result) {
+  if (!HasObjectives(result)) {
+    out += "null";
+    return;
+  }
+  const RunContext& run = *result.Context;
+  ValueWriter value(out, Format::kJson);
+  out += "{\"mastery\":";
+  value.Number(run.Objectives.Mastery);
+  out += ",\"dimensions\":[";
+  for (size_t d = 0; d < run.Objectives.Dimensions.size(); ++d) {
+    if (d > 0) out += ',';
+    value.Text(run.Objectives.Dimensions[d]);
+  }
+  out += "],\"objectives\":";
+  AppendJsonTable(out, kObjectiveFields, [&](auto&& visit) { ObjectiveRows(result, visit); });
+  out += ",\"grid\":";
+  AppendJsonTable(out, kCellFields, [&](auto&& visit) { CellRows(result, visit); });
+  out += ",\"students\":";
+  size_t count = 0;
+  for (size_t s = 0; s < run.Students.size(); ++s) {
+    const Student& student = run.Students[s];
+    out += count++ == 0 ? "[\n    {\"seq_no\":" : ",\n    {\"seq_no\":";
+    value.Integer(student.SeqNo);
+    out += ",\"id\":";
+    value.Cp950Text(student.Id);
+    out += ",\"objectives\":[";
+    const std::vector<StudentObjective>& standings = run.Objectives.Students[s].Objectives;
+    for (size_t o = 0; o < standings.size(); ++o) {
+      if (o > 0) out += ',';
+      AppendJsonObject(out, kStudentObjectiveFields,
+                       StudentObjectiveRow{run, result.LastStage, student, standings[o]},
+                       kStudentKeyFields);
+    }
+    out += "]}";
+  }
+  out += count == 0 ? "[]" : "\n  ]";
+  out += '}';
+}
+
 }  // namespace
 
 ResultExports::ResultExports(const RunResult& result) : result_(result) {}
@@ -715,6 +879,12 @@ std::string ResultExports::JsonText() const {
                     [&](auto&& visit) { RaschRows(result_, true, visit); });
     text += '}';
   }
+  // The objectives, only for a run given a blueprint: null before the step
+  // that computes them.
+  if (HasBlueprint(result_)) {
+    text += ",\n  \"blueprint\": ";
+    AppendBlueprint(text, result_);
+  }
   text += "\n}\n";
   return text;
 }
@@ -752,11 +922,32 @@ std::string ResultExports::RaschStudentsCsv() const {
   return csv;
 }
 
+std::string ResultExports::ObjectivesCsv() const {
+  std::string csv;
+  AppendCsvHeader(csv, kObjectiveFields);
+  ObjectiveRows(result_,
+                [&](const ObjectiveRow& row) { AppendCsvRecord(csv, kObjectiveFields, row); });
+  return csv;
+}
+
+std::string ResultExports::StudentObjectivesCsv() const {
+  std::string csv;
+  AppendCsvHeader(csv, kStudentObjectiveFields);
+  StudentObjectiveRows(result_, [&](const StudentObjectiveRow& row) {
+    AppendCsvRecord(csv, kStudentObjectiveFields, row);
+  });
+  return csv;
+}
+
 void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
   WriteOutputFile(folder / kCsvTables[0], StudentsCsv());
   WriteOutputFile(folder / kCsvTables[1], ItemsCsv());
   WriteOutputFile(folder / kCsvTables[2], RaschItemsCsv());
   WriteOutputFile(folder / kCsvTables[3], RaschStudentsCsv());
+  if (HasBlueprint(result_)) {
+    WriteOutputFile(folder / kObjectiveCsvTables[0], ObjectivesCsv());
+    WriteOutputFile(folder / kObjectiveCsvTables[1], StudentObjectivesCsv());
+  }
 }
 
 CellTable ResultExports::SummaryTable() const {

@@ -13,7 +13,8 @@
 // one held in extended precision as the shortest that reads back as the same
 // double. A figure the run did not reach (it stopped or failed before the step
 // that computes it), a NaN, and a value whose computation raises the run's
-// arithmetic error are null. The document's shape is
+// arithmetic error are null. A run given a blueprint adds its objectives:
+// the document's `blueprint` and two more tables. The document's shape is
 // `export/vodeza-result.schema.json`.
 #pragma once
 
@@ -32,6 +33,10 @@ namespace vodeza {
 // students, items, the Rasch model's items and students.
 inline constexpr const char* kCsvTables[] = {"students.csv", "items.csv", "rasch_items.csv",
                                              "rasch_students.csv"};
+
+// The tables of a run given a blueprint, written after those: each objective
+// of the blueprint, and each student's standing on each objective.
+inline constexpr const char* kObjectiveCsvTables[] = {"objectives.csv", "student_objectives.csv"};
 
 // The exports of one run, written from its result. Keeps a reference to
 // `result`, which must outlive it.
@@ -55,6 +60,14 @@ class ResultExports {
   std::string RaschItemsCsv() const;
   std::string RaschStudentsCsv() const;
 
+  // The objectives of a run given a blueprint (dimension, name, items as
+  // "1 2 3", percent right, students reaching the mastery, KR-20, mean item
+  // caution) and every student's standing on every objective (seq_no, id,
+  // dimension, name, right, items, percent, reached), student by student;
+  // only a header row before the step that computes them.
+  std::string ObjectivesCsv() const;
+  std::string StudentObjectivesCsv() const;
+
   // The summary's and the disparity's figures as one row of cells (the
   // disparity's columns named disparity_coefficient, ...), empty cells where
   // the run did not reach them.
@@ -65,8 +78,9 @@ class ResultExports {
   CellTable RaschItemsTable() const;
   CellTable RaschStudentsTable() const;
 
-  // Writes the four tables (kCsvTables) into `folder`, which must exist;
-  // each file replaces an old one whole. Throws std::system_error.
+  // Writes the four tables (kCsvTables) into `folder`, which must exist, and
+  // for a run given a blueprint its two (kObjectiveCsvTables); each file
+  // replaces an old one whole. Throws std::system_error.
   void WriteCsv(const std::filesystem::path& folder) const;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 
 #include "base/format.h"
@@ -55,49 +56,104 @@ constexpr int kNameWidth = 120;
 constexpr int kHeadHeight = 40;
 constexpr int kLegendWidth = 200;
 constexpr int kLegendHeight = 12;
+// The objectives' names stand above their columns, longer than item numbers.
+constexpr int kObjectiveHeadHeight = 110;
+constexpr int kObjectiveCell = 24;
 
-void AppendHeatMap(std::string& page, const School& school) {
-  const int columns = static_cast<int>(school.Items.size());
+// What a heat map shows: a column per item or objective, a row per class,
+// each cell a proportion correct.
+struct HeatMap {
+  std::string_view Label;          // the picture's aria-label
+  std::string_view GradientId;     // the legend's gradient, one per page
+  std::vector<std::string> Heads;  // the columns' heads (UTF-8)
+  std::vector<std::string> Names;  // the columns as a cell's title names them (UTF-8)
+  int HeadHeight = kHeadHeight;
+  int Cell = kCell;
+  // The proportion correct of class c in column j, and its text.
+  std::function<Extended(size_t c, size_t j)> Share;
+  std::function<std::string(size_t c, size_t j)> Shown;
+};
+
+void AppendHeatMap(std::string& page, const School& school, const HeatMap& map) {
+  const int columns = static_cast<int>(map.Heads.size());
   const int rows = static_cast<int>(school.Classes.size());
-  const int width = kNameWidth + columns * kCell + 10;
-  const int height = kHeadHeight + rows * kCell + 50;
+  const int cell = map.Cell;
+  const int head = map.HeadHeight;
+  const int width = kNameWidth + columns * cell + 10;
+  const int height = head + rows * cell + 50;
   fmt::format_to(std::back_inserter(page),
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
-                 "role=\"img\" aria-label=\"proportion correct by class and item\">\n",
-                 width, height);
+                 "role=\"img\" aria-label=\"{}\">\n",
+                 width, height, map.Label);
   for (int j = 0; j < columns; ++j) {
-    // Item numbers written upwards above their column.
-    const int x = kNameWidth + j * kCell + kCell / 2 + 4;
+    // Heads written upwards above their column.
+    const int x = kNameWidth + j * cell + cell / 2 + 4;
     fmt::format_to(std::back_inserter(page),
                    "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}</text>\n", x,
-                   kHeadHeight - 4, x, kHeadHeight - 4, school.Items[j].ItemNo);
+                   head - 4, x, head - 4, XmlEscaped(map.Heads[j]));
   }
   for (int c = 0; c < rows; ++c) {
     const ClassFigures& figures = school.Classes[c];
-    const int y = kHeadHeight + c * kCell;
+    const int y = head + c * cell;
     fmt::format_to(std::back_inserter(page),
                    "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", kNameWidth - 6,
-                   y + kCell - 5, XmlEscaped(figures.Name));
+                   y + cell - 5, XmlEscaped(figures.Name));
     for (int j = 0; j < columns; ++j) {
       fmt::format_to(std::back_inserter(page),
                      "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\">"
-                     "<title>{} item {}: {}</title></rect>\n",
-                     kNameWidth + j * kCell, y, kCell - 1, kCell - 1, Colour(figures.P[j]),
-                     XmlEscaped(figures.Name), school.Items[j].ItemNo, Shown(figures.P[j]));
+                     "<title>{} {}: {}</title></rect>\n",
+                     kNameWidth + j * cell, y, cell - 1, cell - 1, Colour(map.Share(c, j)),
+                     XmlEscaped(figures.Name), XmlEscaped(map.Names[j]), map.Shown(c, j));
     }
   }
   // The legend: the scale from 0 to 1 under the map.
-  const int legend_y = kHeadHeight + rows * kCell + 12;
-  page += "<defs><linearGradient id=\"scale\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
+  const int legend_y = head + rows * cell + 12;
+  page += "<defs><linearGradient id=\"" + std::string(map.GradientId) +
+          "\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
           "\"/><stop offset=\"0.5\" stop-color=\"" + Colour(0.5L) +
           "\"/><stop offset=\"1\" stop-color=\"" + Colour(1) + "\"/></linearGradient></defs>\n";
   fmt::format_to(std::back_inserter(page),
-                 "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"url(#scale)\"/>\n"
+                 "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"url(#{})\"/>\n"
                  "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">答對率 0</text>\n"
                  "<text x=\"{}\" y=\"{}\">1</text>\n",
-                 kNameWidth, legend_y, kLegendWidth, kLegendHeight, kNameWidth - 6,
+                 kNameWidth, legend_y, kLegendWidth, kLegendHeight, map.GradientId, kNameWidth - 6,
                  legend_y + kLegendHeight, kNameWidth + kLegendWidth + 6, legend_y + kLegendHeight);
   page += "</svg>\n";
+}
+
+// The items' heat map: the proportions correct of each class.
+HeatMap ItemsHeatMap(const School& school) {
+  HeatMap map;
+  map.Label = "proportion correct by class and item";
+  map.GradientId = "scale";
+  for (const SchoolItem& item : school.Items) {
+    map.Heads.push_back(std::to_string(item.ItemNo));
+    map.Names.push_back("item " + std::to_string(item.ItemNo));
+  }
+  map.Share = [&school](size_t c, size_t j) { return school.Classes[c].P[j]; };
+  map.Shown = [&school](size_t c, size_t j) { return Shown(school.Classes[c].P[j]); };
+  return map;
+}
+
+// The objectives' heat map: each class's percent right, coloured as a
+// proportion.
+HeatMap ObjectivesHeatMap(const School& school) {
+  HeatMap map;
+  map.Label = "percent right by class and learning objective";
+  map.GradientId = "objective-scale";
+  map.HeadHeight = kObjectiveHeadHeight;
+  map.Cell = kObjectiveCell;
+  for (const SchoolObjective& objective : school.Objectives) {
+    map.Heads.push_back(objective.Name);
+    map.Names.push_back(objective.Dimension + " " + objective.Name);
+  }
+  map.Share = [&school](size_t c, size_t j) {
+    return school.Classes[c].Objectives[j].PercentRight / 100;
+  };
+  map.Shown = [&school](size_t c, size_t j) {
+    return Shown(school.Classes[c].Objectives[j].PercentRight) + "%";
+  };
+  return map;
 }
 
 }  // namespace
@@ -130,7 +186,30 @@ CellTable SchoolItemsTable(const School& school) {
   return table;
 }
 
+CellTable SchoolObjectivesTable(const School& school) {
+  CellTable table;
+  table.Columns = {"dimension", "objective", "items", "all"};
+  for (const ClassFigures& c : school.Classes) table.Columns.push_back(c.Name);
+  for (size_t o = 0; o < school.Objectives.size(); ++o) {
+    const SchoolObjective& objective = school.Objectives[o];
+    std::string items;
+    for (const int32_t item : objective.Items) {
+      items += (items.empty() ? "" : " ") + std::to_string(item);
+    }
+    std::vector<TableCell> row = {TableCell::OfText(objective.Dimension),
+                                  TableCell::OfText(objective.Name), TableCell::OfText(items),
+                                  Cell(objective.All)};
+    for (const ClassFigures& c : school.Classes) row.push_back(Cell(c.Objectives[o].PercentRight));
+    table.Rows.push_back(std::move(row));
+  }
+  return table;
+}
+
 std::string ClassesCsv(const School& school) { return CsvOf(ClassesTable(school)); }
+
+std::string SchoolObjectivesCsv(const School& school) {
+  return CsvOf(SchoolObjectivesTable(school));
+}
 
 std::string SchoolItemsCsv(const School& school) { return CsvOf(SchoolItemsTable(school)); }
 
@@ -148,7 +227,7 @@ std::string SchoolHtml(const School& school) {
                  school.Items.size());
 
   page += "<h2>各班各題答對率</h2>\n";
-  AppendHeatMap(page, school);
+  AppendHeatMap(page, school, ItemsHeatMap(school));
   page +=
       "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
       "<th>全校</th>";
@@ -162,6 +241,28 @@ std::string SchoolHtml(const School& school) {
     page += "</tr>\n";
   }
   page += "</table>\n</details>\n";
+
+  if (!school.Objectives.empty()) {
+    page += "<h2>各班各學習目標答對率</h2>\n";
+    AppendHeatMap(page, school, ObjectivesHeatMap(school));
+    page +=
+        "<details>\n<summary>學習目標答對率表 (%)</summary>\n<table>\n<tr><th>分類</th>"
+        "<th>學習目標</th><th>題號</th><th>全校</th>";
+    for (const ClassFigures& c : school.Classes) page += "<th>" + XmlEscaped(c.Name) + "</th>";
+    page += "</tr>\n";
+    const CellTable table = SchoolObjectivesTable(school);
+    for (size_t o = 0; o < school.Objectives.size(); ++o) {
+      const SchoolObjective& objective = school.Objectives[o];
+      fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td>",
+                     XmlEscaped(objective.Dimension), XmlEscaped(objective.Name),
+                     table.Rows[o][2].Text, Shown(objective.All));
+      for (const ClassFigures& c : school.Classes) {
+        page += "<td>" + Shown(c.Objectives[o].PercentRight) + "</td>";
+      }
+      page += "</tr>\n";
+    }
+    page += "</table>\n</details>\n";
+  }
 
   page +=
       "<h2>各班摘要</h2>\n<table>\n<tr><th>班級</th><th>人數</th><th>平均</th>"

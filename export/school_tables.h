@@ -10,8 +10,10 @@
 //
 // The page shows a heat map of the proportions correct, class by item, with
 // its legend and its numbers in a table that opens below it; the class table;
-// and the items where each class differs most from the whole school. It
-// loads nothing and runs no script.
+// and the items where each class differs most from the whole school. With a
+// blueprint, a heat map of the objectives' percents right, class by objective,
+// follows the items' (and `objectives.csv` holds its figures). It loads
+// nothing and runs no script.
 #pragma once
 
 #include <string>
@@ -24,9 +26,13 @@ namespace vodeza {
 // The two tables as cells, as the CSV files and the school's workbook hold them.
 CellTable ClassesTable(const School& school);
 CellTable SchoolItemsTable(const School& school);
+// With a blueprint: one row per objective (its dimension, its name, its items
+// as "1 2 3", the percent right over the school), then one column per class.
+CellTable SchoolObjectivesTable(const School& school);
 
 std::string ClassesCsv(const School& school);
 std::string SchoolItemsCsv(const School& school);
+std::string SchoolObjectivesCsv(const School& school);
 std::string SchoolHtml(const School& school);
 
 }  // namespace vodeza

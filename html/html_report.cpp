@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "ctt/item_analysis.h"
 #include "ctt/plot_figures.h"
 #include "html/plots.h"
+#include "input/blueprint.h"
 #include "report/caution_tables.h"
 #include "report/two_way_table.h"
 #include "sp/disparity.h"
@@ -72,6 +74,14 @@ ul.attention li { margin: .15rem 0; }
   h2 { margin-top: 1rem; }
   .item svg.plot { max-width: 28rem; }
 }
+)";
+
+// The rules of the section of learning objectives, only in its pages: a
+// page without the section keeps its style as it was.
+constexpr const char* kObjectivesStyle =
+    R"(table.blueprint td { text-align: center; min-width: 5rem; }
+table.blueprint th { text-align: left; }
+ul.groups li { margin: .3rem 0; }
 )";
 
 template <typename... Args>
@@ -562,19 +572,171 @@ void Rasch(std::string& out, const RunContext& run) {
   out += "</table></details>\n</section>\n";
 }
 
+// The items as a list: "1、2、3".
+std::string ItemList(const std::vector<int32_t>& items) {
+  std::string text;
+  for (const int32_t item : items) {
+    if (!text.empty()) text += "、";
+    text += std::to_string(item);
+  }
+  return text;
+}
+
+// A cell of the blueprint's grid shaded by its percent right: white for none,
+// a light blue for all, so that its black figures stay readable and the
+// shade only repeats them.
+std::string GridShade(Extended percent) {
+  double t = static_cast<double>(percent) / 100;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  auto mix = [t](int from, int to) {
+    return static_cast<int>(std::lround(from + (to - from) * t));
+  };
+  return fmt::format("#{:02x}{:02x}{:02x}", mix(0xff, 0x6b), mix(0xff, 0xae), mix(0xff, 0xd6));
+}
+
+// A cell of the grid, or of its totals: the items and the percent right.
+void GridCell(std::string& out, size_t items, Extended percent) {
+  if (items == 0) {
+    out += "<td>—</td>";
+    return;
+  }
+  Put(out, "<td style=\"background:{}\">{} 題<br>{}%</td>", GridShade(percent), items,
+      Format00(percent));
+}
+
+void Objectives(std::string& out, const RunContext& run) {
+  const ObjectiveFigures& figures = run.Objectives;
+  const std::string mastery = fmt::format("{}", figures.Mastery);  // 60, 62.5
+  out += "<section id=\"objectives\"><h2>9. 學習目標</h2>\n";
+  std::string dimensions;
+  for (const std::string& d : figures.Dimensions) {
+    dimensions += (dimensions.empty() ? "" : "、") + ("「" + XmlEscaped(d) + "」");
+  }
+  Put(out,
+      "<p>依細目表的{}，每一類是一個學習目標；細目表沒有列入的題目歸為「{}"
+      "」。一位學生答對某一目標的"
+      "題目達 {}% 即達精熟標準。</p>\n",
+      dimensions, kUnclassified, mastery);
+
+  if (figures.Dimensions.size() == 2) {
+    std::vector<size_t> contents, levels;
+    for (size_t o = 0; o < figures.Objectives.size(); ++o) {
+      (figures.Objectives[o].Dimension == 0 ? contents : levels).push_back(o);
+    }
+    Put(out, "<h3>雙向細目表</h3>\n<table class=\"blueprint\"><tr><th>{} ＼ {}</th>",
+        XmlEscaped(figures.Dimensions[0]), XmlEscaped(figures.Dimensions[1]));
+    for (const size_t l : levels) Put(out, "<th>{}</th>", XmlEscaped(figures.Objectives[l].Name));
+    out += "<th>合計</th></tr>\n";
+    size_t cell = 0;
+    for (const size_t c : contents) {
+      const Objective& content = figures.Objectives[c];
+      Put(out, "<tr><th>{}</th>", XmlEscaped(content.Name));
+      for (size_t l = 0; l < levels.size(); ++l, ++cell) {
+        GridCell(out, figures.Grid[cell].Items.size(), figures.Grid[cell].PercentRight);
+      }
+      GridCell(out, content.Items.size(), content.PercentRight);
+      out += "</tr>\n";
+    }
+    out += "<tr><th>合計</th>";
+    for (const size_t l : levels) {
+      GridCell(out, figures.Objectives[l].Items.size(), figures.Objectives[l].PercentRight);
+    }
+    GridCell(out, run.Items.size(), run.Summary.MeanProportion * 100);
+    out +=
+        "</tr></table>\n<p class=\"reading\">每格是該單元與層次的題數與全班答對率，"
+        "底色越深答對率越高。</p>\n";
+  }
+
+  out += "<h3>各目標的答對率</h3>\n<figure>";
+  std::vector<html::ObjectiveBar> bars;
+  for (size_t o = 0; o < figures.Objectives.size(); ++o) {
+    const Objective& objective = figures.Objectives[o];
+    bars.push_back({objective.Name, static_cast<double>(objective.PercentRight),
+                    objective.ReachedCount,
+                    o > 0 && objective.Dimension != figures.Objectives[o - 1].Dimension});
+  }
+  out += html::ObjectiveBarsSvg(bars, figures.Mastery, run.N());
+  Put(out,
+      "<figcaption>每一長條是一個學習目標的全班答對率 (全班在這些題目的答對次數 ÷ (人數 × 題數))，"
+      "虛線是精熟標準 {}%；右邊是答對率與達到精熟標準的人數。</figcaption></figure>\n",
+      mastery);
+  out +=
+      "<details><summary>數據表：學習目標</summary><table><tr><th>分類</th><th>學習目標</th>"
+      "<th>題號</th><th>答對率</th><th>達標人數</th><th>KR-20</th><th>平均問題注意指標</th>"
+      "</tr>\n";
+  for (const Objective& objective : figures.Objectives) {
+    Put(out,
+        "<tr><td class=\"text\">{}</td><td class=\"text\">{}</td><td class=\"text\">{}</td>"
+        "<td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+        XmlEscaped(figures.Dimensions[static_cast<size_t>(objective.Dimension)]),
+        XmlEscaped(objective.Name), ItemList(objective.Items), Format00(objective.PercentRight),
+        objective.ReachedCount,
+        std::isfinite(objective.Kr20) ? Format00(objective.Kr20) : std::string("—"),
+        Format00(objective.MeanCaution));
+  }
+  out += "</table></details>\n";
+
+  // The blueprint itself, when it describes its items.
+  const bool described = std::any_of(figures.Descriptions.begin(), figures.Descriptions.end(),
+                                     [](const std::string& d) { return !d.empty(); });
+  if (described) {
+    out += "<details><summary>細目表：各題的目標與說明</summary><table><tr><th>題號</th>";
+    for (const std::string& d : figures.Dimensions) Put(out, "<th>{}</th>", XmlEscaped(d));
+    out += "<th>說明</th></tr>\n";
+    for (const Item& item : run.Items) {
+      Put(out, "<tr><td>{}</td>", item.ItemNo);
+      for (const Objective& objective : figures.Objectives) {
+        if (std::binary_search(objective.Items.begin(), objective.Items.end(), item.ItemNo)) {
+          Put(out, "<td class=\"text\">{}</td>", XmlEscaped(objective.Name));
+        }
+      }
+      Put(out, "<td class=\"text\">{}</td></tr>\n",
+          XmlEscaped(figures.Descriptions[static_cast<size_t>(item.ItemNo) - 1]));
+    }
+    out += "</table></details>\n";
+  }
+
+  Put(out,
+      "<h3>補救教學分組</h3>\n<p>每一個學習目標下列出尚未達到精熟標準 ({}%) 的學生，"
+      "可依此分組進行補救教學。</p>\n<ul class=\"groups\">\n",
+      mastery);
+  for (size_t o = 0; o < figures.Objectives.size(); ++o) {
+    const Objective& objective = figures.Objectives[o];
+    Put(out, "<li><strong>{} {}</strong> (第 {} 題)：",
+        XmlEscaped(figures.Dimensions[static_cast<size_t>(objective.Dimension)]),
+        XmlEscaped(objective.Name), ItemList(objective.Items));
+    const int32_t not_reached = run.N() - objective.ReachedCount;
+    if (not_reached == 0) {
+      out += "全班都已達到。</li>\n";
+      continue;
+    }
+    Put(out, "{} 人未達：", not_reached);
+    bool first = true;
+    for (size_t s = 0; s < run.Students.size(); ++s) {
+      if (figures.Students[s].Objectives[o].Reached) continue;
+      if (!first) out += "、";
+      first = false;
+      out += XmlEscaped(ToUtf8(run.Students[s].Id));
+    }
+    out += "</li>\n";
+  }
+  out += "</ul>\n</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();
   std::string label;
   if (run && run->DataLines.size() > 3) label = ToUtf8(run->DataLines[3]);
+  const bool objectives = result.HasReached(Stage::kItemCaution) && run->Objectives.Given();
   std::string out;
   out.reserve(1 << 20);
   Put(out,
       "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>VODEZA 分析報告{}{}</title>\n<style>{}</style>\n</head>\n<body>\n",
-      label.empty() ? "" : "：", XmlEscaped(label), kStyle);
+      "<title>VODEZA 分析報告{}{}</title>\n<style>{}{}</style>\n</head>\n<body>\n",
+      label.empty() ? "" : "：", XmlEscaped(label), kStyle, objectives ? kObjectivesStyle : "");
   Put(out, "<header><h1>S-P 表與試題分析報告</h1></header>\n<main>\n");
   Overview(out, result, date_time_text);
   if (result.HasReached(Stage::kScoreFrequencies)) Histogram(out, result);
@@ -590,6 +752,7 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
     Attention(out, result);
     Rasch(out, *run);
   }
+  if (objectives) Objectives(out, *run);
   out += "</main>\n<footer><p>VODEZA ";
   out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
   return out;

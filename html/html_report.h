@@ -6,10 +6,13 @@
 // criterion validity, the disparity coefficient and what its size means), the
 // score histogram, the S-P chart, the student diagnosis plot, the item maps,
 // every item's option trace with its option table, and the students and items
-// that need attention, each with one plain sentence. Every plot has a title,
-// axis labels with units, a legend, and its figures in a table beneath it
-// (a `<details>` element). CSS and SVG are inline; there are no scripts and no
-// reference to anything outside the file, and the fonts are the system's.
+// that need attention, each with one plain sentence; for a run given the
+// test's blueprint, its learning objectives (the grid of content by level,
+// a bar per objective against the mastery, and the students who have not
+// reached each objective). Every plot has a title, axis labels with units,
+// a legend, and its figures in a table beneath it (a `<details>` element).
+// CSS and SVG are inline; there are no scripts and no reference to anything
+// outside the file, and the fonts are the system's.
 //
 // The writer draws what the run computed and computes no statistic. A run
 // that stopped at a limit or failed still gives a page: the run's message at

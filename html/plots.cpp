@@ -460,6 +460,67 @@ std::string ItemMapSvg(const std::vector<PlotPoint>& points) {
   return out;
 }
 
+std::string ObjectiveBarsSvg(const std::vector<ObjectiveBar>& bars, double mastery, int examinees) {
+  constexpr int kLabelWidth = 150;
+  constexpr int kFigureWidth = 130;  // the percent and the students reaching the mastery
+  constexpr int kRow = 24;
+  constexpr int kBar = 16;
+  constexpr int kAxis = 44;     // the ticks and the axis title below the bars
+  constexpr int kBarsTop = 28;  // room for the mastery line's label above the bars
+  const int height = kBarsTop + static_cast<int>(bars.size()) * kRow + kAxis;
+  const double left = kLabelWidth;
+  const double right = kWidth - kFigureWidth;
+  auto x = [&](double percent) { return left + percent / 100 * (right - left); };
+  const double bottom = kBarsTop + static_cast<double>(bars.size()) * kRow;
+  std::string out = fmt::format(
+      "<svg class=\"plot objectives\" viewBox=\"0 0 {} {}\" role=\"img\" "
+      "preserveAspectRatio=\"xMidYMid meet\"><title>各學習目標的答對率</title>",
+      kWidth, height);
+  Put(out, "<g class=\"grid\">");
+  for (const double t : Ticks(0, 100, 20)) {
+    Put(out, "<line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" y2=\"{2:.1f}\"/>", x(t), kBarsTop,
+        bottom);
+  }
+  Put(out, "</g><g class=\"ticks\" text-anchor=\"middle\">");
+  for (const double t : Ticks(0, 100, 20)) {
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", x(t), bottom + 16, Number(t, 0));
+  }
+  Put(out,
+      "</g><text class=\"title\" x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">"
+      "全班答對率 (%)</text>",
+      (left + right) / 2, bottom + 36);
+  Put(out, "<g class=\"bar\">");
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const ObjectiveBar& bar = bars[i];
+    const double y = kBarsTop + static_cast<double>(i) * kRow;
+    if (bar.FirstOfDimension && i > 0) {
+      Put(out, "<line x1=\"4\" y1=\"{0:.1f}\" x2=\"{1}\" y2=\"{0:.1f}\" stroke=\"#999\"/>", y,
+          kWidth - 4);
+    }
+    const double percent = std::isfinite(bar.PercentRight) ? bar.PercentRight : 0;
+    Put(out, "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{}\"/>", left,
+        y + (kRow - kBar) / 2.0, x(percent) - left, kBar);
+  }
+  Put(out, "</g><g class=\"labels\">");
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const ObjectiveBar& bar = bars[i];
+    const double y = kBarsTop + static_cast<double>(i) * kRow + kRow / 2.0 + 4;
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>", left - 6, y,
+        XmlEscaped(bar.Label));
+    Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">{}% ({}/{} 人達標)</text>", right + 6, y,
+        std::isfinite(bar.PercentRight) ? Number(bar.PercentRight, 1) : "—", bar.ReachedCount,
+        examinees);
+  }
+  Put(out,
+      "</g><g class=\"bound\"><line x1=\"{0:.1f}\" y1=\"{1}\" x2=\"{0:.1f}\" "
+      "y2=\"{2:.1f}\"/></g>",
+      x(mastery), kBarsTop - 4, bottom + 4);
+  Put(out, "<text class=\"end\" x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">精熟標準 {}%</text>",
+      x(mastery), kBarsTop - 6, fmt::format("{}", mastery));
+  out += "</svg>";
+  return out;
+}
+
 std::string_view TraceColumnName(int column) {
   static constexpr std::array<std::string_view, 5> kNames = {"1", "2", "3", "4", "其他"};
   return kNames[static_cast<size_t>(column)];

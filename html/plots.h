@@ -74,6 +74,19 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
 // highest logits down.
 std::string WrightMapSvg(const std::vector<WrightRow>& rows, double row_logits);
 
+// One bar of the objectives' plot.
+struct ObjectiveBar {
+  std::string Label;              // the objective's name (UTF-8)
+  double PercentRight = 0;        // the class's percent right
+  int32_t ReachedCount = 0;       // students reaching the mastery
+  bool FirstOfDimension = false;  // a line above it parts it from the dimension before
+};
+
+// The objectives' percents right as horizontal bars on a scale of 0 to 100
+// percent, the mastery drawn as a dashed line across them; each bar's figure
+// and its students reaching the mastery beside it.
+std::string ObjectiveBarsSvg(const std::vector<ObjectiveBar>& bars, double mastery, int examinees);
+
 // The S-P chart of a run too large for the chart window's picture: the 0/1
 // matrix as pixels, rows in S-P student order and columns in S-P item order
 // (runs of students merged into one row of shades when there are more than

@@ -143,6 +143,65 @@ struct RaschFigures {
   bool Estimated() const { return Problem == RaschProblem::kNone; }
 };
 
+// A learning objective: one value of one dimension of the test's blueprint
+// (a content unit, a cognitive level) and the items that have it.
+struct Objective {
+  int32_t Dimension = 0;       // index into ObjectiveFigures::Dimensions
+  std::string Name;            // UTF-8; kUnclassified for the items the blueprint leaves out
+  std::vector<int32_t> Items;  // item numbers, ascending
+  // The class's right answers in these items over N x items, x 100.
+  Extended PercentRight = 0;
+  int32_t ReachedCount = 0;  // students whose percent reaches the mastery
+  // KR-20 of the subscore of these items, computed as the test's; NaN with
+  // one item, or where it cannot be computed.
+  Extended Kr20 = kNaN;
+  Extended MeanCaution = 0;  // the mean item caution index of its items
+};
+
+// A cell of the blueprint's grid: the items of one content (a value of the
+// first dimension) at one level (a value of the second).
+struct BlueprintCell {
+  int32_t Content = 0;  // index into ObjectiveFigures::Objectives
+  int32_t Level = 0;    // index into ObjectiveFigures::Objectives
+  std::vector<int32_t> Items;
+  Extended PercentRight = kNaN;  // as an objective's; NaN for a cell of no items
+};
+
+// How one student stands on one objective.
+struct StudentObjective {
+  int32_t Objective = 0;  // index into ObjectiveFigures::Objectives
+  int32_t Right = 0;      // right answers in the objective's items
+  int32_t Items = 0;
+  Extended Percent = 0;  // Right / Items x 100
+  bool Reached = false;  // Percent at least the mastery
+};
+
+// A student's standing on every objective, and the objectives not reached:
+// what the student is to relearn.
+struct StudentObjectives {
+  std::vector<StudentObjective> Objectives;  // in the order of ObjectiveFigures::Objectives
+  std::vector<int32_t> NotReached;           // indices into ObjectiveFigures::Objectives, ascending
+};
+
+// Mastery by learning objective, when the run was given a blueprint: the
+// mastery and the dimensions from the start of the run, the figures from the
+// items' caution indices on.
+struct ObjectiveFigures {
+  double Mastery = 0;                   // the percent a student must reach on an objective
+  std::vector<std::string> Dimensions;  // their names (UTF-8); none without a blueprint
+  // Dimension by dimension; within one, the values in the order the
+  // blueprint first gives them, kUnclassified last.
+  std::vector<Objective> Objectives;
+  // With two dimensions, every content by every level: the contents in the
+  // order of the objectives, each with every level in turn. Empty with one.
+  std::vector<BlueprintCell> Grid;
+  std::vector<std::string> Descriptions;    // each item's 說明 (UTF-8), in item-number order
+  std::vector<StudentObjectives> Students;  // in input order
+
+  // Whether the run was given a blueprint.
+  bool Given() const { return !Dimensions.empty(); }
+};
+
 // Running sums of the loading and the score statistics derived from them.
 struct RunTotals {
   float SumScore = 0;
@@ -200,6 +259,9 @@ struct RunContext {
 
   // The Rasch model beside the S-P analysis.
   RaschFigures Rasch;
+
+  // Mastery by learning objective, when the run was given a blueprint.
+  ObjectiveFigures Objectives;
 
   Lines* Report = nullptr;     // where every step appends its lines
   Lines* GraphData = nullptr;  // the graph data lines

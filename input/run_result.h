@@ -67,7 +67,8 @@ enum class Stage : uint8_t {
                       // RightScoreSum and every modified caution index; the
                       // laid-out S-P chart; the Rasch figures
   kTwoWayTable,       // the two-way table and the graph data lines
-  kItemCaution,       // the items' cautions, marks and classes
+  kItemCaution,       // the items' cautions, marks and classes; the objectives of
+                      // the blueprint, when the run was given one
   kSummary,           // the summary block
   kComplete,          // the item analysis: the report is whole
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/system_reasons.h"
 #include "base/text.h"
 #include "engine/engine.h"
 #include "export/result_json.h"
@@ -158,6 +159,8 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   request.Encoding = options.DataEncoding;
   request.RaschModel =
       options.JsonFile || options.CsvFolder || options.HtmlFile || options.XlsxFile;
+  request.TestBlueprint = options.TestBlueprint;
+  request.Mastery = options.Mastery;
   RunOutput output;
   if (auto reason = ReadData(options, request.DataBytes)) {
     output.Result.Outcome = RunOutcome::kUnreadable;
@@ -168,6 +171,16 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   RunResult& result = output.Result;
   if (const std::string notice = EncodingNotice(result.Encoding); !notice.empty()) {
     errors << "vodeza-cli: " << notice << '\n';
+  }
+
+  // A blueprint that does not fit the data file is a mistake in what the run
+  // was given, as a wrong option is: nothing is written.
+  if (result.Error && result.Error->Kind() == ErrorKind::kBlueprint) {
+    errors << "vodeza-cli: the blueprint does not fit the data file: "
+           << result.Error->EnglishMessage() << '\n';
+    run.Status = kExitUsage;
+    run.Result = std::move(result);
+    return run;
   }
 
   // The error and limit messages the window shows in message boxes go to
@@ -191,6 +204,19 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   }
   run.Result = std::move(result);
   return run;
+}
+
+std::shared_ptr<const Blueprint> ReadBlueprintFile(const std::filesystem::path& file) {
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(file);
+  } catch (const std::system_error& e) {
+    const std::u8string name = file.u8string();
+    throw RunError(e.what(), ErrorKind::kFile, {},
+                   "細目表 " + std::string(name.begin(), name.end()) + " 無法讀取：" +
+                       ChineseSystemReason(e.code()));
+  }
+  return std::make_shared<const Blueprint>(ReadBlueprint(bytes, InputEncoding::kAuto));
 }
 
 }  // namespace vodeza

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "input/blueprint.h"
 #include "input/input_encoding.h"
 #include "input/run_result.h"
 
@@ -30,6 +32,11 @@ struct AnalyzeOptions {
   std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
   std::optional<std::filesystem::path> HtmlFile;   // the HTML report with plots
   std::optional<std::filesystem::path> XlsxFile;   // every figure as an Excel workbook
+  // The test's blueprint: mastery by learning objective in the JSON
+  // document, the CSV tables and the HTML report. One that does not fit the
+  // data file's items leaves every file unwritten.
+  std::shared_ptr<const Blueprint> TestBlueprint;
+  double Mastery = kDefaultMastery;  // percent
   // Leaves out the messages of a complete run that says no more than that it
   // is complete: the completion message, and that no graph data file was
   // written because the run made no offer (for a batch of classes).
@@ -46,5 +53,10 @@ struct AnalyzeRun {
 };
 AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_time_text,
                        std::ostream& errors);
+
+// The blueprint in `file`: a CSV or TSV table, or an Excel workbook's first
+// sheet. Raises a RunError of kind kFile (its Chinese text the system's
+// reason) when the file cannot be read, kBlueprint for a fault of its table.
+std::shared_ptr<const Blueprint> ReadBlueprintFile(const std::filesystem::path& file);
 
 }  // namespace vodeza

@@ -31,6 +31,7 @@ constexpr const char* kClassesTable = "classes.csv";
 constexpr const char* kItemsTable = "items.csv";
 constexpr const char* kSchoolPage = "school.html";
 constexpr const char* kSchoolWorkbook = "school.xlsx";
+constexpr const char* kObjectivesTable = "objectives.csv";
 // A class's CSV tables go into the folder of its name and this.
 constexpr const char* kTablesFolder = "-tables";
 
@@ -103,7 +104,10 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
                            Chinese(c.Run) + "的結果檔會覆蓋它的分析資料檔");
       }
     }
-    for (const char* school_file : {kClassesTable, kItemsTable, kSchoolPage, kSchoolWorkbook}) {
+    std::vector<const char*> school_files = {kClassesTable, kItemsTable, kSchoolPage,
+                                             kSchoolWorkbook};
+    if (options.TestBlueprint) school_files.push_back(kObjectivesTable);
+    for (const char* school_file : school_files) {
       if (SameOutputFile(options.OutputFolder / school_file, c.Run.DataFile)) {
         return OutputFault(
             std::string(school_file) + " would overwrite the data file of " + English(c.Run),
@@ -128,6 +132,8 @@ AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   analyze.DataEncoding = options.DataEncoding;
   analyze.Encoding = options.Encoding;
   analyze.Quiet = true;
+  analyze.TestBlueprint = options.TestBlueprint;
+  analyze.Mastery = options.Mastery;
   return analyze;
 }
 
@@ -248,6 +254,8 @@ BatchResult Batch(const BatchOptions& options) {
       {kSchoolPage, SchoolHtml(school)},
   };
   if (options.Xlsx) school_files.emplace_back(kSchoolWorkbook, SchoolWorkbook(school));
+  if (options.TestBlueprint)
+    school_files.emplace_back(kObjectivesTable, SchoolObjectivesCsv(school));
   for (const auto& [name, bytes] : school_files) {
     const fs::path file = options.OutputFolder / name;
     try {

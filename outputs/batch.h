@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "input/blueprint.h"
 #include "input/run_result.h"
 
 namespace vodeza {
@@ -31,6 +33,12 @@ struct BatchOptions {
   InputEncoding DataEncoding = InputEncoding::kAuto;  // of the data files
   std::string Encoding = "big5";                      // of the reports
   unsigned Jobs = 0;                                  // classes run at once; 0: one per processor
+  // The test's blueprint, given to every class: each class's objectives in
+  // its files, and the school's objectives.csv and the heat map of the
+  // objectives in school.html. A class whose items it does not fit is left
+  // out, with no files of its own.
+  std::shared_ptr<const Blueprint> TestBlueprint;
+  double Mastery = kDefaultMastery;
   // The date and time the reports show; empty: now.
   std::string DateTimeText;
   // The reports name each data file without its folders, as the page names
@@ -76,7 +84,8 @@ struct BatchResult {
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,
 // NAME.gds where the two-way table is offered, NAME.json with Json, NAME.html
 // with Html, and the school's classes.csv, items.csv and school.html over the
-// classes that completed and share the test most of them took.
+// classes that completed and share the test most of them took; with a
+// blueprint also objectives.csv.
 BatchResult Batch(const BatchOptions& options);
 
 }  // namespace vodeza

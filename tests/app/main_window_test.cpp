@@ -78,12 +78,14 @@ const QString kLeaveRun = QStringLiteral("離開執行(&X)");
 const QString kFind = QStringLiteral("尋找(&I)...");
 const QString kFindNext = QStringLiteral("找下一個(&N)");
 const QString kAbout = QStringLiteral("關於我們(&A)");
+const QString kSetBlueprint = QStringLiteral("設定細目表(&T)...");
 
 // Answers the window's dialogs from a script and records what they showed.
 class ScriptedDialogs : public Dialogs {
  public:
   // Script.
   std::optional<fs::path> DataFile;
+  std::optional<fs::path> BlueprintFile;
   std::optional<fs::path> NewDataFile;
   std::optional<fs::path> ReportFile;
   std::optional<fs::path> GraphDataFile;
@@ -118,6 +120,7 @@ class ScriptedDialogs : public Dialogs {
 
   std::optional<fs::path> ChooseDataFile() override { return DataFile; }
   std::optional<fs::path> ChooseNewDataFile() override { return NewDataFile; }
+  std::optional<fs::path> ChooseBlueprintFile() override { return BlueprintFile; }
   std::optional<fs::path> ChooseReportFile(const fs::path& source) override {
     Sources.push_back(source);
     return ReportFile;
@@ -354,6 +357,7 @@ class MainWindowTest : public QObject {
   void aFileThatCannotBeReadKeepsTheReport();
   void printingWithoutAPrinterOffersAPdfFile_data();
   void printingWithoutAPrinterOffersAPdfFile();
+  void blueprintIsKeptForItsDataFile();
   void exportsMatchTheCommandLine_data();
   void exportsMatchTheCommandLine();
   void exportedWorkbookHoldsTheCommandLinesSheets();
@@ -389,6 +393,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  選擇檔案(&F)",
       "  開啟最近的檔案(&R) >",
       "  批次分析(&B)",
+      "  設定細目表(&T)...",
       "  儲存結果(&S)",
       "  列印結果(&P)",
       "  匯出資料(&J)",
@@ -1444,6 +1449,55 @@ void MainWindowTest::exportedWorkbookHoldsTheCommandLinesSheets() {
     QVERIFY2(rows.size() > 1, sheet);
     QVERIFY2(cells(window, sheet) == rows, sheet);
   }
+}
+
+// 設定細目表 takes the blueprint for the data file of the report shown (or one
+// chosen first when there is none), runs that file again with it and keeps it
+// for the file while the window is open: the HTML export holds the section of
+// learning objectives, also after the file is run again, and another file has
+// none. A table with a fault is told with its row; one that does not fit the
+// data file is told by the run and not kept.
+void MainWindowTest::blueprintIsKeptForItsDataFile() {
+  QTemporaryDir dir;
+  Window w;
+  const auto page = [&] {
+    w.Dialogs->HtmlFile = ToPath(dir.filePath(QStringLiteral("page.html")));
+    w.Trigger(kExportHtml);
+    return ReadAll(*w.Dialogs->HtmlFile);
+  };
+  const auto has_objectives = [&] { return page().contains("id=\"objectives\""); };
+  w.Dialogs->DataFile = Example("class40.txt");
+  w.Dialogs->BlueprintFile = Example("class40-blueprint.csv");
+  w.Trigger(kSetBlueprint);
+  QCOMPARE(w.Main->statusBar()->currentMessage(),
+           QStringLiteral("細目表 class40-blueprint.csv 已設定給 class40.txt"));
+  QVERIFY(has_objectives());
+  w.Run(Example("class40.txt"));
+  QVERIFY(has_objectives());
+  w.Run(Example("unit5.txt"));
+  QVERIFY(!has_objectives());
+  QVERIFY(w.Dialogs->Errors.isEmpty());
+
+  const struct {
+    const char* table;
+    QString error;
+  } faults[] = {
+      {"題號,單元\n1,A\n1,B\n", QStringLiteral("細目表第 3 列：第 1 題重複了 (第 2 列也有)")},
+      {"題號,單元\n1,A\n31,B\n",
+       QStringLiteral("細目表與分析資料檔不合\n細目表第 3 列：第 31 題不在測驗之內 (測驗是第 1 至 "
+                      "30 題)")},
+  };
+  w.Run(Example("class40.txt"));
+  for (const auto& fault : faults) {
+    const fs::path table = ToPath(dir.filePath(QStringLiteral("fault.csv")));
+    std::ofstream(table, std::ios::binary) << fault.table;
+    w.Dialogs->BlueprintFile = table;
+    w.Trigger(kSetBlueprint);
+    QVERIFY(!w.Dialogs->Errors.isEmpty());
+    QCOMPARE(w.Dialogs->Errors.constLast(), fault.error);
+  }
+  w.Run(Example("class40.txt"));
+  QVERIFY(has_objectives());  // the blueprint set first
 }
 
 // The empty window says what to do first, until there is a report, and again

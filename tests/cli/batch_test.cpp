@@ -137,6 +137,55 @@ TEST(Batch, SchoolTablesHoldTheFiguresWorkedOutByHandAndEachClassReport) {
   EXPECT_EQ(page.find("://"), svg + kSvgNamespace.find("://"));
 }
 
+// With a blueprint (items 1 and 2 unit A, 3 unit B, 4 left out), the school's
+// objectives.csv, class by objective, from the right answers per item above:
+//   A   a (4 + 3) / 8   b (0 + 1) / 6   c (3 + 2) / 6   school 13 / 20
+//   B   a 2 / 4         b 2 / 3         c 1 / 3         school 5 / 10
+//   未分類 a 1 / 4       b 3 / 3         c 1 / 3         school 5 / 10
+// A class whose items the blueprint does not fit is left out, with no files.
+TEST(Batch, TheSchoolsObjectivesByClass) {
+  const TempDir dir;
+  std::vector<fs::path> files = ThreeClasses(dir);
+  files.push_back(dir.Write("d.txt", "002 0 9 02 N\r\n12\r\n44\r\nx\r\nd112\r\n"));
+  const fs::path blueprint = dir.Write("blueprint.csv", "題號,單元\n1,A\n2,A\n3,B\n");
+  const fs::path out = dir.path() / "out";
+  const fs::path errors = dir.path() / "errors";
+  ASSERT_EQ(RunCli(Batch(files, out, "--json --blueprint " + Quoted(blueprint)), errors), 1);
+  EXPECT_NE(ReadBytes(errors).find("d (" + files[3].string() +
+                                   "):\nvodeza-cli: the blueprint does not fit the data file: "
+                                   "row 4: item 3 is not an item of the test"),
+            std::string::npos)
+      << ReadBytes(errors);
+  EXPECT_FALSE(fs::exists(out / "d.out"));
+
+  const std::vector<std::string> rows = Rows(out / "objectives.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "dimension,objective,items,all,a,b,c");
+  const struct {
+    std::string head;
+    double all, a, b, c;
+  } hand[] = {
+      {"單元,A,1 2,", 65, 87.5, 100.0 / 6, 500.0 / 6},
+      {"單元,B,3,", 50, 50, 200.0 / 3, 100.0 / 3},
+      {"單元,未分類,4,", 50, 25, 100, 100.0 / 3},
+  };
+  for (size_t o = 0; o < std::size(hand); ++o) {
+    const std::string& row = rows[o + 1];
+    ASSERT_TRUE(row.starts_with(hand[o].head)) << row;
+    std::vector<double> figures;
+    for (size_t at = hand[o].head.size() - 1; at != std::string::npos; at = row.find(',', at + 1)) {
+      figures.push_back(std::strtod(row.c_str() + at + 1, nullptr));
+    }
+    ASSERT_EQ(figures.size(), 4u) << row;
+    const double want[] = {hand[o].all, hand[o].a, hand[o].b, hand[o].c};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(figures[i], want[i], 1e-12) << row;
+  }
+  // Each class's own figures are those of its document.
+  const auto document = nlohmann::json::parse(ReadBytes(out / "a.json"));
+  EXPECT_EQ(document["blueprint"]["objectives"][0]["percent_right"], 87.5);
+  EXPECT_NE(ReadBytes(out / "school.html").find("各班各學習目標答對率"), std::string::npos);
+}
+
 TEST(Batch, EachClassWritesWhatAnalyzeWritesForIt) {
   const TempDir dir;
   const fs::path examples = fs::path(VODEZA_EXAMPLES) / "classes";

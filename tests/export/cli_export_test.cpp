@@ -66,5 +66,50 @@ TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
   EXPECT_NE(ReadBytes(dir.path() / "emoji.err").find("line 4, column 3"), std::string::npos);
 }
 
+// --blueprint: the objectives in the JSON and CSV; a blueprint that cannot be
+// read or does not fit the data file writes nothing, with exit status 2 and
+// the row named on standard error.
+TEST(CliExport, ABlueprintThatDoesNotFitWritesNothing) {
+  const TempDir dir;
+  const fs::path data = fs::path(VODEZA_EXAMPLES) / "class40.txt";
+  const struct {
+    std::string name;
+    std::string table;  // none: no such file
+    int status;
+    std::string error;
+  } cases[] = {
+      {"fits", "題號,單元\n1,A\n30,B\n", 0, ""},
+      {"past the items", "題號,單元\n1,A\n31,B\n", 2,
+       "vodeza-cli: the blueprint does not fit the data file: row 3: item 31 is not an item of "
+       "the test, whose items are 1 to 30\n"},
+      {"twice", "題號,單元\n1,A\n1,B\n", 2, "row 3: item 1 is listed twice (also in row 2)\n"},
+      {"no dimension", "題號\n1\n", 2, "row 1: no column of a dimension"},
+      {"no file", "", 2, "vodeza-cli: cannot read the blueprint: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path table =
+        c.table.empty() ? dir.path() / "none.csv" : dir.Write(c.name + ".csv", c.table);
+    const fs::path out = dir.path() / c.name;
+    const int status = RunAnalyze(testing::Quoted(data) + " --blueprint " + testing::Quoted(table) +
+                                      " --report " + testing::Quoted(out.string() + ".out") +
+                                      " --json " + testing::Quoted(out.string() + ".json") +
+                                      " --csv " + testing::Quoted(out.string() + "-csv"),
+                                  out.string() + ".err");
+    EXPECT_EQ(status, c.status);
+    const std::string errors = ReadBytes(out.string() + ".err");
+    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    const bool written = c.status == 0;
+    EXPECT_EQ(fs::exists(out.string() + ".out"), written);
+    EXPECT_EQ(fs::exists(out.string() + ".json"), written);
+    EXPECT_EQ(fs::exists(out.string() + "-csv"), written);
+    if (!written) continue;
+    const auto document = nlohmann::json::parse(ReadBytes(out.string() + ".json"));
+    EXPECT_EQ(document["blueprint"]["objectives"][1]["name"], "B");
+    EXPECT_TRUE(fs::exists(fs::path(out.string() + "-csv") / "objectives.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(out.string() + "-csv") / "student_objectives.csv"));
+  }
+}
+
 }  // namespace
 }  // namespace vodeza

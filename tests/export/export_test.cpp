@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "base/text.h"
 #include "export/result_json.h"
+#include "input/blueprint.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -327,6 +329,90 @@ TEST(ResultCsv, TablesInUtf8WithQuotedFields) {
     EXPECT_EQ(std::count(row.begin(), row.end(), ','),
               std::count(items_header.begin(), items_header.end(), ','));
   }
+}
+
+// A run given a blueprint: the document's blueprint holds the records'
+// objectives, and objectives.csv and student_objectives.csv hold the
+// document's, value for value. A run given none has no blueprint at all; one
+// that fails before the objectives has it null.
+TEST(ResultCsv, ObjectiveTablesReadTheDocumentsBlueprint) {
+  const auto run = RunOn(ExampleBytes("class40.txt"), [](testing::RunSettings& settings) {
+    settings.TestBlueprint = std::make_shared<const Blueprint>(
+        ReadBlueprint(ExampleBytes("class40-blueprint.csv"), InputEncoding::kAuto));
+    settings.Mastery = 55;
+  });
+  const ResultExports exports(run.Result);
+  const json document = json::parse(exports.JsonText());
+  const json& blueprint = document["blueprint"];
+  const ObjectiveFigures& figures = run.Result.Context->Objectives;
+  EXPECT_EQ(blueprint["mastery"], 55);
+  EXPECT_EQ(blueprint["dimensions"], json({"單元", "認知層次"}));
+  ASSERT_EQ(blueprint["objectives"].size(), figures.Objectives.size());
+  for (size_t o = 0; o < figures.Objectives.size(); ++o) {
+    const json& objective = blueprint["objectives"][o];
+    EXPECT_EQ(objective["name"], figures.Objectives[o].Name);
+    EXPECT_EQ(objective["items"], json(figures.Objectives[o].Items));
+    EXPECT_EQ(objective["percent_right"], static_cast<double>(figures.Objectives[o].PercentRight));
+    EXPECT_EQ(objective["reached_count"], figures.Objectives[o].ReachedCount);
+    EXPECT_EQ(objective["kr20"], static_cast<double>(figures.Objectives[o].Kr20));
+  }
+  ASSERT_EQ(blueprint["grid"].size(), 15u);
+  EXPECT_EQ(blueprint["grid"][0]["content"], "負數與數線");
+  EXPECT_EQ(blueprint["grid"][0]["level"], "記憶");
+  EXPECT_EQ(blueprint["grid"][0]["items"], json({1, 2, 3}));
+  ASSERT_EQ(blueprint["students"].size(), 40u);
+  EXPECT_EQ(blueprint["students"][0]["id"], "甲班01");
+
+  // The CSV rows against the document's: the items as "1 2 3", the students'
+  // rows student by student with the student's number and ID.
+  json student_rows = json::array();
+  for (const json& student : blueprint["students"]) {
+    for (json standing : student["objectives"]) {
+      standing["seq_no"] = student["seq_no"];
+      standing["id"] = student["id"];
+      student_rows.push_back(std::move(standing));
+    }
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string csv;
+    const char* table;
+    const json& rows;
+  } tables[] = {
+      {exports.ObjectivesCsv(), "objectives", blueprint["objectives"]},
+      {exports.StudentObjectivesCsv(), "student objectives", student_rows},
+  };
+  for (const auto& [csv, table, rows] : tables) {
+    ASSERT_TRUE(csv.starts_with(bom));
+    const Lines records = SplitLines(csv.substr(bom.size()));
+    ASSERT_EQ(records.size(), rows.size() + 1) << table;
+    const std::vector<std::string> header = CsvFields(records[0]);
+    for (size_t r = 1; r < records.size(); ++r) {
+      const std::vector<std::string> fields = CsvFields(records[r]);
+      ASSERT_EQ(fields.size(), header.size()) << records[r];
+      for (size_t f = 0; f < header.size(); ++f) {
+        json value = rows[r - 1].at(header[f]);
+        if (value.is_array()) {
+          std::string items;
+          for (const json& item : value) items += (items.empty() ? "" : " ") + item.dump();
+          value = items;
+        }
+        EXPECT_TRUE(SameValue(fields[f], value))
+            << table << " row " << r << " " << header[f] << ": " << fields[f] << " vs " << value;
+      }
+    }
+  }
+
+  EXPECT_FALSE(DocumentOf(ExampleBytes("class40.txt")).contains("blueprint"));
+  // No examinee lines: the loading, the first step, fails.
+  const auto failed =
+      RunOn(DataFile({"001 0 9 04 N", "1", "4", "x"}), [](testing::RunSettings& settings) {
+        settings.TestBlueprint = std::make_shared<const Blueprint>(
+            ReadBlueprint("item,unit\n1,A\n", InputEncoding::kAuto));
+      });
+  const ResultExports failed_exports(failed.Result);
+  EXPECT_TRUE(json::parse(failed_exports.JsonText())["blueprint"].is_null());
+  EXPECT_EQ(SplitLines(failed_exports.ObjectivesCsv()).size(), 1u);  // the header alone
 }
 
 }  // namespace

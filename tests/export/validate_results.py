@@ -7,7 +7,9 @@ vodeza-generate that end in every way a run can end: complete (classes of 1
 to 60 examinees and 1 to 250 items, with a criterion or not, with Chinese IDs
 in Big5 and in UTF-8), stopped at either limit, failed on the control line, on
 loading, on the reliability with an item deleted, on KR-20 and on the item
-analysis, and unreadable. Usage:
+analysis, and unreadable; and runs given a blueprint (every example whose
+name has a NAME-blueprint.csv beside it, and a blueprint of one dimension
+that leaves items out, on complete, failed and stopped runs). Usage:
   validate_results.py VODEZA_CLI VODEZA_GENERATE SCHEMA DATA_FOLDER...
 """
 import json
@@ -81,6 +83,22 @@ def main():
         for name, path in inputs:
             if not path.startswith(folder):
                 run_one(cli, name, path, folder, validator, problems, outcomes)
+                blueprint = path[:-len(".txt")] + "-blueprint.csv"
+                if os.path.exists(blueprint):
+                    run_one(cli, name + " with its blueprint", path, folder, validator, problems,
+                            outcomes, blueprint, expect_blueprint=True)
+        # One dimension, items left out: 未分類, no grid, a KR-20 of one item.
+        partial = os.path.join(folder, "partial-blueprint.csv")
+        with open(partial, "w", encoding="utf-8") as f:
+            f.write("item,單元\n1,A\n2,A\n")
+        for name, data in generated_runs(generate).items():
+            if not name.startswith(("class 40x", "letter-answer", "too many items")):
+                continue
+            path = os.path.join(folder, "generated.txt")
+            with open(path, "wb") as f:
+                f.write(data)
+            run_one(cli, name + " with a blueprint", path, folder, validator, problems, outcomes,
+                    partial, expect_blueprint=name != "class 40x1")
 
         # The validator bites: a stray field and an index out of its range.
         broken = json.loads(run_json(cli, inputs[0][1], folder)[1])
@@ -98,19 +116,30 @@ def main():
     return 1 if problems else 0
 
 
-def run_json(cli, path, folder):
+def run_json(cli, path, folder, blueprint=None):
     out = os.path.join(folder, "result.json")
     if os.path.exists(out):
         os.remove(out)
+    options = ["--blueprint", blueprint] if blueprint else []
     status = subprocess.run([cli, "analyze", path, "--report", os.path.join(folder, "r.out"),
-                             "--json", out], capture_output=True).returncode
+                             "--json", out, *options], capture_output=True).returncode
+    if not os.path.exists(out):
+        return status, None
     with open(out, encoding="utf-8") as f:
         return status, f.read()
 
 
-def run_one(cli, name, path, folder, validator, problems, outcomes):
-    status, text = run_json(cli, path, folder)
+def run_one(cli, name, path, folder, validator, problems, outcomes, blueprint=None,
+            expect_blueprint=False):
+    status, text = run_json(cli, path, folder, blueprint)
+    if text is None:
+        # A blueprint past the test's items: nothing is written.
+        if not (blueprint and status == 2 and not expect_blueprint):
+            problems.append("%s: no document (exit status %d)" % (name, status))
+        return
     document = json.loads(text)
+    if expect_blueprint and "blueprint" not in document:
+        problems.append("%s: no blueprint in the document" % name)
     outcomes.add(document["outcome"])
     for error in validator.iter_errors(document):
         problems.append("%s: %s at %s" % (name, error.message, list(error.absolute_path)))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs vodeza-cli analyze --html on the examples, a 50 x 50 class with Chinese
 IDs, the limits (10000 examinees, 250 items) and runs that stop, fail or
-cannot be read (the generated ones made by vodeza-generate), and checks every
-page:
+cannot be read (the generated ones made by vodeza-generate), and each example
+with a NAME-blueprint.csv beside it once more with its blueprint, and checks
+every page:
 
 - it parses without a single error in html5lib, a parser of the HTML
   standard (Debian's python3-html5lib);
@@ -10,11 +11,12 @@ page:
   no address but a fragment (#...) in any link, source or CSS url();
 - every SVG element is well-formed XML;
 - a completed run has one trace plot per item, the page at the limits stays
-  under 15 MB.
+  under 15 MB; a run given a blueprint has its section of learning objectives.
 
 With --print, each completed page is also printed by headless Chromium to a
 PDF whose text (pdftotext, poppler-utils) must hold the test's label and the
-KR-20 figure of the text report. Usage:
+KR-20 figure of the text report (and, given a blueprint, the section's
+heading and its reteaching groups). Usage:
   check_html.py VODEZA_CLI VODEZA_GENERATE EXAMPLES_FOLDER [--print]
 """
 import os
@@ -53,6 +55,9 @@ def runs(generate, examples):
         if name.endswith(".txt"):
             with open(os.path.join(examples, name), "rb") as f:
                 found[name] = (f.read(), "completed")
+            blueprint = os.path.join(examples, name[:-len(".txt")] + "-blueprint.csv")
+            if os.path.exists(blueprint):
+                found[name + " with its blueprint"] = (found[name][0], "completed", blueprint)
     found["50x50"] = (generated(generate, 15, 50, 50, "--criterion", "--id-length", "8",
                                 "--chinese", "big5"), "completed")
     found["limits"] = (generated(generate, 16, 10000, 250, "--criterion", "--id-length", "6"),
@@ -72,7 +77,7 @@ def references_outside(css):
     return bad
 
 
-def check_page(name, page, outcome, item_count):
+def check_page(name, page, outcome, item_count, blueprint=None):
     problems = []
     try:
         document = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page)
@@ -112,6 +117,8 @@ def check_page(name, page, outcome, item_count):
                         "attention"):
             if 'id="%s"' % section not in text:
                 problems.append("%s: no section %s" % (name, section))
+        if blueprint and 'id="objectives"' not in text:
+            problems.append("%s: no section objectives" % name)
     elif 'class="message"' not in text:
         problems.append("%s: the run's message is missing" % name)
     if len(page) >= MAX_PAGE_BYTES:
@@ -126,7 +133,7 @@ def report_figure(report, label):
     return None
 
 
-def check_print(name, html_path, folder, label, kr20):
+def check_print(name, html_path, folder, label, kr20, blueprint=None):
     pdf = os.path.join(folder, "page.pdf")
     profile = tempfile.mkdtemp(dir=folder)
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -144,6 +151,8 @@ def check_print(name, html_path, folder, label, kr20):
         problems.append("%s: the PDF lacks the label %r" % (name, label))
     if "KR-20" not in text or kr20 not in text:
         problems.append("%s: the PDF lacks the KR-20 figure %s" % (name, kr20))
+    if blueprint and ("9. 學習目標" not in text or "補救教學分組" not in text):
+        problems.append("%s: the PDF lacks the learning objectives" % name)
     return problems
 
 
@@ -156,7 +165,8 @@ def main():
     problems = []
     checked = 0
     with tempfile.TemporaryDirectory() as folder:
-        for name, (bytes_, outcome) in runs(generate, examples).items():
+        for name, (bytes_, outcome, *blueprint) in runs(generate, examples).items():
+            blueprint = blueprint[0] if blueprint else None
             data = os.path.join(folder, "data.txt")
             with open(data, "wb") as f:
                 f.write(bytes_)
@@ -166,8 +176,8 @@ def main():
                 if os.path.exists(path):
                     os.remove(path)
             subprocess.run([cli, "analyze", data, "--html", html_path, "--report", report_path,
-                            "--encoding", "utf-8"], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=False)
+                            "--encoding", "utf-8"] + (["--blueprint", blueprint] if blueprint else []),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
             if not os.path.exists(html_path):
                 problems.append("%s: no page written" % name)
                 continue
@@ -182,9 +192,9 @@ def main():
                 item_count = int(float(count)) if count else 0
                 label = report_figure(report, "測驗別:")
                 kr20 = report_figure(report, "內部一致性係數        :")
-            problems += check_page(name, page, outcome, item_count)
+            problems += check_page(name, page, outcome, item_count, blueprint)
             if printing and outcome == "completed" and label and kr20:
-                problems += check_print(name, html_path, folder, label, kr20)
+                problems += check_print(name, html_path, folder, label, kr20, blueprint)
             checked += 1
     for problem in problems:
         print(problem)

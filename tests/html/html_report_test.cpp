@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ctt/plot_figures.h"
 #include "engine/engine.h"
 #include "html/plots.h"
+#include "input/blueprint.h"
 #include "sp/caution.h"
 #include "tests/support/test_files.h"
 
@@ -305,6 +307,46 @@ TEST(HtmlReport, AStoppedOrFailedRunShowsItsMessageAndWhatItReached) {
     EXPECT_EQ(page.find("id=\"items\"") != std::string::npos, c.has_items) << c.name;
     EXPECT_NE(page.find("</html>"), std::string::npos) << c.name;
   }
+}
+
+// A run given a blueprint adds its learning objectives: the grid, a bar per
+// objective with the mastery line, and for each objective the students who
+// have not reached it. Four students, four items:
+//   S1 1111, S2 1101, S3 1011, S4 0101 (scored); item 4 left out.
+TEST(HtmlReport, TheObjectivesSectionListsTheReteachingGroups) {
+  RunRequest request;
+  request.DataBytes =
+      DataFile({"004 0 9 02 N", "1234", "4444", "small", "S11234", "S21244", "S31334", "S42214"});
+  request.TestBlueprint = std::make_shared<const Blueprint>(
+      ReadBlueprint("題號,單元,層次\n1,A,記憶\n2,A,應用\n3,B,記憶\n", InputEncoding::kAuto));
+  request.Mastery = 62.5;
+  const RunOutput run = AnalyseData(std::move(request));
+  const std::string page = HtmlReport(run.Result, "");
+  const size_t section = page.find("<section id=\"objectives\"><h2>9. 學習目標</h2>");
+  ASSERT_NE(section, std::string::npos);
+  const std::string objectives = page.substr(section);
+  for (const char* part :
+       {"<table class=\"blueprint\">",  // the grid: A, B, 未分類 by 記憶, 應用, 未分類
+        "<th>單元 ＼ 層次</th><th>記憶</th><th>應用</th><th>未分類</th><th>合計</th>",
+        "精熟標準 62.5%", "class=\"plot objectives\"",
+        // At 62.5%: A (1, 2) is missed by S3 and S4, with one of two; B (3) by
+        // S2 and S4; 記憶 (1, 3) by S2 (one of two) and S4; 應用 (2) by S3.
+        "<strong>單元 A</strong> (第 1、2 題)：2 人未達：S3、S4</li>",
+        "<strong>單元 B</strong> (第 3 題)：2 人未達：S2、S4</li>",
+        "<strong>單元 未分類</strong> (第 4 題)：全班都已達到。</li>",
+        "<strong>層次 記憶</strong> (第 1、3 題)：2 人未達：S2、S4</li>",
+        "<strong>層次 應用</strong> (第 2 題)：1 人未達：S3</li>"}) {
+    EXPECT_NE(objectives.find(part), std::string::npos) << part;
+  }
+  // The SVG of the bars is well-formed enough to close; without a blueprint
+  // there is no section.
+  EXPECT_NE(objectives.find("</svg>"), std::string::npos);
+  EXPECT_EQ(
+      HtmlReport(
+          Analyse(DataFile({"004 0 9 02 N", "1234", "4444", "small", "S11234", "S21244"})).Result,
+          "")
+          .find("id=\"objectives\""),
+      std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ struct RunSettings {
   std::string Now = "2026/12/15 9:30:00";
   // Called at each stage with the records as they stand.
   std::function<void(Stage, const RunContext&)> OnStage;
+  // The test's blueprint and the mastery percent, for the objectives.
+  std::shared_ptr<const Blueprint> TestBlueprint;
+  double Mastery = kDefaultMastery;
 };
 
 struct TestRun {
@@ -122,6 +126,8 @@ TestRun RunOn(std::string_view bytes, Script script) {
   request.FileName = settings.FileName;
   request.Encoding = settings.Encoding;
   request.DateTimeText = settings.Now;
+  request.TestBlueprint = settings.TestBlueprint;
+  request.Mastery = settings.Mastery;
   RunOutput output = AnalyseData(std::move(request), &recorder);
   out.Result = std::move(output.Result);
   out.Report = std::move(output.Report);
