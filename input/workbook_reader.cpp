@@ -398,7 +398,7 @@ std::string DateText(double serial, std::string_view code, bool date1904) {
     const char lower = static_cast<char>(c | 0x20);
     size_t run = 1;
     while (i + run < code.size() && (code[i + run] | 0x20) == lower && std::isalpha(c)) ++run;
-    char buffer[16];
+    char buffer[24];
     if (c == '"') {
       const size_t end = code.find('"', i + 1);
       out +=
@@ -492,8 +492,8 @@ std::optional<std::pair<long, long>> CellReference(std::string_view text) {
 }
 
 struct SheetPart {
-  const std::vector<std::string>* Strings;
-  const StylesPart* Styles;
+  const std::vector<std::string>* Strings = nullptr;
+  const StylesPart* Styles = nullptr;
   bool Date1904 = false;
   std::vector<std::vector<std::string>> Rows;
   size_t cells = 0;
@@ -693,7 +693,10 @@ Table ReadWorkbook(std::string_view bytes, const std::string& sheet) {
   StylesPart styles;
   ParsePart(zip, "xl/styles.xml", styles);
   const std::string part = PartName(target->second);
-  SheetPart cells{&strings.Strings, &styles, workbook.Date1904};
+  SheetPart cells;
+  cells.Strings = &strings.Strings;
+  cells.Styles = &styles;
+  cells.Date1904 = workbook.Date1904;
   if (!ParsePart(zip, part, cells)) NotAWorkbook("it has no " + part);
   Table table;
   table.Utf8 = true;
