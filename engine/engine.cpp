@@ -20,6 +20,7 @@
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
+#include "sp/unexpected_answers.h"
 
 namespace vodeza {
 namespace {
@@ -117,6 +118,7 @@ std::optional<RunError> Analyse(RunContext& run, bool rasch, RunObserver* observ
   ComputeSpArea(run);                                   reached(Stage::kSpArea);
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
+  ListUnexpectedAnswers(run);
   LayOutSpChart(run);
   if (rasch) ComputeRaschMeasures(run);
                                                         reached(Stage::kStudentCaution);
