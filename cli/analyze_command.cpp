@@ -21,6 +21,7 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   if (options.JsonFile) outputs.emplace_back("--json", *options.JsonFile);
   if (options.HtmlFile) outputs.emplace_back("--html", *options.HtmlFile);
   if (options.XlsxFile) outputs.emplace_back("--xlsx", *options.XlsxFile);
+  if (options.StudentsFile) outputs.emplace_back("--students", *options.StudentsFile);
   if (options.CsvFolder) {
     for (const char* name : kCsvTables) {
       outputs.emplace_back("--csv", *options.CsvFolder / name);
@@ -48,7 +49,7 @@ int Analyze(const AnalyzeOptions& options) {
 Subcommand AddAnalyzeCommand(CLI::App& app) {
   struct Choices {
     AnalyzeOptions Analyze;
-    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile;
+    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile, StudentsFile;
     std::string InputEncoding = "auto";
   };
   auto choices = std::make_shared<Choices>();
@@ -59,6 +60,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   std::string& csv_folder = choices->CsvFolder;
   std::string& html_file = choices->HtmlFile;
   std::string& xlsx_file = choices->XlsxFile;
+  std::string& students_file = choices->StudentsFile;
   std::string& input_encoding = choices->InputEncoding;
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
@@ -95,7 +97,8 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
                               "(schema: export/vodeza-result.schema.json)");
   analyze_command->add_option(
       "--csv", csv_folder,
-      "write students.csv, items.csv, rasch_items.csv and rasch_students.csv "
+      "write students.csv, items.csv, rasch_items.csv, rasch_students.csv and "
+      "student_feedback.csv (each student's unexpected answers, one item a row) "
       "(UTF-8) into the folder DIR");
   analyze_command->add_option("--html", html_file,
                               "write the HTML report with plots (UTF-8, one file, no scripts) to "
@@ -104,6 +107,13 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
                               "write every figure of the run to FILE as an Excel workbook: the "
                               "summary, the students' and the items' tables, the option counts, "
                               "the Rasch model and, where the run offers it, the S-P chart");
+  CLI::Option* students_option = analyze_command->add_option(
+      "--students", students_file,
+      "write the students' sheets to FILE: one page (UTF-8, no scripts) of one printed A4 sheet "
+      "per student with the score, the caution index and its class, the items missed that most "
+      "of the class answered right and the hard items answered right");
+  analyze_command->add_flag("--rank", analyze.Rank, "show each student's rank on the sheets")
+      ->needs(students_option);
   return {analyze_command, [choices] {
             AnalyzeOptions options = choices->Analyze;
             if (!choices->ReportFile.empty()) options.ReportFile = choices->ReportFile;
@@ -112,6 +122,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
             if (!choices->CsvFolder.empty()) options.CsvFolder = choices->CsvFolder;
             if (!choices->HtmlFile.empty()) options.HtmlFile = choices->HtmlFile;
             if (!choices->XlsxFile.empty()) options.XlsxFile = choices->XlsxFile;
+            if (!choices->StudentsFile.empty()) options.StudentsFile = choices->StudentsFile;
             options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
             return Analyze(options);
           }};
