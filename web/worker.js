@@ -1,14 +1,14 @@
 // The page's worker: runs the core (createVodezaCore, just above) on the data
 // file the page sends, posting each progress point, then the run's outputs;
-// makes the exports, the printed pages and the HTML report of the last run
-// when asked; imports tables; runs batches of classes in its memory's file
+// makes the exports, the printed pages, the HTML report and the students'
+// sheets of the last run when asked; imports tables; runs batches of classes in its memory's file
 // system, posting each class done.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx',
+  'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx', 'sheets',
 ];
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
@@ -162,7 +162,7 @@ function batch(core, { classes, dateTime }) {
 }
 
 // Requests: analyze (a data file); import (a table); batch (the classes);
-// exports, pages and html (of the last run).
+// exports, pages, html and sheets (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -190,6 +190,9 @@ onmessage = async (event) => {
     } else if (request.type === 'html') {
       core._vodeza_html();
       reply = { outputs: take(core, ['html']) };
+    } else if (request.type === 'sheets') {
+      core._vodeza_student_sheets();
+      reply = { outputs: take(core, ['sheets']) };
     } else {
       core._vodeza_pages();
       reply = { outputs: take(core, ['pages']) };
