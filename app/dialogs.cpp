@@ -55,6 +55,9 @@ QtDialogs::QtDialogs(QWidget* parent)
       html_file_dialog_(new SaveFileDialog(
           parent, QStringLiteral("匯出報告 (HTML)"),
           {{QStringLiteral("HTML 報告 (*.html *.htm)"), "html", ".html"}}, {"htm"})),
+      student_sheets_file_dialog_(new SaveFileDialog(
+          parent, QStringLiteral("匯出學生診斷單"),
+          {{QStringLiteral("學生診斷單 (*.html *.htm)"), "html", "-students.html"}}, {"htm"})),
       pdf_file_dialog_(new SaveFileDialog(parent, QStringLiteral("列印成 PDF 檔"),
                                           {{QStringLiteral("PDF 檔 (*.pdf)"), "pdf", ".pdf"}})) {}
 
@@ -94,6 +97,11 @@ std::optional<ExportChoice> QtDialogs::ChooseExportFile(const std::filesystem::p
 std::optional<std::filesystem::path> QtDialogs::ChooseHtmlFile(
     const std::filesystem::path& source) {
   return FileOf(html_file_dialog_->Choose(source));
+}
+
+std::optional<std::filesystem::path> QtDialogs::ChooseStudentSheetsFile(
+    const std::filesystem::path& source) {
+  return FileOf(student_sheets_file_dialog_->Choose(source));
 }
 
 std::optional<std::filesystem::path> QtDialogs::ChoosePdfFile(const std::filesystem::path& source) {

@@ -50,6 +50,8 @@ class Dialogs {
   virtual std::optional<ExportChoice> ChooseExportFile(const std::filesystem::path& source) = 0;
   virtual std::optional<std::filesystem::path> ChooseHtmlFile(
       const std::filesystem::path& source) = 0;
+  virtual std::optional<std::filesystem::path> ChooseStudentSheetsFile(
+      const std::filesystem::path& source) = 0;
   virtual std::optional<std::filesystem::path> ChoosePdfFile(
       const std::filesystem::path& source) = 0;
   // Opens a saved page in the system's browser; false when none could start.
@@ -91,6 +93,8 @@ class QtDialogs : public Dialogs {
       const std::filesystem::path& source) override;
   std::optional<ExportChoice> ChooseExportFile(const std::filesystem::path& source) override;
   std::optional<std::filesystem::path> ChooseHtmlFile(const std::filesystem::path& source) override;
+  std::optional<std::filesystem::path> ChooseStudentSheetsFile(
+      const std::filesystem::path& source) override;
   std::optional<std::filesystem::path> ChoosePdfFile(const std::filesystem::path& source) override;
   bool ShowInBrowser(const std::filesystem::path& file) override;
   bool HasPrinter() override;
@@ -109,6 +113,7 @@ class QtDialogs : public Dialogs {
   SaveFileDialog* graph_data_file_dialog_;
   SaveFileDialog* export_file_dialog_;
   SaveFileDialog* html_file_dialog_;
+  SaveFileDialog* student_sheets_file_dialog_;
   SaveFileDialog* pdf_file_dialog_;
 };
 

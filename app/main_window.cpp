@@ -37,6 +37,7 @@
 #include "export/result_json.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
+#include "html/student_sheets.h"
 #include "outputs/analyze_file.h"
 #include "report/printed_pages.h"
 
@@ -275,6 +276,8 @@ void MainWindow::BuildMenu() {
   export_data_action_ = item(run, QStringLiteral("匯出資料(&J)"), &MainWindow::ExportData);
   export_html_action_ =
       item(run, QStringLiteral("匯出報告 (HTML)(&H)"), &MainWindow::ExportHtmlReport);
+  export_sheets_action_ =
+      item(run, QStringLiteral("匯出學生診斷單(&D)"), &MainWindow::ExportStudentSheets);
   item(run, QStringLiteral("開啟圖檔(&O)"), &MainWindow::OpenChart);
   leave_run_action_ = item(run, QStringLiteral("離開執行(&X)"), &MainWindow::LeaveRun);
   run->addSeparator();
@@ -296,6 +299,7 @@ void MainWindow::EnableReportCommands(bool enabled) {
   find_next_action_->setEnabled(report);
   export_data_action_->setEnabled(enabled);
   export_html_action_->setEnabled(enabled);
+  export_sheets_action_->setEnabled(enabled);
   leave_run_action_->setEnabled(enabled);
 }
 
@@ -612,6 +616,21 @@ void MainWindow::ExportHtmlReport() {
   if (!dialogs_->ShowInBrowser(*file)) {
     dialogs_->ShowMessage(
         QStringLiteral("報告已存成\n%1\n但無法開啟瀏覽器，請自行用瀏覽器開啟這個檔案。")
+            .arg(ToQString(*file)));
+  }
+}
+
+// The students' sheets of the last run, written by the core as the command
+// line writes them, then opened in the system's browser to be printed.
+void MainWindow::ExportStudentSheets() {
+  const auto file = dialogs_->ChooseStudentSheetsFile(data_file_);
+  if (!SaveFile(file, QStringLiteral("學生診斷單已匯出至 "), "無法匯出學生診斷單",
+                [this] { return StudentSheets(last_run_, ReportDateTime(report_)); })) {
+    return;
+  }
+  if (!dialogs_->ShowInBrowser(*file)) {
+    dialogs_->ShowMessage(
+        QStringLiteral("學生診斷單已存成\n%1\n但無法開啟瀏覽器，請自行用瀏覽器開啟這個檔案並列印。")
             .arg(ToQString(*file)));
   }
 }

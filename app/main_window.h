@@ -89,20 +89,21 @@ class MainWindow : public QMainWindow {
   void SetUpPrinter();  // 列印設定
   void Quit();          // 離開系統
   // 執行 (Run)
-  void SelectFile();      // 選擇檔案: a data file chosen and run
-  void AnalyseClasses();  // 批次分析: many classes into one folder
+  void SelectFile();           // 選擇檔案: a data file chosen and run
+  void AnalyseClasses();       // 批次分析: many classes into one folder
   // 設定細目表: the blueprint of the data file of the report shown (or of
   // one chosen first), kept for that file while the window is open; the
   // file is run again with it.
   void SetBlueprint();
-  void SaveResult();        // 儲存結果: the report as a file
-  void PrintResult();       // 列印結果: the report on the printer, or as a PDF file
-  void ExportData();        // 匯出資料: every figure as the JSON document or a CSV table
-  void ExportHtmlReport();  // 匯出報告 (HTML): the page with plots, opened in the browser
-  void OpenChart();         // 開啟圖檔: the chart window, its open dialog at once
-  void LeaveRun();          // 離開執行: back to idle
-  void Find();              // 尋找: asks the text, then finds it
-  void FindNext();          // 找下一個: the next match, or asks the text first
+  void SaveResult();           // 儲存結果: the report as a file
+  void PrintResult();          // 列印結果: the report on the printer, or as a PDF file
+  void ExportData();           // 匯出資料: every figure as JSON, CSV or a workbook
+  void ExportHtmlReport();     // 匯出報告 (HTML): the page with plots, opened in the browser
+  void ExportStudentSheets();  // 匯出學生診斷單: one printed sheet a student, in the browser
+  void OpenChart();            // 開啟圖檔: the chart window, its open dialog at once
+  void LeaveRun();             // 離開執行: back to idle
+  void Find();                 // 尋找: asks the text, then finds it
+  void FindNext();             // 找下一個: the next match, or asks the text first
   // 其他 (Other)
   void ShowAbout();  // 關於我們
 
@@ -148,6 +149,7 @@ class MainWindow : public QMainWindow {
   QAction* print_result_action_;
   QAction* export_data_action_;
   QAction* export_html_action_;
+  QAction* export_sheets_action_;
   QAction* leave_run_action_;
   QAction* find_action_;
   QAction* find_next_action_;

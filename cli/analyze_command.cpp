@@ -21,6 +21,7 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   if (options.JsonFile) outputs.emplace_back("--json", *options.JsonFile);
   if (options.HtmlFile) outputs.emplace_back("--html", *options.HtmlFile);
   if (options.XlsxFile) outputs.emplace_back("--xlsx", *options.XlsxFile);
+  if (options.StudentsFile) outputs.emplace_back("--students", *options.StudentsFile);
   if (options.CsvFolder) {
     for (const char* name : kCsvTables) {
       outputs.emplace_back("--csv", *options.CsvFolder / name);
@@ -65,7 +66,8 @@ std::shared_ptr<const Blueprint> ReadBlueprintOption(const std::filesystem::path
 Subcommand AddAnalyzeCommand(CLI::App& app) {
   struct Choices {
     AnalyzeOptions Analyze;
-    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile, BlueprintFile;
+    std::string ReportFile, GraphDataFile, JsonFile, CsvFolder, HtmlFile, XlsxFile, BlueprintFile,
+        StudentsFile;
     std::string InputEncoding = "auto";
   };
   auto choices = std::make_shared<Choices>();
@@ -76,6 +78,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   std::string& csv_folder = choices->CsvFolder;
   std::string& html_file = choices->HtmlFile;
   std::string& xlsx_file = choices->XlsxFile;
+  std::string& students_file = choices->StudentsFile;
   std::string& input_encoding = choices->InputEncoding;
   CLI::App* analyze_command = app.add_subcommand(
       "analyze",
@@ -112,7 +115,8 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
                               "(schema: export/vodeza-result.schema.json)");
   analyze_command->add_option(
       "--csv", csv_folder,
-      "write students.csv, items.csv, rasch_items.csv and rasch_students.csv "
+      "write students.csv, items.csv, rasch_items.csv, rasch_students.csv and "
+      "student_feedback.csv (each student's unexpected answers, one item a row) "
       "(UTF-8) into the folder DIR");
   analyze_command->add_option("--html", html_file,
                               "write the HTML report with plots (UTF-8, one file, no scripts) to "
@@ -133,6 +137,13 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
       ->needs(blueprint_option)
       ->check(CLI::Range(0.0, 100.0))
       ->default_str("60");
+  CLI::Option* students_option = analyze_command->add_option(
+      "--students", students_file,
+      "write the students' sheets to FILE: one page (UTF-8, no scripts) of one printed A4 sheet "
+      "per student with the score, the caution index and its class, the items missed that most "
+      "of the class answered right and the hard items answered right");
+  analyze_command->add_flag("--rank", analyze.Rank, "show each student's rank on the sheets")
+      ->needs(students_option);
   return {analyze_command, [choices] {
             AnalyzeOptions options = choices->Analyze;
             if (!choices->ReportFile.empty()) options.ReportFile = choices->ReportFile;
@@ -141,6 +152,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
             if (!choices->CsvFolder.empty()) options.CsvFolder = choices->CsvFolder;
             if (!choices->HtmlFile.empty()) options.HtmlFile = choices->HtmlFile;
             if (!choices->XlsxFile.empty()) options.XlsxFile = choices->XlsxFile;
+            if (!choices->StudentsFile.empty()) options.StudentsFile = choices->StudentsFile;
             options.DataEncoding = *ParseInputEncoding(choices->InputEncoding);
             if (!choices->BlueprintFile.empty()) {
               options.TestBlueprint = ReadBlueprintOption(choices->BlueprintFile);

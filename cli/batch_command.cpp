@@ -53,7 +53,8 @@ Subcommand AddBatchCommand(CLI::App& app) {
       "file's name without the extension) into the folder DIR: for each class NAME.out (the\n"
       "report, as analyze --report writes it), NAME.gds when the run offers the two-way table,\n"
       "with --json NAME.json, with --html NAME.html, with --csv the folder NAME-tables of\n"
-      "its CSV tables and with --xlsx NAME.xlsx; for the school classes.csv, items.csv,\n"
+      "its CSV tables, with --xlsx NAME.xlsx and with --students NAME-students.html (the\n"
+      "students' sheets); for the school classes.csv, items.csv,\n"
       "school.html and with --xlsx school.xlsx over the classes that completed with the item\n"
       "count and key of most classes; with --blueprint also objectives.csv, and the\n"
       "objectives of each class in its JSON, CSV and HTML files.\n"
@@ -69,6 +70,12 @@ Subcommand AddBatchCommand(CLI::App& app) {
                           "write each class's CSV tables into the folder NAME-tables");
   batch_command->add_flag("--xlsx", batch.Xlsx,
                           "write each class's workbook, NAME.xlsx, and the school's, school.xlsx");
+  CLI::Option* students_option = batch_command->add_flag(
+      "--students", batch.Students,
+      "write each class's students' sheets, NAME-students.html: one printed A4 sheet per "
+      "student, as analyze --students writes them");
+  batch_command->add_flag("--rank", batch.Rank, "show each student's rank on the sheets")
+      ->needs(students_option);
   batch_command->add_option("--encoding", batch.Encoding, "encoding of the reports")
       ->check(CLI::IsMember({"big5", "utf-8"}))
       ->default_str("big5");

@@ -21,6 +21,7 @@
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
+#include "sp/unexpected_answers.h"
 
 namespace vodeza {
 namespace {
@@ -126,6 +127,7 @@ std::optional<RunError> Analyse(RunContext& run, const RunRequest& request, RunO
   ComputeSpArea(run);                                   reached(Stage::kSpArea);
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
+  ListUnexpectedAnswers(run);
   LayOutSpChart(run);
   if (request.RaschModel) ComputeRaschMeasures(run);
                                                         reached(Stage::kStudentCaution);

@@ -81,9 +81,13 @@ bool Ascii(std::string_view text) {
 
 enum class Format : uint8_t { kJson, kCsv, kCells };
 
-// How a field's value takes its place: one value, or an item's fifteen option
-// counts (in CSV one column each).
-enum class Shape : uint8_t { kValue, kOptionCounts };
+// How a field's value takes its place: one value, an item's fifteen option
+// counts (in CSV one column each), or a list of item numbers, which only the
+// document holds: a table has no column for it.
+enum class Shape : uint8_t { kValue, kOptionCounts, kItemList };
+
+// Whether a field has columns in the CSV tables and the workbooks.
+constexpr bool InTables(Shape shape) { return shape != Shape::kItemList; }
 
 // Appends values to a file's text as that file writes them. In JSON a null is
 // `null` and a text a JSON string; in CSV a null is an empty field and a text
@@ -149,6 +153,17 @@ class ValueWriter {
   }
 
   void Number(Extended value) { Number(static_cast<double>(value)); }
+
+  // The numbers of items given by their record indices, as a JSON array;
+  // only the document has this shape.
+  void ItemNumbers(const RunContext& run, const std::vector<int32_t>& items) {
+    out_ += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out_ += ',';
+      Integer(run.Items[static_cast<size_t>(items[i])].ItemNo);
+    }
+    out_ += ']';
+  }
 
   // A checked figure; null when its computation raised the run's error.
   void Number(const Checked<Extended>& figure) {
@@ -374,7 +389,7 @@ constexpr std::array<Field<RunRow>, 3> kDisparityFields = {{
     {"db", kAlways, [](V& v, const RunRow& r) { v.Number(r.run.DbValue); }},
 }};
 
-constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
+constexpr std::array<Field<StudentRow>, 12> kStudentFields = {{
     {"seq_no", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
     {"id", kAlways, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
     {"score", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
@@ -389,6 +404,12 @@ constexpr std::array<Field<StudentRow>, 10> kStudentFields = {{
     {"group", kGroups, [](V& v, const StudentRow& s) { v.Text(GroupName(s.student.ScoreGroup)); }},
     {"sp_position", kStudentOrder,
      [](V& v, const StudentRow& s) { v.Integer(s.student.SpPosition); }},
+    {"unexpected_wrong", kStudentCaution,
+     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.student.UnexpectedWrong); },
+     Shape::kItemList},
+    {"unexpected_right", kStudentCaution,
+     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.student.UnexpectedRight); },
+     Shape::kItemList},
 }};
 
 // An item's option counts from the groups on; none when their computation
@@ -440,6 +461,34 @@ constexpr std::array<Field<ItemRow>, 18> kItemFields = {{
        const ItemOptionCounts* counts = CountsOf(i);
        counts ? v.Number(counts->Discrimination) : v.Null();
      }},
+}};
+
+// A row of the students' feedback: one item of one student's unexpected
+// answers.
+struct FeedbackRow {
+  const RunContext& run;
+  Stage stage;
+  const Student& student;
+  bool wrong;    // of the student's UnexpectedWrong, else of UnexpectedRight
+  int32_t item;  // the item's record index
+  const Item& Of() const { return run.Items[static_cast<size_t>(item)]; }
+};
+
+constexpr std::array<Field<FeedbackRow>, 7> kFeedbackFields = {{
+    {"seq_no", kAlways, [](V& v, const FeedbackRow& r) { v.Integer(r.student.SeqNo); }},
+    {"id", kAlways, [](V& v, const FeedbackRow& r) { v.Cp950Text(r.student.Id); }},
+    {"list", kAlways,
+     [](V& v, const FeedbackRow& r) { v.Text(r.wrong ? "unexpected_wrong" : "unexpected_right"); }},
+    {"item_no", kAlways, [](V& v, const FeedbackRow& r) { v.Integer(r.Of().ItemNo); }},
+    // The answer as it stands in the line; null past the end of a short line.
+    {"answer", kAlways,
+     [](V& v, const FeedbackRow& r) {
+       const std::string_view responses = r.run.Responses(r.student);
+       const auto at = static_cast<size_t>(r.item);
+       at < responses.size() ? v.Cp950Text(responses.substr(at, 1)) : v.Null();
+     }},
+    {"key", kAlways, [](V& v, const FeedbackRow& r) { v.Text(ToUtf8(r.Of().Key)); }},
+    {"item_percent", kAlways, [](V& v, const FeedbackRow& r) { v.Number(r.Of().Percent); }},
 }};
 
 // A row of the Rasch tables: an item or a student by its index.
@@ -628,6 +677,23 @@ void StudentRows(const RunResult& result, Visit&& visit) {
   for (const Student& student : run.Students) visit(StudentRow{run, result.LastStage, student});
 }
 
+// Calls `visit` with each item of each student's unexpected answers:
+// students in input order, the wrong answers before the right ones, each list
+// in S-P item order. None before the students' caution indices.
+template <typename Visit>
+void FeedbackRows(const RunResult& result, Visit&& visit) {
+  if (!result.HasReached(Stage::kStudentCaution)) return;
+  const RunContext& run = *result.Context;
+  for (const Student& student : run.Students) {
+    for (const int32_t j : student.UnexpectedWrong) {
+      visit(FeedbackRow{run, result.LastStage, student, true, j});
+    }
+    for (const int32_t j : student.UnexpectedRight) {
+      visit(FeedbackRow{run, result.LastStage, student, false, j});
+    }
+  }
+}
+
 // Calls `visit` with each item's row, in item-number order.
 template <typename Visit>
 void ItemRows(const RunResult& result, Visit&& visit) {
@@ -664,8 +730,11 @@ template <typename Row, size_t Count>
 void AppendCsvRecord(std::string& out, const std::array<Field<Row>, Count>& fields,
                      const Row& row) {
   ValueWriter value(out, Format::kCsv);
+  bool first = true;
   for (size_t f = 0; f < Count; ++f) {
-    if (f > 0) out += ',';
+    if (!InTables(fields[f].shape)) continue;
+    if (!first) out += ',';
+    first = false;
     if (row.stage >= fields[f].from) {
       fields[f].write(value, row);
     } else {
@@ -681,6 +750,7 @@ std::vector<TableCell> CellsOf(const std::array<Field<Row>, Count>& fields, cons
   std::vector<TableCell> cells;
   ValueWriter value(cells);
   for (const Field<Row>& field : fields) {
+    if (!InTables(field.shape)) continue;
     if (row.stage >= field.from) {
       field.write(value, row);
     } else {
@@ -695,6 +765,7 @@ template <typename Row, size_t Count>
 std::vector<std::string> ColumnNames(const std::array<Field<Row>, Count>& fields) {
   std::vector<std::string> names;
   for (const Field<Row>& field : fields) {
+    if (!InTables(field.shape)) continue;
     if (field.shape != Shape::kOptionCounts) {
       names.emplace_back(field.name);
       continue;
@@ -742,6 +813,8 @@ constexpr size_t kEscapedBytes = 6;
 // The longest number ("-2.2250738585072014e-308"), whole number or fixed text
 // (a caution mark or class, a group).
 constexpr size_t kValueBytes = 32;
+// An item number of a list with its comma.
+constexpr size_t kItemNumberBytes = 4;
 // Fifteen counts of at most eleven characters, with the groups' names.
 constexpr size_t kCountsBytes = kCountColumns * 12 + 40;
 
@@ -757,7 +830,10 @@ size_t RowBound(const std::array<Field<Row>, Count>& fields) {
 
 size_t StudentsBound(const RunContext& run) {
   size_t bytes = (run.Students.size() + 1) * RowBound(kStudentFields);
-  for (const Student& student : run.Students) bytes += student.Id.size() * kEscapedBytes;
+  for (const Student& student : run.Students) {
+    bytes += student.Id.size() * kEscapedBytes +
+             (student.UnexpectedWrong.size() + student.UnexpectedRight.size()) * kItemNumberBytes;
+  }
   return bytes;
 }
 
@@ -939,6 +1015,14 @@ std::string ResultExports::StudentObjectivesCsv() const {
   return csv;
 }
 
+std::string ResultExports::StudentFeedbackCsv() const {
+  std::string csv;
+  AppendCsvHeader(csv, kFeedbackFields);
+  FeedbackRows(result_,
+               [&](const FeedbackRow& row) { AppendCsvRecord(csv, kFeedbackFields, row); });
+  return csv;
+}
+
 void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
   WriteOutputFile(folder / kCsvTables[0], StudentsCsv());
   WriteOutputFile(folder / kCsvTables[1], ItemsCsv());
@@ -948,6 +1032,7 @@ void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
     WriteOutputFile(folder / kObjectiveCsvTables[0], ObjectivesCsv());
     WriteOutputFile(folder / kObjectiveCsvTables[1], StudentObjectivesCsv());
   }
+  WriteOutputFile(folder / kCsvTables[4], StudentFeedbackCsv());
 }
 
 CellTable ResultExports::SummaryTable() const {

@@ -30,9 +30,10 @@
 namespace vodeza {
 
 // The names of the CSV tables of a run, in the order WriteCsv writes them:
-// students, items, the Rasch model's items and students.
+// students, items, the Rasch model's items and students, the students'
+// unexpected answers.
 inline constexpr const char* kCsvTables[] = {"students.csv", "items.csv", "rasch_items.csv",
-                                             "rasch_students.csv"};
+                                             "rasch_students.csv", "student_feedback.csv"};
 
 // The tables of a run given a blueprint, written after those: each objective
 // of the blueprint, and each student's standing on each objective.
@@ -59,6 +60,13 @@ class ResultExports {
   // has no Rasch figures.
   std::string RaschItemsCsv() const;
   std::string RaschStudentsCsv() const;
+  // One row per student and item of the student's unexpected answers (the
+  // students in input order, the wrong answers first, each list in S-P item
+  // order): the student's seq_no and id, the list (unexpected_wrong or
+  // unexpected_right), the item_no, the student's answer, the key and the
+  // class's percent right on the item (item_percent). Only a header row
+  // before the students' caution indices.
+  std::string StudentFeedbackCsv() const;
 
   // The objectives of a run given a blueprint (dimension, name, items as
   // "1 2 3", percent right, students reaching the mastery, KR-20, mean item
@@ -78,7 +86,7 @@ class ResultExports {
   CellTable RaschItemsTable() const;
   CellTable RaschStudentsTable() const;
 
-  // Writes the four tables (kCsvTables) into `folder`, which must exist, and
+  // Writes the five tables (kCsvTables) into `folder`, which must exist, and
   // for a run given a blueprint its two (kObjectiveCsvTables); each file
   // replaces an old one whole. Throws std::system_error.
   void WriteCsv(const std::filesystem::path& folder) const;

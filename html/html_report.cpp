@@ -107,28 +107,6 @@ std::string MarkName(CautionMark m) {
   return text;
 }
 
-// What the run's outcome means for the page, when it is not complete.
-std::optional<std::string> OutcomeMessage(const RunResult& result) {
-  std::string reason;
-  if (result.Error) {
-    reason = result.Error->ChineseMessage();
-    if (reason.empty()) reason = result.Error->EnglishMessage();
-  }
-  if (reason.empty()) reason = result.Detail;
-  switch (result.Outcome) {
-    case RunOutcome::kCompleted:
-    case RunOutcome::kCancelled:
-      return std::nullopt;
-    case RunOutcome::kStoppedAtLimit:
-      return "分析在限制處停止：" + reason + "。以下只列出停止前已知的部分。";
-    case RunOutcome::kFailed:
-      return "分析未完成，程式執行有錯：" + reason + "。以下只列出出錯前計算到的部分。";
-    case RunOutcome::kUnreadable:
-      return "無法讀取分析資料檔：" + reason;
-  }
-  return std::nullopt;
-}
-
 std::string DisparityReading(const RunContext& run) {
   const DisparityLevel level = DisparityLevelOf(run.DisparityCoefficient);
   if (level == DisparityLevel::kUndefined) {
@@ -164,7 +142,7 @@ void Row(std::string& out, std::string_view label, std::string_view value) {
 void Overview(std::string& out, const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();
   out += "<section id=\"overview\"><h2>1. 總覽</h2>\n";
-  if (const auto message = OutcomeMessage(result)) {
+  if (const auto message = RunOutcomeMessage(result)) {
     Put(out, "<p class=\"message\" role=\"alert\">{}</p>\n", XmlEscaped(*message));
   }
   out += "<table class=\"overview\">\n";
@@ -724,6 +702,27 @@ void Objectives(std::string& out, const RunContext& run) {
 }
 
 }  // namespace
+
+std::optional<std::string> RunOutcomeMessage(const RunResult& result) {
+  std::string reason;
+  if (result.Error) {
+    reason = result.Error->ChineseMessage();
+    if (reason.empty()) reason = result.Error->EnglishMessage();
+  }
+  if (reason.empty()) reason = result.Detail;
+  switch (result.Outcome) {
+    case RunOutcome::kCompleted:
+    case RunOutcome::kCancelled:
+      return std::nullopt;
+    case RunOutcome::kStoppedAtLimit:
+      return "分析在限制處停止：" + reason + "。以下只列出停止前已知的部分。";
+    case RunOutcome::kFailed:
+      return "分析未完成，程式執行有錯：" + reason + "。以下只列出出錯前計算到的部分。";
+    case RunOutcome::kUnreadable:
+      return "無法讀取分析資料檔：" + reason;
+  }
+  return std::nullopt;
+}
 
 std::string HtmlReport(const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();

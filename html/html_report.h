@@ -19,6 +19,7 @@
 // the top, then the sections whose figures the run reached.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ namespace vodeza {
 // The page of `result`; `date_time_text` (UTF-8) as the report's header
 // shows it.
 std::string HtmlReport(const RunResult& result, std::string_view date_time_text);
+
+// What the run's outcome means for a page of its figures, when the run is
+// not complete: why it stopped or failed and that only what it reached is
+// shown, or why the file could not be read.
+std::optional<std::string> RunOutcomeMessage(const RunResult& result);
 
 }  // namespace vodeza

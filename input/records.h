@@ -48,6 +48,14 @@ struct Student {
   Group ScoreGroup = Group::kMiddle;
   float Criterion = 0;     // criterion value, when the file has one
   int32_t SpPosition = 0;  // 1-based position in S-P student order
+  int32_t Rank = 0;        // 1 + the number of students with a higher score
+  // The answers that depart from the S-P pattern, as item record indices in
+  // S-P item order: wrong among the first Score items of that order (what
+  // most of the class knew and this student missed), and right after them
+  // (hard items this student knew). Both empty for a row of the S-P chart
+  // that is right exactly on its first Score columns.
+  std::vector<int32_t> UnexpectedWrong;
+  std::vector<int32_t> UnexpectedRight;
 };
 
 // The option distribution of one item: how many of the whole group, of the

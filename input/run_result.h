@@ -54,7 +54,7 @@ enum class Stage : uint8_t {
                       // the criterion validity
   kScoreFrequencies,  // ScoreFreq
   kCriterion,         // ScoreCum; the items' CriterionR
-  kStudentOrder,      // SpStudents, the students' SpPosition; moments and KR-20
+  kStudentOrder,      // SpStudents, the students' SpPosition and Rank; moments and KR-20
   kMiddleGroup,       // every student in the middle group
   kHighGroup,         // the high group
   kGroups,            // the low group; every item's KeyDigit and OptionCounts
@@ -65,7 +65,8 @@ enum class Stage : uint8_t {
   kDisparity,         // MeanP, ChartSize, DbValue, DisparityCoefficient
   kStudentCaution,    // the students' cautions, marks and classes; the items'
                       // RightScoreSum and every modified caution index; the
-                      // laid-out S-P chart; the Rasch figures
+                      // students' unexpected answers; the laid-out S-P chart;
+                      // the Rasch figures
   kTwoWayTable,       // the two-way table and the graph data lines
   kItemCaution,       // the items' cautions, marks and classes; the objectives of
                       // the blueprint, when the run was given one

@@ -14,6 +14,7 @@
 #include "export/result_json.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
+#include "html/student_sheets.h"
 
 namespace vodeza {
 namespace {
@@ -81,15 +82,24 @@ int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::os
   return kExitOk;
 }
 
-// The HTML report, when asked for; like the exports, every outcome has one,
-// the page of a stopped or failed run saying so above what it reached.
+// The HTML report and the students' sheets, when asked for; like the
+// exports, every outcome has them, the page of a stopped or failed run saying
+// so above what it reached.
 int WriteHtml(const AnalyzeOptions& options, const RunResult& result,
               const std::string& date_time_text, std::ostream& errors) {
-  if (!options.HtmlFile) return kExitOk;
   try {
-    WriteOutputFile(*options.HtmlFile, HtmlReport(result, date_time_text));
+    if (options.HtmlFile) WriteOutputFile(*options.HtmlFile, HtmlReport(result, date_time_text));
   } catch (const std::system_error& e) {
     errors << "vodeza-cli: cannot write the HTML report: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  try {
+    if (options.StudentsFile) {
+      WriteOutputFile(*options.StudentsFile,
+                      StudentSheets(result, date_time_text, {.Rank = options.Rank}));
+    }
+  } catch (const std::system_error& e) {
+    errors << "vodeza-cli: cannot write the students' sheets: " << e.what() << '\n';
     return kExitUsage;
   }
   return kExitOk;

@@ -1,6 +1,7 @@
 // One data file analysed into its files, as `vodeza-cli analyze` writes them:
 // the report, the graph data file, the JSON document, the CSV tables, the
-// workbook and the HTML report, where the options name them.
+// workbook, the HTML report and the students' sheets, where the options name
+// them.
 //
 // The command line and the window's batch of classes both run it, so it sits
 // below both faces. What standard error would show goes to a stream the
@@ -28,10 +29,12 @@ struct AnalyzeOptions {
   std::optional<std::filesystem::path> GraphDataFile;
   std::string Encoding = "big5";  // of the report file
   InputEncoding DataEncoding = InputEncoding::kAuto;
-  std::optional<std::filesystem::path> JsonFile;   // every figure as one JSON document
-  std::optional<std::filesystem::path> CsvFolder;  // students.csv and items.csv
-  std::optional<std::filesystem::path> HtmlFile;   // the HTML report with plots
-  std::optional<std::filesystem::path> XlsxFile;   // every figure as an Excel workbook
+  std::optional<std::filesystem::path> JsonFile;      // every figure as one JSON document
+  std::optional<std::filesystem::path> CsvFolder;     // students.csv and items.csv
+  std::optional<std::filesystem::path> HtmlFile;      // the HTML report with plots
+  std::optional<std::filesystem::path> XlsxFile;      // every figure as an Excel workbook
+  std::optional<std::filesystem::path> StudentsFile;  // one printed sheet per student
+  bool Rank = false;  // the students' sheets show each student's rank
   // The test's blueprint: mastery by learning objective in the JSON
   // document, the CSV tables and the HTML report. One that does not fit the
   // data file's items leaves every file unwritten.

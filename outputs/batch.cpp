@@ -34,6 +34,8 @@ constexpr const char* kSchoolWorkbook = "school.xlsx";
 constexpr const char* kObjectivesTable = "objectives.csv";
 // A class's CSV tables go into the folder of its name and this.
 constexpr const char* kTablesFolder = "-tables";
+// A class's students' sheets are the file of its name and this.
+constexpr const char* kStudentsPage = "-students.html";
 
 struct Class {
   ClassRun Run;
@@ -86,6 +88,22 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
                          Chinese(first) + "與 " + Chinese(second) + "同名，兩班的結果檔會互相覆蓋");
     }
   }
+  // A class's sheets, NAME-students.html, are another class's HTML report
+  // when that class is named NAME-students.
+  if (options.Students && options.Html) {
+    const std::string sheets_suffix = fs::path(kStudentsPage).stem().string();
+    for (const auto& [name, i] : names) {
+      const auto other = std::lower_bound(
+          names.begin(), names.end(), name + sheets_suffix,
+          [](const auto& entry, const std::string& wanted) { return entry.first < wanted; });
+      if (other == names.end() || other->first != name + sheets_suffix) continue;
+      const ClassRun& first = classes[i].Run;
+      const ClassRun& second = classes[other->second].Run;
+      return OutputFault("the students' sheets of the class " + English(first) +
+                             " would overwrite the HTML report of " + English(second),
+                         Chinese(first) + "的學生診斷單會覆蓋" + Chinese(second) + "的 HTML 報告");
+    }
+  }
   const std::string school_stem = fs::path(kSchoolPage).stem().string();
   for (const Class& c : classes) {
     if (options.Html && Folded(c.Run.Name) == school_stem) {
@@ -96,7 +114,7 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
       return OutputFault("the class " + English(c.Run) + " would overwrite " + kSchoolWorkbook,
                          Chinese(c.Run) + "的活頁簿會覆蓋全校的 " + kSchoolWorkbook);
     }
-    for (const char* extension : {".out", ".gds", ".json", ".html", ".xlsx"}) {
+    for (const char* extension : {".out", ".gds", ".json", ".html", ".xlsx", kStudentsPage}) {
       fs::path output = options.OutputFolder / c.Stem;
       output += extension;
       if (SameOutputFile(output, c.Run.DataFile)) {
@@ -129,6 +147,8 @@ AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
   if (options.Html) analyze.HtmlFile = fs::path(base).concat(".html");
   if (options.Csv) analyze.CsvFolder = fs::path(base).concat(kTablesFolder);
   if (options.Xlsx) analyze.XlsxFile = fs::path(base).concat(".xlsx");
+  if (options.Students) analyze.StudentsFile = fs::path(base).concat(kStudentsPage);
+  analyze.Rank = options.Rank;
   analyze.DataEncoding = options.DataEncoding;
   analyze.Encoding = options.Encoding;
   analyze.Quiet = true;

@@ -26,10 +26,12 @@ namespace vodeza {
 struct BatchOptions {
   std::vector<std::filesystem::path> DataFiles;  // one class each
   std::filesystem::path OutputFolder;
-  bool Html = false;  // each class's HTML report
-  bool Json = false;  // each class's JSON document
-  bool Csv = false;   // each class's CSV tables, in the folder NAME-tables
-  bool Xlsx = false;  // each class's workbook, NAME.xlsx, and the school's, school.xlsx
+  bool Html = false;      // each class's HTML report
+  bool Json = false;      // each class's JSON document
+  bool Csv = false;       // each class's CSV tables, in the folder NAME-tables
+  bool Xlsx = false;      // each class's workbook, NAME.xlsx, and the school's, school.xlsx
+  bool Students = false;  // each class's students' sheets, NAME-students.html
+  bool Rank = false;      // the sheets show each student's rank in the class
   InputEncoding DataEncoding = InputEncoding::kAuto;  // of the data files
   std::string Encoding = "big5";                      // of the reports
   unsigned Jobs = 0;                                  // classes run at once; 0: one per processor
@@ -83,9 +85,9 @@ struct BatchResult {
 
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,
 // NAME.gds where the two-way table is offered, NAME.json with Json, NAME.html
-// with Html, and the school's classes.csv, items.csv and school.html over the
-// classes that completed and share the test most of them took; with a
-// blueprint also objectives.csv.
+// with Html, NAME-students.html with Students, and the school's classes.csv,
+// items.csv and school.html over the classes that completed and share the
+// test most of them took; with a blueprint also objectives.csv.
 BatchResult Batch(const BatchOptions& options);
 
 }  // namespace vodeza

@@ -33,8 +33,14 @@ void OrderStudentsSp(RunContext& run) {
   for (size_t i = 0; i < students.size(); ++i) {
     run.SpStudents[start[static_cast<size_t>(top - students[i].Score)]++] = static_cast<int32_t>(i);
   }
+  int32_t rank = 0;
   for (size_t p = 0; p < run.SpStudents.size(); ++p) {
-    run.Students[run.SpStudents[p]].SpPosition = static_cast<int32_t>(p + 1);
+    Student& student = run.Students[run.SpStudents[p]];
+    student.SpPosition = static_cast<int32_t>(p + 1);
+    if (p == 0 || student.Score != run.Students[run.SpStudents[p - 1]].Score) {
+      rank = student.SpPosition;
+    }
+    student.Rank = rank;
   }
 }
 

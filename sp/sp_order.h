@@ -10,7 +10,8 @@
 namespace vodeza {
 
 // SpStudents: the students' record indices in S-P order, and every
-// student's SpPosition in it.
+// student's SpPosition in it and Rank (equal scores share the rank of the
+// first of them).
 void OrderStudentsSp(RunContext& run);
 
 // SpItems: the items' record indices in S-P order (first stage), then every

@@ -177,6 +177,12 @@
     return (await request({ type: 'html' })).outputs.html;
   }
 
+  // The students' sheets of the last run, as `vodeza-cli analyze --students`
+  // writes them (bytes, UTF-8).
+  async function sheetsOfLastRun() {
+    return (await request({ type: 'sheets' })).outputs.sheets;
+  }
+
   // Imports a table of answers (CSV or TSV bytes, or an Excel workbook) as
   // `vodeza-cli import` does. fields, as the import's fields hold them
   // (empty: detected, none or the default): idColumns, responseColumns,
@@ -273,8 +279,8 @@
   }
 
   window.vodeza = {
-    analyze, importTable, importGrade, batch, zip, exportsOfLastRun, workbookOfLastRun, pagesOfLastRun,
-    htmlOfLastRun, ready,
+    analyze, importTable, importGrade, batch, zip, exportsOfLastRun, workbookOfLastRun,
+    pagesOfLastRun, htmlOfLastRun, sheetsOfLastRun, ready,
   };
 
   // ---- The page ----
@@ -399,10 +405,12 @@
       selectTab(next);
       next.focus();
       if (next === $('tab-html')) showHtmlReport();
+      if (next === $('tab-sheets')) showSheets();
     });
   }
   selectTab($('tab-report'));
   $('tab-html').addEventListener('click', showHtmlReport);
+  $('tab-sheets').addEventListener('click', showSheets);
 
   // ---- The S-P chart: its legend, its size and its pictures ----
   let zoom = 'fit';
@@ -568,7 +576,9 @@
       }
       return;
     }
-    current = { name: file.name, bytes, encoding, dateTime, result, exports: null, html: null };
+    current = {
+      name: file.name, bytes, encoding, dateTime, result, exports: null, html: null, sheets: null,
+    };
     $('drop-zone').hidden = true;
     const view = $('report-view');
     view.hidden = false;
@@ -590,10 +600,15 @@
     // reached); it is made when its tab is first opened or it is saved.
     $('html-report-panel').replaceChildren();
     $('tab-html').hidden = false;
+    // So does every run have its students' sheets (none before the caution
+    // indices, its message saying why).
+    $('sheets-panel').replaceChildren();
+    $('tab-sheets').hidden = false;
     selectTab($('tab-report'));
     $('status-line').textContent = result.messages.notice;
     for (const id of [
       'save-report', 'save-report-utf8', 'save-json', 'save-csv', 'save-xlsx', 'save-html',
+      'save-sheets',
     ]) {
       $(id).disabled = false;
     }
@@ -675,7 +690,7 @@
       hideProgress();
       for (const button of allButtons()) button.disabled = false;
       for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
-        'save-csv', 'save-xlsx', 'save-html', 'print']) {
+        'save-csv', 'save-xlsx', 'save-html', 'save-sheets', 'print']) {
         $(id).disabled = !current;
       }
       if (current) $('save-gds').disabled = !current.result.graphData;
@@ -703,8 +718,10 @@
     showChart('');
     $('html-report-panel').replaceChildren();
     $('tab-html').hidden = true;
+    $('sheets-panel').replaceChildren();
+    $('tab-sheets').hidden = true;
     for (const id of ['save-data', 'save-report', 'save-report-utf8', 'save-gds', 'save-json',
-      'save-csv', 'save-xlsx', 'save-html', 'print']) {
+      'save-csv', 'save-xlsx', 'save-html', 'save-sheets', 'print']) {
       $(id).disabled = true;
     }
     $('print').disabled = !result.school_html;
@@ -1070,13 +1087,15 @@
     $('print-pages').replaceChildren(fragment);
   }
   function printTarget() {
-    return { 'tab-chart': 'chart', 'tab-html': 'html', 'tab-school': 'school' }[selectedTab().id] ??
-      'report';
+    return {
+      'tab-chart': 'chart', 'tab-html': 'html', 'tab-sheets': 'sheets', 'tab-school': 'school',
+    }[selectedTab().id] ?? 'report';
   }
   async function printShown() {
     const target = printTarget();
     const frame = target === 'html' ? $('html-report-frame')
-      : target === 'school' ? $('school-frame') : null;
+      : target === 'sheets' ? $('sheets-frame')
+        : target === 'school' ? $('school-frame') : null;
     if (frame) {
       // The frame prints its own document, every page of it.
       try {
@@ -1143,6 +1162,31 @@
     frame.title = 'HTML 報表';
     frame.setAttribute('sandbox', 'allow-same-origin allow-modals');
     frame.srcdoc = utf8.decode(html);
+    panel.append(frame);
+  }
+
+  // The students' sheets of the shown run, made when first shown or saved.
+  async function sheetsOfShownRun() {
+    if (!current.sheets) {
+      await makeShownRunLast();
+      current.sheets = await sheetsOfLastRun();
+    }
+    return current.sheets;
+  }
+
+  // The sheets in a frame as the HTML report is shown: text, CSS and SVG
+  // only; printed from the frame, each student's sheet on pages of its own.
+  async function showSheets() {
+    const panel = $('sheets-panel');
+    if (panel.firstChild || !current) return;
+    const shown = current;
+    const sheets = await sheetsOfShownRun();
+    if (current !== shown || panel.firstChild) return;
+    const frame = document.createElement('iframe');
+    frame.id = 'sheets-frame';
+    frame.title = '學生診斷單';
+    frame.setAttribute('sandbox', 'allow-same-origin allow-modals');
+    frame.srcdoc = utf8.decode(sheets);
     panel.append(frame);
   }
 
@@ -1215,6 +1259,11 @@
   $('save-html').addEventListener('click', async () => {
     const html = await htmlOfShownRun();
     download(html, `${baseName(current.name)}.html`, 'text/html;charset=utf-8', '報告已匯出至');
+  });
+  $('save-sheets').addEventListener('click', async () => {
+    const sheets = await sheetsOfShownRun();
+    download(sheets, `${baseName(current.name)}-students.html`, 'text/html;charset=utf-8',
+             '學生診斷單已匯出至');
   });
   $('print').addEventListener('click', printShown);
   for (const id of ['save-classes-csv', 'save-items-csv', 'save-school-html', 'save-zip']) {

@@ -1,7 +1,7 @@
 // The core's entry points for the page's worker, as plain C functions over
 // the WebAssembly memory: one run at a time, its outputs kept until the next.
-// The exports, the printed pages and the HTML report of the last run are made
-// when asked for.
+// The exports, the printed pages, the HTML report and the students' sheets of
+// the last run are made when asked for.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
+#include "html/student_sheets.h"
 #include "web/web_run.h"
 
 namespace {
@@ -38,6 +39,7 @@ enum Output {
   kImportMessages,
   kBatchMessages,
   kWorkbook,
+  kStudentSheets,
   kOutputCount,
 };
 
@@ -252,6 +254,12 @@ EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
 // `vodeza-cli analyze --html` writes.
 EMSCRIPTEN_KEEPALIVE void vodeza_html() {
   outputs[kHtml] = vodeza::HtmlReport(last_result, last_date_time);
+}
+
+// The students' sheets of the last run (UTF-8), as an output: the page
+// `vodeza-cli analyze --students` writes.
+EMSCRIPTEN_KEEPALIVE void vodeza_student_sheets() {
+  outputs[kStudentSheets] = vodeza::StudentSheets(last_result, last_date_time);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vodeza_output(int index) {

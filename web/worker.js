@@ -1,14 +1,15 @@
 // The page's worker: runs the core (createVodezaCore, just above) on the data
 // file the page sends, posting each progress point, then the run's outputs;
-// makes the exports, the printed pages and the HTML report of the last run
-// when asked; imports tables; runs batches of classes in its memory's file
-// system, posting each class done, also those of a whole grade's table.
+// makes the exports, the printed pages, the HTML report and the students'
+// sheets of the last run when asked; imports tables; runs batches of classes
+// in its memory's file system, posting each class done, also those of a
+// whole grade's table.
 'use strict';
 
 // The outputs in the order vodeza_output numbers them.
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
-  'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx',
+  'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx', 'sheets',
 ];
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
@@ -205,8 +206,8 @@ function batch(core, { classes, dateTime }) {
 }
 
 // Requests: analyze (a data file); import (a table); batch (the classes);
-// grade (a whole grade's table, imported and run as a batch); exports, pages
-// and html (of the last run).
+// grade (a whole grade's table, imported and run as a batch); exports, pages,
+// html and sheets (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -236,6 +237,9 @@ onmessage = async (event) => {
     } else if (request.type === 'html') {
       core._vodeza_html();
       reply = { outputs: take(core, ['html']) };
+    } else if (request.type === 'sheets') {
+      core._vodeza_student_sheets();
+      reply = { outputs: take(core, ['sheets']) };
     } else {
       core._vodeza_pages();
       reply = { outputs: take(core, ['pages']) };

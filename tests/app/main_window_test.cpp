@@ -73,6 +73,7 @@ const QString kSaveResult = QStringLiteral("儲存結果(&S)");
 const QString kPrintResult = QStringLiteral("列印結果(&P)");
 const QString kExportData = QStringLiteral("匯出資料(&J)");
 const QString kExportHtml = QStringLiteral("匯出報告 (HTML)(&H)");
+const QString kExportSheets = QStringLiteral("匯出學生診斷單(&D)");
 const QString kOpenChart = QStringLiteral("開啟圖檔(&O)");
 const QString kLeaveRun = QStringLiteral("離開執行(&X)");
 const QString kFind = QStringLiteral("尋找(&I)...");
@@ -92,6 +93,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<fs::path> ExportFile;
   ExportFormat ExportAs = ExportFormat::kJson;
   std::optional<fs::path> HtmlFile;
+  std::optional<fs::path> SheetsFile;
   std::optional<fs::path> PdfFileChosen;  // the PDF file asked for when there is no printer
   bool Printer = true;
   bool BrowserOpens = true;
@@ -138,6 +140,10 @@ class ScriptedDialogs : public Dialogs {
   std::optional<fs::path> ChooseHtmlFile(const fs::path& source) override {
     Sources.push_back(source);
     return HtmlFile;
+  }
+  std::optional<fs::path> ChooseStudentSheetsFile(const fs::path& source) override {
+    Sources.push_back(source);
+    return SheetsFile;
   }
   std::optional<fs::path> ChoosePdfFile(const fs::path& source) override {
     Sources.push_back(source);
@@ -250,7 +256,8 @@ QString StateOf(const MainWindow& window) {
     return testing::MenuCommand(window, caption)->isEnabled();
   };
   const bool commands = enabled(kSaveResult);
-  for (const QString& caption : {kPrintResult, kExportData, kExportHtml, kLeaveRun}) {
+  for (const QString& caption :
+       {kPrintResult, kExportData, kExportHtml, kExportSheets, kLeaveRun}) {
     if (enabled(caption) != commands) return QStringLiteral("report commands disagree");
   }
   if (!enabled(kSelectFile) || !enabled(kOpenChart)) {
@@ -398,6 +405,7 @@ void MainWindowTest::startsIdleWithTheMenuAndCaption() {
       "  列印結果(&P)",
       "  匯出資料(&J)",
       "  匯出報告 (HTML)(&H)",
+      "  匯出學生診斷單(&D)",
       "  開啟圖檔(&O)",
       "  離開執行(&X)",
       "  -",
@@ -761,16 +769,28 @@ void MainWindowTest::exportsTheFiguresOfABig5OrUtf8File() {
   QVERIFY(page.contains(QStringLiteral("<th>日期</th><td>") + date + QStringLiteral("</td>")));
   QCOMPARE(w.Dialogs->Browsed, std::vector<fs::path>{*w.Dialogs->HtmlFile});
 
+  // The students' sheets of the same run: one a student, dated as the report.
+  w.Dialogs->SheetsFile = ToPath(dir.filePath(QStringLiteral("run-students.html")));
+  w.Trigger(kExportSheets);
+  const QString sheets = QString::fromUtf8(ReadAll(*w.Dialogs->SheetsFile));
+  QCOMPARE(sheets.count(QStringLiteral("<article class=\"sheet\"")), 40);
+  QVERIFY(sheets.contains(QStringLiteral("<dd class=\"id\">乙班20</dd>")));
+  QVERIFY(sheets.contains(date));
+  QCOMPARE(w.Dialogs->Browsed.back(), *w.Dialogs->SheetsFile);
+
   // A cancelled dialog shows nothing; after Leave run there is nothing to export.
   w.Dialogs->HtmlFile.reset();
   w.Trigger(kExportHtml);
-  QCOMPARE(w.Dialogs->Browsed.size(), size_t{1});
+  w.Dialogs->SheetsFile.reset();
+  w.Trigger(kExportSheets);
+  QCOMPARE(w.Dialogs->Browsed.size(), size_t{2});
   w.Dialogs->ExportFile.reset();
   w.Trigger(kExportData);
   QVERIFY(w.Dialogs->Errors.isEmpty());
   w.Trigger(kLeaveRun);
   QVERIFY(!w.Command(kExportData)->isEnabled());
   QVERIFY(!w.Command(kExportHtml)->isEnabled());
+  QVERIFY(!w.Command(kExportSheets)->isEnabled());
 }
 
 // A file converted from UTF-8, or one that could be read either way, leaves a

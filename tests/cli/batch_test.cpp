@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -194,18 +195,26 @@ TEST(Batch, EachClassWritesWhatAnalyzeWritesForIt) {
   files.push_back(fs::path(VODEZA_EXAMPLES) / "class40.txt");
   const fs::path out = dir.path() / "out";
   // class40 took another test: it keeps its own files but stays out of the school.
-  ASSERT_EQ(RunCli(Batch(files, out, "--json")), 1);
+  ASSERT_EQ(RunCli(Batch(files, out, "--json --students --rank")), 1);
+  // The students' sheets show when they were made.
+  const std::regex date(R"(\d{4}/\d{1,2}/\d{1,2}( \d{1,2}:\d{2}:\d{2})?)");
+  auto undated = [&](const fs::path& path) {
+    return std::regex_replace(ReadBytes(path), date, "DATE");
+  };
   for (const fs::path& file : files) {
     const std::string name = file.stem().string();
     const fs::path single = dir.path() / name;
     ASSERT_EQ(RunCli("analyze " + Quoted(file) + " --report " + Quoted(single.string() + ".out") +
                      " --gds " + Quoted(single.string() + ".gds") + " --json " +
-                     Quoted(single.string() + ".json")),
+                     Quoted(single.string() + ".json") + " --students " +
+                     Quoted(single.string() + "-students.html") + " --rank"),
               0)
         << name;
     EXPECT_EQ(Undated(out / (name + ".out")), Undated(single.string() + ".out")) << name;
     EXPECT_EQ(ReadBytes(out / (name + ".gds")), ReadBytes(single.string() + ".gds")) << name;
     EXPECT_EQ(ReadBytes(out / (name + ".json")), ReadBytes(single.string() + ".json")) << name;
+    EXPECT_EQ(undated(out / (name + "-students.html")), undated(single.string() + "-students.html"))
+        << name;
   }
 }
 
@@ -254,6 +263,15 @@ TEST(Batch, ClassesOfOneNameAreRefusedBeforeAnythingIsWritten) {
   EXPECT_NE(said.find("x/7A.txt"), std::string::npos) << said;
   EXPECT_NE(said.find("y/7a.dat"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(out));
+  // The sheets of 7a would be the HTML report of 7a-students.
+  const fs::path z = dir.Write("y/7A-Students.txt", data);
+  EXPECT_EQ(RunCli(Batch({x, z}, out, "--html --students"), errors), 2);
+  EXPECT_NE(ReadBytes(errors).find("the students' sheets of the class 7A"), std::string::npos)
+      << ReadBytes(errors);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(RunCli(Batch({x, z}, out, "--students"), errors), 0);
+  EXPECT_TRUE(fs::exists(out / "7A-students.html"));
+  EXPECT_TRUE(fs::exists(out / "7A-Students-students.html"));
 }
 
 TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {

@@ -3,12 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 
 #include "report/caution_tables.h"
 #include "sp/caution.h"
 #include "sp/disparity.h"
 #include "sp/sp_order.h"
+#include "sp/unexpected_answers.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
@@ -247,6 +251,103 @@ TEST(DisparityTest, WorkedExampleRegularDataAndAllRight) {
 
   const RunContext all_right = disparity_of({"003 0 9 01 N", "111", "444", "x", "a111", "b111"});
   EXPECT_TRUE(std::isnan(all_right.DisparityCoefficient));
+}
+
+// The item numbers of a list of item record indices.
+std::vector<int> ItemNos(const RunContext& run, const std::vector<int32_t>& items) {
+  std::vector<int> out;
+  for (const int32_t j : items) out.push_back(run.Items[j].ItemNo);
+  return out;
+}
+
+TEST(UnexpectedAnswersTest, ListsOfASmallClass) {
+  // Right is 1, wrong 2. Scored rows by item number, and the numbers right:
+  //   A 111110 (5)  B 011010 (3)  C 100001 (2)  D 011100 (3)  E 010000 (1)
+  //   items 1-6 right 2 4 3 2 2 1: S-P item order 2 3 1 4 5 6.
+  // hand-derived: B's first three are 2 3 1, wrong on 1; of 4 5 6 right on 5.
+  // C's first two, 2 and 3, both wrong; right on 1 and 6 after them. D is
+  // wrong on 1 among 2 3 1 and right on 4 after them. A and E answer their
+  // first columns right and nothing after: the S-P pattern exactly.
+  const auto out = RunOn(DataFile({"006 0 9 01 N", "111111", "444444", "x", "A111112", "B211212",
+                                   "C122221", "D211122", "E212222"}));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const RunContext& run = *out.Result.Context;
+  struct Case {
+    const char* id;
+    int rank;
+    std::vector<int> wrong, right;
+  };
+  const Case cases[] = {
+      {"A", 1, {}, {}},   {"B", 2, {1}, {5}}, {"C", 4, {2, 3}, {1, 6}},
+      {"D", 2, {1}, {4}}, {"E", 5, {}, {}},
+  };
+  ASSERT_EQ(run.Students.size(), std::size(cases));
+  for (size_t i = 0; i < run.Students.size(); ++i) {
+    const Student& student = run.Students[i];
+    const Case& c = cases[i];
+    EXPECT_EQ(student.Id, c.id);
+    EXPECT_EQ(student.Rank, c.rank) << c.id;
+    EXPECT_EQ(ItemNos(run, student.UnexpectedWrong), c.wrong) << c.id;
+    EXPECT_EQ(ItemNos(run, student.UnexpectedRight), c.right) << c.id;
+    // A row that follows the pattern has the caution index 0. (B and D
+    // depart between items right equally often: their indices are 0 too.)
+    if (c.wrong.empty()) {
+      EXPECT_EQ(student.Caution, 0) << c.id;
+    }
+  }
+}
+
+TEST(UnexpectedAnswersTest, EqualNumbersRightFollowTheItemOrder) {
+  // Items 1 and 2 are each right once. The S-P order puts item 1 first, so
+  // B, right on item 2 alone, missed item 1 and knew item 2, though the
+  // caution index sees no departure between two equal columns.
+  const auto out = RunOn(DataFile({"002 0 9 01 N", "11", "44", "x", "A12", "B21"}));
+  const RunContext& run = *out.Result.Context;
+  EXPECT_EQ(ItemNos(run, run.Students[1].UnexpectedWrong), (std::vector<int>{1}));
+  EXPECT_EQ(ItemNos(run, run.Students[1].UnexpectedRight), (std::vector<int>{2}));
+  EXPECT_EQ(run.Students[1].Caution, 0);
+}
+
+// The lists of examples/class40.txt against the rows of its two-way table
+// (the golden report): a 0 among a row's first `score` columns is an
+// unexpected wrong answer, a 1 after them an unexpected right one.
+TEST(UnexpectedAnswersTest, ListsOfClass40ReadFromItsTwoWayTable) {
+  const auto out = RunOn(testing::ExampleBytes("class40.txt"));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const RunContext& run = *out.Result.Context;
+  const Lines golden =
+      SplitLines(testing::ReadBytes(std::filesystem::path(VODEZA_TEST_DATA) / "class40.out"));
+  size_t at = 0;
+  while (at < golden.size() && golden[at] != Big5("受試者與試題雙向表")) ++at;
+  ASSERT_LT(at + 4, golden.size());
+  // Columns: the ID's bytes, then two characters an item.
+  const size_t id_length = static_cast<size_t>(run.IdLength);
+  const std::string& header = golden[at + 2];
+  std::vector<int> columns;
+  for (size_t c = id_length; c + 2 <= header.size() && columns.size() < run.Items.size(); c += 2) {
+    columns.push_back(std::stoi(header.substr(c, 2)));
+  }
+  ASSERT_EQ(columns.size(), run.Items.size());
+  std::map<std::string, const Student*> by_id;
+  for (const Student& student : run.Students) by_id[student.Id] = &student;
+  size_t rows = 0, departures = 0;
+  for (size_t line = at + 4; line < golden.size() && golden[line][0] != '-'; ++line, ++rows) {
+    const std::string& row = golden[line];
+    const Student& student = *by_id.at(row.substr(0, id_length));
+    const auto score =
+        static_cast<size_t>(std::stoi(row.substr(id_length + 1 + 2 * columns.size())));
+    std::vector<int> wrong, right;
+    for (size_t p = 0; p < columns.size(); ++p) {
+      const char cell = row[id_length + 1 + 2 * p];
+      if (p < score && cell == '0') wrong.push_back(columns[p]);
+      if (p >= score && cell == '1') right.push_back(columns[p]);
+    }
+    EXPECT_EQ(ItemNos(run, student.UnexpectedWrong), wrong) << ToUtf8(student.Id);
+    EXPECT_EQ(ItemNos(run, student.UnexpectedRight), right) << ToUtf8(student.Id);
+    departures += wrong.size();
+  }
+  EXPECT_EQ(rows, run.Students.size());
+  EXPECT_GT(departures, 0u);
 }
 
 }  // namespace

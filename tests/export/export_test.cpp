@@ -111,6 +111,12 @@ TEST(ResultDocument, TheWorkedExampleByHand) {
   EXPECT_EQ(s[1]["caution_mark"], "**");
   EXPECT_EQ(s[1]["caution_class"], "A'");
   EXPECT_EQ(s[2]["percent"], 50.0);
+  // Scored 1110, 1101, 1010, 0100; S-P item order 1 2 3 4 (right 3 3 2 1).
+  const json unexpected[][2] = {{json::array(), json::array()}, {{3}, {4}}, {{2}, {3}}, {{1}, {2}}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(s[i]["unexpected_wrong"], unexpected[i][0]) << i;
+    EXPECT_EQ(s[i]["unexpected_right"], unexpected[i][1]) << i;
+  }
 
   const json& items = document["items"];
   ASSERT_EQ(items.size(), 4u);
@@ -300,6 +306,32 @@ TEST(ResultCsv, TablesReadTheDocumentsRows) {
       }
     }
   }
+}
+
+// One row per item of each student's lists, in the document's order, with
+// the answer as the line holds it; only the header before the caution indices.
+TEST(ResultCsv, StudentFeedbackOfTheWorkedExample) {
+  const std::string header = "\xEF\xBB\xBFseq_no,id,list,item_no,answer,key,item_percent\r\n";
+  EXPECT_EQ(ResultExports(RunOn(kWorkedExample).Result).StudentFeedbackCsv(),
+            header +
+                "2,S2,unexpected_wrong,3,2,1,50.0\r\n"
+                "2,S2,unexpected_right,4,1,1,25.0\r\n"
+                "3,S3,unexpected_wrong,2,2,1,75.0\r\n"
+                "3,S3,unexpected_right,3,1,1,50.0\r\n"
+                "4,S4,unexpected_wrong,1,2,1,75.0\r\n"
+                "4,S4,unexpected_right,2,1,1,75.0\r\n");
+  // A short line: the answer it lacks is empty; a comma in an ID is quoted.
+  // Item 2 is right 3 times of 4, item 1 twice; b's line ends before item 2.
+  EXPECT_EQ(
+      ResultExports(
+          RunOn(DataFile({"002 0 9 02 N", "21", "44", "x", "a,21", "b,2", "c,31", "d,31"})).Result)
+          .StudentFeedbackCsv(),
+      header +
+          "2,\"b,\",unexpected_wrong,2,,1,75.0\r\n"
+          "2,\"b,\",unexpected_right,1,2,2,50.0\r\n");
+  EXPECT_EQ(ResultExports(RunOn(DataFile({"251 0 9 01 N", "1", "4", "x", "a1"})).Result)
+                .StudentFeedbackCsv(),
+            header);
 }
 
 TEST(ResultCsv, TablesInUtf8WithQuotedFields) {

@@ -77,12 +77,15 @@ def references_outside(css):
     return bad
 
 
-def check_page(name, page, outcome, item_count, blueprint=None):
+def parse_strictly(name, page):
+    """The document of `page` and what keeps it from standing on its own: an
+    error of html5lib (then no document), an element that fetches or runs
+    something, an address that is no fragment, an event handler."""
     problems = []
     try:
         document = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page)
     except html5lib.html5parser.ParseError as e:
-        return ["%s: not valid HTML: %s" % (name, e)]
+        return None, ["%s: not valid HTML: %s" % (name, e)]
     for element in document.iter():
         tag = element.tag.split("}")[-1] if isinstance(element.tag, str) else ""
         if tag in FORBIDDEN_ELEMENTS:
@@ -99,6 +102,13 @@ def check_page(name, page, outcome, item_count, blueprint=None):
                          for u in references_outside(element.text or "")]
         if tag == "meta" and element.get("http-equiv"):
             problems.append("%s: meta http-equiv" % name)
+    return document, problems
+
+
+def check_page(name, page, outcome, item_count, blueprint=None):
+    document, problems = parse_strictly(name, page)
+    if document is None:
+        return problems
 
     text = page.decode("utf-8")
     if '<meta charset="utf-8">' not in text:

@@ -104,7 +104,7 @@ function runCli(dataFile, encoding) {
   const out = (name) => join(folder, name);
   const args = ['analyze', dataFile, '--report', out('report'), '--gds', out('gds'), '--json',
     out('json'), '--csv', out('csv'), '--html', out('html'), '--xlsx', out('xlsx'),
-    '--input-encoding', encoding];
+    '--students', out('students'), '--input-encoding', encoding];
   const run = spawnSync(cli, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const read = (name) => (existsSync(out(name)) ? readFileSync(out(name)) : null);
   return {
@@ -116,6 +116,7 @@ function runCli(dataFile, encoding) {
     items: read('csv/items.csv'),
     html: read('html'),
     xlsx: read('xlsx'),
+    sheets: read('students'),
   };
 }
 
@@ -438,6 +439,33 @@ await page.click('#save-html');
 const savedHtml = await downloaded('sp4.html');
 check(savedHtml.length > 0, '儲存 HTML 報表 saves the HTML report');
 compareHtml('儲存 HTML 報表', savedHtml, cliSp4.html, ['日期', '檔名']);
+
+// The students' sheets: made when their tab is first opened, one a student
+// in a frame that runs nothing, printed from it, saved as the command line
+// writes them but for the date.
+check(!(await page.$eval('#tab-sheets', (tab) => tab.hidden)), 'the students\' sheets have their tab');
+await page.click('#tab-sheets');
+const sheetsElement = await page.waitForSelector('#sheets-frame');
+check(await sheetsElement.evaluate((frame) => frame.hasAttribute('sandbox') &&
+  !frame.sandbox.contains('allow-scripts')), 'the sheets are shown in a frame that may run nothing');
+const sheetsFrame = await sheetsElement.contentFrame();
+await sheetsFrame.waitForSelector('article.sheet');
+const sheetIds = await sheetsFrame.$$eval('article.sheet dd.id', (ids) => ids.map((id) => id.textContent));
+check(sheetIds.join(' ') === 'S00001 S00002 S00003 S00004', `one sheet a student: ${sheetIds.join(' ')}`);
+await page.screenshot({ path: join(shots, '5-student-sheets.png') });
+await sheetsElement.evaluate((frame) => {
+  frame.contentWindow.print = () => { frame.dataset.printed = 'yes'; };
+});
+await page.click('#print');
+check(await page.waitForFunction(() =>
+  document.getElementById('sheets-frame').dataset.printed === 'yes', { timeout: 10000 })
+  .then(() => true, () => false), 'the students\' sheets tab prints the sheets');
+await page.click('#save-sheets');
+const undated = (bytes) => bytes.toString('utf8')
+  .replace(/\d{4}\/\d{1,2}\/\d{1,2}( \d{1,2}:\d{2}:\d{2})?/g, 'DATE');
+check(undated(await downloaded('sp4-students.html')) === undated(cliSp4.sheets),
+      '儲存學生診斷單 saves the sheets as analyze --students writes them');
+await page.click('#tab-html');
 
 // Printing what is shown: the HTML report prints its own document; the
 // report its pages, one for each 48 report lines.
