@@ -167,8 +167,8 @@ ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     return ChooseFolder(this, QStringLiteral("選擇存放各班資料檔與分析結果的資料夾"));
   };
   AskReplace = [this](const QString& names) {
-    return AskYesNoBox(
-        this, QStringLiteral("資料夾中已有這些檔案：\n%1\n是否取代？").arg(names), false);
+    return AskYesNoBox(this, QStringLiteral("資料夾中已有這些檔案：\n%1\n是否取代？").arg(names),
+                       false);
   };
   Refresh();
 }
@@ -207,7 +207,6 @@ bool ImportDialog::LoadTable(const std::filesystem::path& file) {
 }
 
 void ImportDialog::ShowTable() {
-
   const int rows = std::min(kPreviewRows, static_cast<int>(table_.Rows.size()));
   int columns = 0;
   for (int r = 0; r < rows; ++r) {

@@ -1,12 +1,11 @@
 // File > 匯入試題作答表: a table of answers (a form's or a scanner's CSV, a
-// sheet's TSV, an Excel workbook's sheet) previewed with the columns the import reads highlighted: IDs,
-// answers, the criterion and the key row. The columns, the key, the options
-// and the label can be changed by typing or from the preview's selection
-// before the data file is saved; the saved file can be analysed at once. A
-// whole grade's table, with a column naming each row's class, is saved as one
-// data file per class into a folder, and the classes are then analysed as a
-// batch. The import itself is `ImportTable` (`ImportGrade` for a grade); the
-// dialog gathers its options and shows what it detects.
+// sheet's TSV, an Excel workbook's sheet) previewed with the columns the import reads highlighted:
+// IDs, answers, the criterion and the key row. The columns, the key, the options and the label can
+// be changed by typing or from the preview's selection before the data file is saved; the saved
+// file can be analysed at once. A whole grade's table, with a column naming each row's class, is
+// saved as one data file per class into a folder, and the classes are then analysed as a batch. The
+// import itself is `ImportTable` (`ImportGrade` for a grade); the dialog gathers its options and
+// shows what it detects.
 #pragma once
 
 #include <QDialog>

@@ -89,8 +89,8 @@ class MainWindow : public QMainWindow {
   void SetUpPrinter();  // 列印設定
   void Quit();          // 離開系統
   // 執行 (Run)
-  void SelectFile();           // 選擇檔案: a data file chosen and run
-  void AnalyseClasses();       // 批次分析: many classes into one folder
+  void SelectFile();      // 選擇檔案: a data file chosen and run
+  void AnalyseClasses();  // 批次分析: many classes into one folder
   // 設定細目表: the blueprint of the data file of the report shown (or of
   // one chosen first), kept for that file while the window is open; the
   // file is run again with it.

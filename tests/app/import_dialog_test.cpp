@@ -223,7 +223,8 @@ class ImportDialogTest : public QObject {
     options.CriterionColumn = "N";
     options.ClassColumn = "A";
     options.Label = "grade";
-    const GradeImport grade = ImportGrade(ReadTable(ReadBytes(kGrade), InputEncoding::kAuto), options);
+    const GradeImport grade =
+        ImportGrade(ReadTable(ReadBytes(kGrade), InputEncoding::kAuto), options);
     QVERIFY(!grade.Error && grade.Classes.size() == 3);
     for (size_t i = 0; i < 3; ++i) {
       QCOMPARE(ReadBytes(classes->DataFiles[i]), grade.Classes[i].Import.Data.Bytes);
@@ -245,8 +246,9 @@ class ImportDialogTest : public QObject {
                         "請先改正班級欄"),
          false},
         {"ID,Class,Q1,Q2\nKEY,,1,2\nS1,701,1,2\nS2,,2,1\nS3,702,2,2\n",
-         QStringLiteral("學號：A 欄（ID）；作答：C-D 欄，2 題；答案：第 2 列；班級：B 欄（Class）；"
-                        "選項數：2；2 班：701（1 位）、702（1 位），共 2 位學生；1 列沒有班級，不匯入"),
+         QStringLiteral(
+             "學號：A 欄（ID）；作答：C-D 欄，2 題；答案：第 2 列；班級：B 欄（Class）；"
+             "選項數：2；2 班：701（1 位）、702（1 位），共 2 位學生；1 列沒有班級，不匯入"),
          true},
     };
     for (const auto& c : cases) {
