@@ -405,12 +405,12 @@
       selectTab(next);
       next.focus();
       if (next === $('tab-html')) showHtmlReport();
-      if (next === $('tab-sheets')) showSheets();
+      if (next === $('tab-sheets')) showStudentSheets();
     });
   }
   selectTab($('tab-report'));
   $('tab-html').addEventListener('click', showHtmlReport);
-  $('tab-sheets').addEventListener('click', showSheets);
+  $('tab-sheets').addEventListener('click', showStudentSheets);
 
   // ---- The S-P chart: its legend, its size and its pictures ----
   let zoom = 'fit';
@@ -838,7 +838,7 @@
   }
 
   // The 工作表 choice: a workbook's sheets by name, shown when it has several.
-  function showSheets(messages) {
+  function showWorkbookSheets(messages) {
     const select = $('import-sheet');
     const names = messages.sheets ?? [];
     const listed = [...select.options].map((option) => option.value);
@@ -977,7 +977,7 @@
 
   function showImport(messages) {
     importing.messages = messages;
-    showSheets(messages);
+    showWorkbookSheets(messages);
     showGrid(messages);
     $('import-summary').textContent = messages.summary ? `將讀入　${messages.summary}` : '';
     $('import-status').textContent = messages.ok ? '' : messages.status;
@@ -1176,7 +1176,7 @@
 
   // The sheets in a frame as the HTML report is shown: text, CSS and SVG
   // only; printed from the frame, each student's sheet on pages of its own.
-  async function showSheets() {
+  async function showStudentSheets() {
     const panel = $('sheets-panel');
     if (panel.firstChild || !current) return;
     const shown = current;
