@@ -405,12 +405,12 @@
       selectTab(next);
       next.focus();
       if (next === $('tab-html')) showHtmlReport();
-      if (next === $('tab-sheets')) showSheets();
+      if (next === $('tab-sheets')) showStudentSheets();
     });
   }
   selectTab($('tab-report'));
   $('tab-html').addEventListener('click', showHtmlReport);
-  $('tab-sheets').addEventListener('click', showSheets);
+  $('tab-sheets').addEventListener('click', showStudentSheets);
 
   // ---- The S-P chart: its legend, its size and its pictures ----
   let zoom = 'fit';
@@ -1176,7 +1176,7 @@
 
   // The sheets in a frame as the HTML report is shown: text, CSS and SVG
   // only; printed from the frame, each student's sheet on pages of its own.
-  async function showSheets() {
+  async function showStudentSheets() {
     const panel = $('sheets-panel');
     if (panel.firstChild || !current) return;
     const shown = current;
