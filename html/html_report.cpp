@@ -550,7 +550,8 @@ void Rasch(std::string& out, const RunContext& run) {
   out += "</table></details>\n</section>\n";
 }
 
-// The items as a list: "1、2、3".
+}  // namespace
+
 std::string ItemList(const std::vector<int32_t>& items) {
   std::string text;
   for (const int32_t item : items) {
@@ -559,6 +560,8 @@ std::string ItemList(const std::vector<int32_t>& items) {
   }
   return text;
 }
+
+namespace {
 
 // A cell of the blueprint's grid shaded by its percent right: white for none,
 // a light blue for all, so that its black figures stay readable and the

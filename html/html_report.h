@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/run_result.h"
 
@@ -35,5 +36,8 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
 // not complete: why it stopped or failed and that only what it reached is
 // shown, or why the file could not be read.
 std::optional<std::string> RunOutcomeMessage(const RunResult& result);
+
+// Item numbers as the pages list them: "1、2、3".
+std::string ItemList(const std::vector<int32_t>& items);
 
 }  // namespace vodeza

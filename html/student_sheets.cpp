@@ -69,6 +69,15 @@ th { background: #eee; font-weight: normal; font-size: 9.5pt; }
 }
 )";
 
+// Added to the style of a run given the test's blueprint, for the objectives
+// the student has not reached.
+constexpr const char* kObjectivesStyle = R"(.objectives h2 { margin-top: 3mm; }
+.objectives p { font-size: 9.5pt; }
+.objectives table { width: 100%; font-size: 9.5pt; line-height: 1.25; }
+.objectives td { padding: 0 2mm; }
+.objectives td.text { text-align: left; }
+)";
+
 // The rows of a table of items: a longer list goes on in another table
 // beside it, so that a list is read down and then across.
 constexpr size_t kRowsPerTable = 10;
@@ -303,6 +312,40 @@ void Lists(std::string& out, const RunContext& run, const SheetHeading& heading,
   out += "</section></div>\n";
 }
 
+// The objectives of the test's blueprint that the student has not reached,
+// with the student's right answers in each and its items to go back over.
+void NotReached(std::string& out, const ObjectiveFigures& figures,
+                const StudentObjectives& standing) {
+  std::string dimensions;
+  for (const std::string& d : figures.Dimensions) {
+    dimensions += (dimensions.empty() ? "" : "、") + ("「" + XmlEscaped(d) + "」");
+  }
+  const std::string mastery = fmt::format("{}", figures.Mastery);  // 60, 62.5
+  out += "<section class=\"objectives\"><h2>還沒達到的學習目標</h2>\n";
+  Put(out,
+      "<p>細目表按{}把題目分成學習目標；下面是你答對不到 {}% 的目標，可以照著題號回頭複習。"
+      "</p>\n",
+      dimensions, mastery);
+  if (standing.NotReached.empty()) {
+    out += "<p class=\"empty\">每一個學習目標你都已經達到。</p>\n</section>\n";
+    return;
+  }
+  out +=
+      "<table><thead><tr><th>分類</th><th>學習目標</th><th>你答對</th><th>答對率</th>"
+      "<th>題號</th></tr></thead><tbody>\n";
+  for (const int32_t o : standing.NotReached) {
+    const Objective& objective = figures.Objectives[static_cast<size_t>(o)];
+    const StudentObjective& own = standing.Objectives[static_cast<size_t>(o)];
+    Put(out,
+        "<tr><td class=\"text\">{}</td><td class=\"text\">{}</td><td>{} / {} 題</td>"
+        "<td>{}%</td><td class=\"text\">{}</td></tr>\n",
+        XmlEscaped(figures.Dimensions[static_cast<size_t>(objective.Dimension)]),
+        XmlEscaped(objective.Name), own.Right, own.Items, Format00(own.Percent),
+        ItemList(objective.Items));
+  }
+  out += "</tbody></table>\n</section>\n";
+}
+
 void Note(std::string& out) {
   out += "<section class=\"note\"><h2>老師的話</h2>\n";
   for (int line = 0; line < kNoteLines; ++line) out += "<div class=\"line\"></div>";
@@ -334,6 +377,10 @@ std::string StudentSheets(const RunResult& result, std::string_view date_time_te
       "<title>學生診斷單{}{}</title>\n<style>{}",
       label.empty() ? "" : "：", XmlEscaped(label), kStyle);
   const bool sheets = result.HasReached(Stage::kStudentCaution);
+  // The objectives are computed after the students' caution indices: a run
+  // that stops between them has sheets without the objectives.
+  const bool objectives = result.HasReached(Stage::kItemCaution) && run->Objectives.Given();
+  if (objectives) out += kObjectivesStyle;
   if (sheets) {
     // Each sheet is printed on pages of its own, which name the student at
     // the top: a sheet that goes on over a page is still known by its pages.
@@ -357,12 +404,14 @@ std::string StudentSheets(const RunResult& result, std::string_view date_time_te
   if (sheets) {
     const SheetHeading heading = HeadingOf(*run, date_time_text);
     const std::vector<ScoreBin> bins = ScoreHistogram(*run);
-    for (const Student& student : run->Students) {
+    for (size_t s = 0; s < run->Students.size(); ++s) {
+      const Student& student = run->Students[s];
       Put(out, "<article class=\"sheet\" id=\"student-{}\">\n", student.SeqNo);
       Head(out, heading, student);
       Score(out, *run, bins, student, options);
       Pattern(out, student);
       Lists(out, *run, heading, student);
+      if (objectives) NotReached(out, run->Objectives, run->Objectives.Students[s]);
       Note(out);
       out += "</article>\n";
     }

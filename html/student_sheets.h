@@ -8,10 +8,11 @@
 // only when asked for); the caution index with its class and what that class
 // usually means; the items the student missed that most of the class knew
 // and the hard items the student knew, each with the student's answer, the
-// key and the class's percent right; and ruled lines for the teacher's note.
-// The sheet is a list of sections, each a function of the records: a new one
-// (what a student reached of the test's objectives, say) goes in before the
-// note.
+// key and the class's percent right; for a run given the test's blueprint,
+// the objectives the student has not reached, with the student's right
+// answers in each and its items; and ruled lines for the teacher's note. The
+// sheet is a list of sections, each a function of the records: a new one goes
+// in before the note.
 //
 // Each sheet begins a printed page and never shares one with another
 // student's: a sheet too long for one page goes on over the next pages on

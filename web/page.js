@@ -105,12 +105,16 @@
   // --input-encoding), dateTime (the second line's text; now by default),
   // onProgress(10..100), exports (false leaves out json and the CSV tables,
   // which exportsOfLastRun then makes), html (true adds the HTML report, which
-  // htmlOfLastRun otherwise makes). Resolves to what
+  // htmlOfLastRun otherwise makes), blueprint (the bytes of a blueprint
+  // table, as analyze --blueprint reads it). Resolves to what
   // `vodeza-cli analyze --report --gds --json --html` writes: report and gds
   // as bytes (gds null when not saved, report empty when the file is
   // unreadable, as the command line then writes none), json as text, html as
   // bytes (UTF-8; null unless asked for), status as its exit status; and
-  // beside them what the page shows.
+  // beside them what the page shows. A blueprint that cannot be read, or
+  // whose items do not fit the data file, resolves to its fault in Chinese
+  // naming the row, blueprintError (empty otherwise): the first runs nothing
+  // and leaves the worker's last run as it was.
   async function analyze(bytes, options = {}) {
     bytes = asBytes(bytes);
     const encoding = ENCODINGS[options.encoding || 'auto'];
@@ -127,8 +131,13 @@
       encoding,
       exports,
       html: Boolean(options.html),
+      blueprint: options.blueprint ? asBytes(options.blueprint) : null,
     }, [copy.buffer], options.onProgress);
     const out = reply.outputs;
+    if (!out.messages) {
+      lastAnalysis = 0;
+      return { blueprintError: utf8.decode(out.blueprintMessages) };
+    }
     const messages = JSON.parse(utf8.decode(out.messages));
     return {
       report: messages.outcome === 'unreadable' ? new Uint8Array(0) : out.report,
@@ -143,6 +152,10 @@
       chartSvg: utf8.decode(out.chartSvg),
       studentsCsv: exports ? out.studentsCsv : null,
       itemsCsv: exports ? out.itemsCsv : null,
+      // With a blueprint, its two tables (empty bytes without one).
+      objectivesCsv: exports ? out.objectivesCsv : null,
+      studentObjectivesCsv: exports ? out.studentObjectivesCsv : null,
+      blueprintError: messages.blueprint,
       messages,
       run,
       // In milliseconds: the run in the worker, the messages there and back,
@@ -156,7 +169,10 @@
   // The JSON document (text) and the CSV tables (bytes) of the last run.
   async function exportsOfLastRun() {
     const out = (await request({ type: 'exports' })).outputs;
-    return { json: utf8.decode(out.json), studentsCsv: out.studentsCsv, itemsCsv: out.itemsCsv };
+    return {
+      json: utf8.decode(out.json), studentsCsv: out.studentsCsv, itemsCsv: out.itemsCsv,
+      objectivesCsv: out.objectivesCsv, studentObjectivesCsv: out.studentObjectivesCsv,
+    };
   }
 
   // The workbook (bytes) of the last run, as `vodeza-cli analyze --xlsx`
@@ -526,9 +542,17 @@
     return new Uint8Array(await file.arrayBuffer());
   }
 
+  // The blueprints set by 細目表…, by the name of their data file, while the
+  // page is open.
+  const blueprints = new Map();
+
   // Opens one data file: the run, then what the window asks. A file that is
   // no data file says where it should go instead. `options`: quiet (no
-  // questions: a class of the batch shown), dateTime.
+  // questions: a class of the batch shown), dateTime, blueprint (a blueprint
+  // table's bytes; by default the one set for a file of this name). A
+  // blueprint given that does not serve leaves the page as it was, its fault
+  // told; one set before for the name is told and forgotten, the file shown
+  // without it. Resolves to whether the file was shown.
   async function runFile(file, options = {}) {
     let bytes;
     try {
@@ -543,6 +567,7 @@
     showProgress(`分析中：${file.name}`);
     const encoding = ['auto', 'big5', 'utf-8'][Number($('encoding').value)];
     const dateTime = options.dateTime ?? dateTimeText(new Date());
+    const blueprint = options.blueprint ?? blueprints.get(file.name)?.bytes ?? null;
     let result;
     try {
       result = await analyze(bytes, {
@@ -551,6 +576,7 @@
         dateTime,
         onProgress: (value) => { $('progress').value = value; },
         exports: false,
+        blueprint,
       });
     } catch (error) {
       hideProgress();
@@ -561,6 +587,14 @@
       return;
     }
     hideProgress();
+    if (result.blueprintError) {
+      $('status-line').textContent = '';
+      saveButtons.forEach((button, i) => { button.disabled = wasDisabled[i]; });
+      await tell(result.blueprintError);
+      if (options.blueprint) return false;
+      blueprints.delete(file.name);
+      return runFile(file, options);
+    }
     // The wrong door: a table of answers, or no data file at all.
     if (result.messages.door !== 'data') {
       $('status-line').textContent = '';
@@ -574,10 +608,11 @@
         await tell(`這不是 VODEZA 資料檔：${file.name}\n\n資料檔是一個文字檔，第一行是控制列（例如「030 0 9 06 Y」），` +
           '接著是標準答案、各題選項數、測驗名稱，然後每位學生一行。請看「使用說明」，或按「範例」看一份資料檔分析的結果。');
       }
-      return;
+      return false;
     }
     current = {
       name: file.name, bytes, encoding, dateTime, result, exports: null, html: null, sheets: null,
+      blueprint,
     };
     $('drop-zone').hidden = true;
     const view = $('report-view');
@@ -613,9 +648,10 @@
       $(id).disabled = false;
     }
     $('save-data').disabled = true;
+    $('open-blueprint').disabled = false;
     $('print').disabled = result.messages.lines === 0;
     $('save-gds').disabled = !result.graphData;
-    if (options.quiet) return;
+    if (options.quiet) return true;
 
     const messages = result.messages;
     if (messages.error) await tell(messages.error);
@@ -624,6 +660,33 @@
       const answer = await messageBox('Dialog', messages.question, [['y', '是(Y)'], ['n', '否(N)']]);
       if (answer === 'y') saveGraphData();
     }
+    return true;
+  }
+
+  // 細目表…: the data file shown run again with the blueprint chosen, which
+  // is then kept for a file of its name; a blueprint with a fault is told,
+  // and the page stays as it was.
+  async function setBlueprint(table) {
+    if (!current) return;
+    let bytes;
+    try {
+      bytes = await readFile(table, '細目表');
+    } catch (error) {
+      await tell(`細目表無法讀取\n\n原因:${error.message}`);
+      return;
+    }
+    const shown = current;
+    const file = new File([shown.bytes], shown.name);
+    // Quiet: the teacher has answered the run's questions when it was opened.
+    if (!await runFile(file, { blueprint: bytes, dateTime: shown.dateTime, quiet: true })) {
+      return;
+    }
+    blueprints.set(shown.name, { name: table.name, bytes });
+    if (shown.importedData) {
+      current.importedData = shown.importedData;
+      $('save-data').disabled = false;
+    }
+    $('status-line').textContent = `細目表 ${table.name} 已設定給 ${shown.name}`;
   }
 
   function saveGraphData() {
@@ -1127,6 +1190,7 @@
     if (lastAnalysis === current.result.run) return;
     current.result = await analyze(current.bytes, {
       name: current.name, encoding: current.encoding, dateTime: current.dateTime, exports: false,
+      blueprint: current.blueprint,
     });
   }
 
@@ -1220,6 +1284,12 @@
     document.body.classList.remove('over');
     openFiles([...event.dataTransfer.files]);
   });
+  $('open-blueprint').addEventListener('click', () => $('blueprint-file').click());
+  $('blueprint-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) exclusively(() => setBlueprint(file));
+  });
   $('table-file').addEventListener('change', (event) => {
     const file = event.target.files[0];
     event.target.value = '';
@@ -1250,6 +1320,12 @@
     download(exports.studentsCsv, `${baseName(current.name)}-students.csv`, 'text/csv',
              '資料已匯出至');
     download(exports.itemsCsv, `${baseName(current.name)}-items.csv`, 'text/csv', '資料已匯出至');
+    if (current.blueprint) {
+      download(exports.objectivesCsv, `${baseName(current.name)}-objectives.csv`, 'text/csv',
+               '資料已匯出至');
+      download(exports.studentObjectivesCsv, `${baseName(current.name)}-student_objectives.csv`,
+               'text/csv', '資料已匯出至');
+    }
   });
   $('save-xlsx').addEventListener('click', async () => {
     await makeShownRunLast();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,9 @@ enum Output {
   kBatchMessages,
   kWorkbook,
   kStudentSheets,
+  kObjectivesCsv,
+  kStudentObjectivesCsv,
+  kBlueprintMessages,
   kOutputCount,
 };
 
@@ -48,6 +52,8 @@ std::array<std::string, kOutputCount> outputs;
 vodeza::RunResult last_result;
 vodeza::Lines last_report;
 std::string last_date_time;
+// The blueprint the last `vodeza_blueprint` read, for the run that follows.
+std::shared_ptr<const vodeza::Blueprint> read_blueprint;
 
 // Passes each stage's place on the progress bar to the worker's
 // `onProgress`, which posts it to the page.
@@ -83,12 +89,23 @@ class WorkerObserver : public vodeza::RunObserver {
 
 extern "C" {
 
+// Reads a blueprint table of `size` bytes at `data` for the next run. Returns
+// 1 when it can be used; else 0, its fault in the output kBlueprintMessages.
+EMSCRIPTEN_KEEPALIVE int vodeza_blueprint(const char* data, size_t size) {
+  vodeza::WebBlueprint read = vodeza::BlueprintInPage(std::string_view(data, size));
+  read_blueprint = std::move(read.TestBlueprint);
+  outputs[kBlueprintMessages] = std::move(read.Error);
+  return read_blueprint ? 1 : 0;
+}
+
 // Runs one analysis of `size` bytes at `data`. `name` and `date_time` are
 // UTF-8 C strings; `encoding` 0 chooses as `analyze` does, 1 takes Big5, 2
-// UTF-8. Returns the exit status of the command line.
+// UTF-8; `blueprint` 1 gives the run the blueprint `vodeza_blueprint` read.
+// Returns the exit status of the command line.
 EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const char* name,
-                                        const char* date_time, int encoding) {
+                                        const char* date_time, int encoding, int blueprint) {
   vodeza::WebRequest request;
+  if (blueprint) request.TestBlueprint = read_blueprint;
   request.DataBytes.assign(data, size);
   request.FileName = name;
   request.DateTimeText = date_time;
@@ -97,19 +114,12 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
                                      : vodeza::InputEncoding::kAuto;
   WorkerObserver observer;
   WebRun run = vodeza::RunInPage(std::move(request), &observer);
-  outputs = {std::move(run.Report),
-             std::move(run.ReportUtf8),
-             std::move(run.GraphData),
-             std::move(run.ChartSvg),
-             "",
-             "",
-             "",
-             "",
-             std::move(run.Messages),
-             "",
-             "",
-             "",
-             ""};
+  outputs = {};
+  outputs[kReport] = std::move(run.Report);
+  outputs[kReportUtf8] = std::move(run.ReportUtf8);
+  outputs[kGraphData] = std::move(run.GraphData);
+  outputs[kChartSvg] = std::move(run.ChartSvg);
+  outputs[kMessages] = std::move(run.Messages);
   last_result = std::move(run.Result);
   last_report = std::move(run.ReportLines);
   last_date_time = date_time;
@@ -238,6 +248,8 @@ EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
   outputs[kJson] = std::move(exports.Json);
   outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
   outputs[kItemsCsv] = std::move(exports.ItemsCsv);
+  outputs[kObjectivesCsv] = std::move(exports.ObjectivesCsv);
+  outputs[kStudentObjectivesCsv] = std::move(exports.StudentObjectivesCsv);
 }
 
 // The workbook of the last run, as an output.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -75,6 +76,12 @@ std::string PageFailureText(const RunError& error) {
   return "分析資料檔有錯，分析停在出錯的地方。\n\n原因:" + error.ChineseMessage() +
          "\n\n請依上面的原因，用記事本等文字編輯器修正資料檔，再開啟一次。"
          "出錯之前的報表仍可查看與儲存。";
+}
+
+// A blueprint whose items do not fit the data file: the run is not shown.
+std::string PageBlueprintText(const RunError& error) {
+  return "細目表與分析資料檔不合\n\n原因:" + error.ChineseMessage() +
+         "\n\n請修正細目表後再按「細目表…」選一次；目前的分析結果不變。";
 }
 
 std::string PageUnreadableText(const RunError& error) {
@@ -298,6 +305,7 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   run.FileName = Big5(request.FileName);
   run.DateTimeText = std::move(request.DateTimeText);
   run.Encoding = request.Encoding;
+  run.TestBlueprint = std::move(request.TestBlueprint);
   RunOutput output = AnalyseData(std::move(run), observer);
   const RunResult& result = output.Result;
 
@@ -311,12 +319,17 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   const bool offered = completed && OffersGraphData(*result.Context);
   std::string message;
   std::string error;
+  std::string blueprint;
   switch (result.Outcome) {
     case RunOutcome::kStoppedAtLimit:
       message = result.Error->ChineseMessage();
       break;
     case RunOutcome::kFailed:
-      error = PageFailureText(*result.Error);
+      if (result.Error->Kind() == ErrorKind::kBlueprint) {
+        blueprint = PageBlueprintText(*result.Error);
+      } else {
+        error = PageFailureText(*result.Error);
+      }
       break;
     case RunOutcome::kUnreadable:
       error = PageUnreadableText(*result.Error);
@@ -334,7 +347,8 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
                   ",\"question\":" + JsonString(kSaveQuestion) +
                   ",\"lines\":" + std::to_string(output.Report.size()) +
                   ",\"firstResult\":" + std::to_string(ReportHeader("", "").size()) +
-                  ",\"door\":" + JsonString(DoorOf(head, result)) + "}";
+                  ",\"door\":" + JsonString(DoorOf(head, result)) +
+                  ",\"blueprint\":" + JsonString(blueprint) + "}";
 
   if (offered) {
     page.GraphData = JoinCrLf(output.GraphData);
@@ -346,9 +360,26 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   return page;
 }
 
+WebBlueprint BlueprintInPage(std::string_view bytes) {
+  WebBlueprint page;
+  try {
+    page.TestBlueprint =
+        std::make_shared<const Blueprint>(ReadBlueprint(bytes, InputEncoding::kAuto));
+  } catch (const RunError& e) {
+    page.Error = "細目表無法使用\n\n原因:" + e.ChineseMessage() +
+                 "\n\n請修正細目表後再按「細目表…」選一次；目前的分析結果不變。";
+  }
+  return page;
+}
+
 WebExports ExportsOf(const RunResult& result) {
   const ResultExports exports(result);
-  return {exports.JsonText(), exports.StudentsCsv(), exports.ItemsCsv()};
+  WebExports page{exports.JsonText(), exports.StudentsCsv(), exports.ItemsCsv(), {}, {}};
+  if (result.Context && result.Context->Objectives.Given()) {
+    page.ObjectivesCsv = exports.ObjectivesCsv();
+    page.StudentObjectivesCsv = exports.StudentObjectivesCsv();
+  }
+  return page;
 }
 
 std::string PrintedPages(const Lines& report) {

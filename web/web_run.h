@@ -6,17 +6,21 @@
 // UTF-8, the graph data file and the chart when the run offers them, the
 // page's messages, and the command line's exit status. The JSON document and
 // the CSV tables (`ExportsOf`) and the printed pages (`PrintedPages`) are made
-// from the run when asked for: the report shows sooner without them.
+// from the run when asked for: the report shows sooner without them. A run
+// may be given the test's blueprint, read from a table by `BlueprintInPage`.
 // `BatchInPage` runs `Batch` (outputs/) over data files the worker has put in
 // its memory's file system. Nothing here touches a file of the computer: the
 // page saves by downloads.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "input/blueprint.h"
 #include "input/table_import.h"
 
 namespace vodeza {
@@ -26,6 +30,9 @@ struct WebRequest {
   std::string FileName;  // UTF-8, as the report's first line shows it
   InputEncoding Encoding = InputEncoding::kAuto;
   std::string DateTimeText;  // as the report's second line shows it
+  // The test's blueprint, as `vodeza-cli analyze --blueprint` gives it, with
+  // the mastery at its default; none: no objectives.
+  std::shared_ptr<const Blueprint> TestBlueprint;
 };
 
 struct WebRun {
@@ -44,7 +51,9 @@ struct WebRun {
   // index of the report's first line below its header and banner); door
   // ("data", or for a file that stopped the run before its first line could
   // be read as a control line: "table" when it reads as a table of answers,
-  // "other" when it is no data file at all).
+  // "other" when it is no data file at all); blueprint (for a run whose
+  // blueprint's items do not fit the data file, what is wrong and where, in
+  // the page's words; else empty).
   std::string Messages;
   // The run and its report lines, for the exports and the printed pages.
   RunResult Result;
@@ -53,10 +62,23 @@ struct WebRun {
 
 WebRun RunInPage(WebRequest request, RunObserver* observer = nullptr);
 
+// A blueprint table (CSV or TSV in UTF-8 or Big5, or a workbook's first
+// sheet) read as `vodeza-cli analyze --blueprint` reads it: the blueprint,
+// or none and the fault in Chinese, naming its row.
+struct WebBlueprint {
+  std::shared_ptr<const Blueprint> TestBlueprint;
+  std::string Error;
+};
+
+WebBlueprint BlueprintInPage(std::string_view bytes);
+
 struct WebExports {
   std::string Json;         // the result document (UTF-8)
   std::string StudentsCsv;  // the tables as the CSV export writes them
   std::string ItemsCsv;
+  // For a run given a blueprint, its two tables; else empty.
+  std::string ObjectivesCsv;
+  std::string StudentObjectivesCsv;
 };
 
 // The exports of a run; every outcome has them (an unreadable file's

@@ -10,6 +10,7 @@
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
   'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx', 'sheets',
+  'objectivesCsv', 'studentObjectivesCsv', 'blueprintMessages',
 ];
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
@@ -22,7 +23,7 @@ const BATCH_OUT = '/batch/out';
 // Where a whole grade's data files are made before their batch.
 const GRADE_FOLDER = '/grade';
 const RUN_OUTPUTS = ['report', 'reportUtf8', 'gds', 'chartSvg', 'messages'];
-const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv'];
+const EXPORT_OUTPUTS = ['json', 'studentsCsv', 'itemsCsv', 'objectivesCsv', 'studentObjectivesCsv'];
 const workerStarted = performance.now();
 let running = 0;  // the request the progress points belong to
 const corePromise = createVodezaCore({
@@ -51,12 +52,25 @@ function take(core, names) {
   return outputs;
 }
 
-function analyze(core, { bytes, name, dateTime, encoding, exports, html }) {
+// A run, given the test's blueprint when `blueprint` holds a table's bytes:
+// a blueprint that cannot be read runs nothing, its fault the one output.
+function analyze(core, { bytes, name, dateTime, encoding, exports, html, blueprint }) {
+  if (blueprint) {
+    const table = inCore(core, blueprint);
+    let read;
+    try {
+      read = core._vodeza_blueprint(table, blueprint.length);
+    } finally {
+      core._free(table);
+    }
+    if (!read) return { status: null, outputs: take(core, ['blueprintMessages']) };
+  }
   const data = inCore(core, bytes);
   const namePointer = cString(core, name);
   const datePointer = cString(core, dateTime);
   try {
-    const status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding);
+    const status = core._vodeza_analyze(data, bytes.length, namePointer, datePointer, encoding,
+      blueprint ? 1 : 0);
     let names = RUN_OUTPUTS;
     if (exports) {
       core._vodeza_exports();

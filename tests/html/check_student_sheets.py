@@ -6,11 +6,14 @@
 - a label, an ID and a file name holding markup show as text: the parsed
   page has none of their elements and holds their characters;
 - a run that does not reach the caution indices gives a page with its
-  message and no sheet; --rank adds the rank, and only then.
+  message and no sheet; --rank adds the rank, and only then;
+- with --blueprint every sheet lists the objectives not reached, and the
+  blueprint's names holding markup show as text.
 
 With --print, the sheets are printed by headless Chromium and the PDF read
 page by page (pdfinfo, pdftotext of poppler-utils): examples/class40.txt
-gives exactly 40 A4 pages, each holding one student's ID and no other's; the
+gives exactly 40 A4 pages, each holding one student's ID and no other's,
+with its blueprint as without; the
 sheets of a 250-item test, some of them longer than a page, never share a
 page: every page names one student, at its top, and a page that holds the
 beginning of a sheet begins with it. Usage:
@@ -81,6 +84,17 @@ def check_pages(cli, examples, generate, folder):
                 problems.append("class40: the page lacks %r" % wanted)
         if "名 (共" in text:
             problems.append("class40: a rank without --rank")
+    blueprint = os.path.join(examples, "class40-blueprint.csv")
+    page, _ = sheets_of(cli, folder, class40, "class40.txt", "--blueprint", blueprint)
+    document, found = parse_strictly("class40 --blueprint", page)
+    problems += found
+    if document is not None:
+        sheets = [e for e in elements(document, "article") if e.get("class") == "sheet"]
+        lists = [e for sheet in sheets for e in sheet.iter()
+                 if isinstance(e.tag, str) and e.get("class") == "objectives"]
+        if len(sheets) != 40 or len(lists) != 40:
+            problems.append("class40 --blueprint: %d sheets, %d lists of objectives"
+                            % (len(sheets), len(lists)))
     ranked, _ = sheets_of(cli, folder, class40, "class40.txt", "--rank")
     if ranked is None or "全班第 <b>1</b> 名 (共 40 人)" not in ranked.decode("utf-8"):
         problems.append("class40 --rank: no rank on the sheets")
@@ -88,16 +102,19 @@ def check_pages(cli, examples, generate, folder):
     # Markup in the label, in an ID and in the file's name shows as text.
     hostile = data_file(["003 0 9 06 N", "123", "444", "<em>label</em> & <script>x</script>",
                          "<i>1</123", "a&amp;213", "<!--x>323"])
-    page, _ = sheets_of(cli, folder, hostile, "<u>class&amp;.txt")
+    markup_blueprint = os.path.join(folder, "blueprint.csv")
+    write(markup_blueprint, "題號,<s>單元</s>\n1,<kbd>甲&amp;</kbd>\n".encode("utf-8"))
+    page, _ = sheets_of(cli, folder, hostile, "<u>class&amp;.txt", "--blueprint",
+                        markup_blueprint, "--mastery", "100")
     document, found = parse_strictly("markup", page)
     problems += found
     if document is not None:
-        for tag in ("em", "i", "u", "script"):
+        for tag in ("em", "i", "u", "script", "s", "kbd"):
             if elements(document, tag):
                 problems.append("markup: a <%s> element from the data" % tag)
         text = document_text(document)
         for wanted in ("<em>label</em> & <script>x</script>", "<i>1</", "a&amp;", "<!--x>",
-                       "<u>class&amp;"):
+                       "<u>class&amp;", "<s>單元</s>", "<kbd>甲&amp;</kbd>"):
             if wanted not in text:
                 problems.append("markup: the text %r is not shown as it stands" % wanted)
 
@@ -174,23 +191,25 @@ def check_print(cli, examples, generate, folder):
     problems = []
     with open(os.path.join(examples, "class40.txt"), "rb") as f:
         class40 = f.read()
-    _, page_path = sheets_of(cli, folder, class40, "class40.txt")
-    pdf = print_pdf(page_path, folder)
-    if pdf is None:
-        return ["class40: Chromium printed no PDF"]
-    texts, a4 = pdf_pages(pdf)
-    if len(texts) != 40 or not a4:
-        problems.append("class40: %d pages%s for 40 students" % (len(texts),
-                                                                 "" if a4 else " not all A4"))
     ids = ids_of(class40, 6, "big5")
-    seen = []
-    for number, text in enumerate(texts, 1):
-        on_page = ids_on(text, ids)
-        if len(on_page) != 1:
-            problems.append("class40: page %d holds the IDs %s" % (number, sorted(on_page)))
-        seen += sorted(on_page)
-    if seen != ids:
-        problems.append("class40: the pages' IDs are not the students' in input order")
+    blueprint = os.path.join(examples, "class40-blueprint.csv")
+    for name, options in (("class40", ()), ("class40 --blueprint", ("--blueprint", blueprint))):
+        _, page_path = sheets_of(cli, folder, class40, "class40.txt", *options)
+        pdf = print_pdf(page_path, folder)
+        if pdf is None:
+            return problems + ["%s: Chromium printed no PDF" % name]
+        texts, a4 = pdf_pages(pdf)
+        if len(texts) != 40 or not a4:
+            problems.append("%s: %d pages%s for 40 students"
+                            % (name, len(texts), "" if a4 else " not all A4"))
+        seen = []
+        for number, text in enumerate(texts, 1):
+            on_page = ids_on(text, ids)
+            if len(on_page) != 1:
+                problems.append("%s: page %d holds the IDs %s" % (name, number, sorted(on_page)))
+            seen += sorted(on_page)
+        if seen != ids:
+            problems.append("%s: the pages' IDs are not the students' in input order" % name)
 
     # 250 items: a student who answers the easiest half wrong and the hardest
     # right has lists of 125 items each, a sheet longer than a page.

@@ -5,18 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "engine/engine.h"
+#include "input/blueprint.h"
 
 namespace vodeza {
 namespace {
 
-RunOutput Analyse(const std::vector<std::string>& utf8_lines, const std::string& file_name) {
+RunOutput Analyse(const std::vector<std::string>& utf8_lines, const std::string& file_name,
+                  const std::string& blueprint = {}) {
   RunRequest request;
+  if (!blueprint.empty()) {
+    request.TestBlueprint =
+        std::make_shared<const Blueprint>(ReadBlueprint(blueprint, InputEncoding::kAuto));
+  }
   for (const auto& line : utf8_lines) request.DataBytes += Big5(line) + "\r\n";
   request.FileName = Big5(file_name);
   request.DateTimeText = "2026/1/2 3:04:05";
@@ -44,6 +53,24 @@ std::vector<std::string> Rows(const std::string& sheet, const std::string& secti
        ++it) {
     rows.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " +
                    (*it)[4].str());
+  }
+  return rows;
+}
+
+// The rows of the objectives not reached as "dimension objective right
+// percent items".
+std::vector<std::string> ObjectiveRows(const std::string& sheet) {
+  const size_t begin = sheet.find("<section class=\"objectives\">");
+  if (begin == std::string::npos) return {"(no section)"};
+  const std::string part = sheet.substr(begin, sheet.find("</section>", begin) - begin);
+  static const std::regex row(
+      "<tr><td class=\"text\">([^<]*)</td><td class=\"text\">([^<]*)</td><td>([^<]*)</td>"
+      "<td>([^<]*)</td><td class=\"text\">([^<]*)</td></tr>");
+  std::vector<std::string> rows;
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), row); it != std::sregex_iterator();
+       ++it) {
+    rows.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " +
+                   (*it)[4].str() + " " + (*it)[5].str());
   }
   return rows;
 }
@@ -83,6 +110,76 @@ TEST(StudentSheets, EachSheetListsItsStudentsAnswers) {
   const std::vector<std::string> ranked = Sheets(StudentSheets(out.Result, "", {.Rank = true}));
   EXPECT_NE(ranked[3].find("全班第 <b>2</b> 名 (共 5 人)"), std::string::npos);
   EXPECT_NE(ranked[2].find("全班第 <b>4</b> 名 (共 5 人)"), std::string::npos);
+}
+
+// With the test's blueprint, each sheet lists the objectives its student has
+// not reached, before the teacher's note; without one, no such section.
+TEST(StudentSheets, TheObjectivesNotReached) {
+  // The small class above, scored (1 right): A 111110, B 011010, C 100001,
+  // D 011100, E 010000. Item 6 is left out of the blueprint.
+  const std::vector<std::string> data = {"006 0 9 01 N", "111111",  "444444",  "單元一", "A111112",
+                                         "B911212",      "C102221", "D211122", "E212222"};
+  const std::string blueprint =
+      "題號,單元,層次\n1,甲,記憶\n2,甲,記憶\n3,甲,應用\n4,乙,應用\n5,乙,記憶\n";
+  const std::vector<std::string> sheets =
+      Sheets(StudentSheets(Analyse(data, "三年甲班.txt", blueprint).Result, ""));
+  ASSERT_EQ(sheets.size(), 5u);
+  // Counted from the scored rows: 甲 is items 1-3, 乙 4-5, 記憶 1 2 5, 應用
+  // 3 4; mastery 60%.
+  const std::vector<std::string> expected[] = {
+      {"單元 未分類 0 / 1 題 0.00% 6", "層次 未分類 0 / 1 題 0.00% 6"},
+      {"單元 乙 1 / 2 題 50.00% 4、5", "單元 未分類 0 / 1 題 0.00% 6",
+       "層次 應用 1 / 2 題 50.00% 3、4", "層次 未分類 0 / 1 題 0.00% 6"},
+      {"單元 甲 1 / 3 題 33.33% 1、2、3", "單元 乙 0 / 2 題 0.00% 4、5",
+       "層次 記憶 1 / 3 題 33.33% 1、2、5", "層次 應用 0 / 2 題 0.00% 3、4"},
+      {"單元 乙 1 / 2 題 50.00% 4、5", "單元 未分類 0 / 1 題 0.00% 6",
+       "層次 記憶 1 / 3 題 33.33% 1、2、5", "層次 未分類 0 / 1 題 0.00% 6"},
+      {"單元 甲 1 / 3 題 33.33% 1、2、3", "單元 乙 0 / 2 題 0.00% 4、5",
+       "單元 未分類 0 / 1 題 0.00% 6", "層次 記憶 1 / 3 題 33.33% 1、2、5",
+       "層次 應用 0 / 2 題 0.00% 3、4", "層次 未分類 0 / 1 題 0.00% 6"},
+  };
+  for (size_t s = 0; s < sheets.size(); ++s) {
+    EXPECT_EQ(ObjectiveRows(sheets[s]), expected[s]) << s;
+    EXPECT_LT(sheets[s].find("<section class=\"objectives\">"),
+              sheets[s].find("<section class=\"note\">"));
+  }
+
+  // Item 6 under 乙 and 應用: A reaches every objective (乙 and 應用 2 of 3).
+  const std::string all =
+      StudentSheets(Analyse(data, "三年甲班.txt", blueprint + "6,乙,應用\n").Result, "");
+  EXPECT_TRUE(ObjectiveRows(Sheets(all)[0]).empty());
+  EXPECT_NE(Sheets(all)[0].find("每一個學習目標你都已經達到"), std::string::npos);
+
+  const std::string without = StudentSheets(Analyse(data, "三年甲班.txt").Result, "");
+  EXPECT_EQ(without.find("objectives"), std::string::npos);
+}
+
+// class40 with its blueprint: the first student's objectives not reached.
+TEST(StudentSheets, Class40sObjectivesNotReached) {
+  auto read = [](const std::string& name) {
+    std::ifstream file(std::string(VODEZA_EXAMPLES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  RunRequest request;
+  request.DataBytes = read("class40.txt");
+  request.FileName = "class40.txt";
+  request.TestBlueprint = std::make_shared<const Blueprint>(
+      ReadBlueprint(read("class40-blueprint.csv"), InputEncoding::kAuto));
+  const RunOutput out = AnalyseData(std::move(request));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const std::vector<std::string> sheets = Sheets(StudentSheets(out.Result, ""));
+  ASSERT_EQ(sheets.size(), 40u);
+  // 甲班01 answers 231332223121231221443122222421 to the key
+  // 314332213131214424331123442431: right on items 4-7, 9, 10, 12, 13, 17,
+  // 22, 23, 27, 28, 30. 理解 is 6 of 10, just the mastery.
+  const std::vector<std::string> expected = {
+      "單元 負數與數線 3 / 6 題 50.00% 1、2、3、4、5、6",
+      "單元 整數的乘除 2 / 6 題 33.33% 13、14、15、16、17、18",
+      "單元 指數律 2 / 6 題 33.33% 19、20、21、22、23、24",
+      "單元 科學記號 3 / 6 題 50.00% 25、26、27、28、29、30",
+      "認知層次 記憶 2 / 10 題 20.00% 1、2、3、7、8、13、19、20、25、26",
+  };
+  EXPECT_EQ(ObjectiveRows(sheets[0]), expected);
 }
 
 TEST(StudentSheets, ClassNameOfAFile) {

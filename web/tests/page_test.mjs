@@ -1197,6 +1197,94 @@ check(clashShown.open && clashShown.status === clashText && JSON.stringify(clash
 await page.screenshot({ path: join(shots, '24-grade-clash.png') });
 await page.click('#import-cancel');
 
+// ---- 細目表…: the data file shown run again with a blueprint ----
+// class40 with its blueprint gives what analyze --blueprint writes: the JSON
+// document, the objectives' CSV tables, the HTML report and the students'
+// sheets; a blueprint with a fault is told at its row and changes nothing.
+const class40Blueprint = join(dirname(class40), 'class40-blueprint.csv');
+const cliObjectivesFolder = join(outFolder, 'cli', 'class40-blueprint');
+mkdirSync(cliObjectivesFolder, { recursive: true });
+const inObjectives = (name) => join(cliObjectivesFolder, name);
+execFileSync(cli, ['analyze', class40, '--blueprint', class40Blueprint, '--report', inObjectives('report'),
+  '--json', inObjectives('json'), '--csv', inObjectives('csv'), '--html', inObjectives('html'),
+  '--students', inObjectives('students')]);
+await page.click('#open-example');
+await page.waitForSelector('#message-box[open]');
+await closeMessageBoxes();
+check(!(await page.$eval('#open-blueprint', (button) => button.disabled)), '細目表… is offered for the file shown');
+const blueprintChooser = await chooserOnEnter('#open-blueprint');
+check(blueprintChooser.opened, `細目表… opens the file chooser with Enter: ${JSON.stringify(blueprintChooser)}`);
+const shownReport = () => page.$$eval('#report-view .line', (lines) => lines.map((line) => line.textContent).join('\n'));
+const reportBefore = await shownReport();
+const faultyBlueprints = [
+  ['twice.csv', '題號,單元\n1,甲\n1,乙\n', '細目表第 3 列：第 1 題重複了 (第 2 列也有)'],
+  ['outside.csv', '題號,單元\n31,甲\n', '細目表第 2 列：第 31 題不在測驗之內 (測驗是第 1 至 30 題)'],
+  ['no-dimension.csv', '題號,說明\n1,x\n', '細目表第 1 列'],
+];
+for (const [name, text, said] of faultyBlueprints) {
+  const faulty = join(outFolder, name);
+  writeFileSync(faulty, text);
+  await (await page.$('#blueprint-file')).uploadFile(faulty);
+  const told = await page.waitForSelector('#message-box[open]', { timeout: 10000 })
+    .then(() => page.$eval('#message-text', (element) => element.textContent), () => '(nothing told)');
+  if (name === 'twice.csv') await page.screenshot({ path: join(shots, '25-blueprint-fault.png') });
+  await closeMessageBoxes();
+  check(told.includes(said) && await shownReport() === reportBefore,
+        `${name}: the page tells "${told}" and shows the report as it was`);
+}
+await page.click('#tab-html');
+await page.waitForSelector('#html-report-frame');
+check(!(await page.$eval('#html-report-frame', (frame) => frame.srcdoc.includes('id="objectives"'))),
+      'a blueprint with a fault leaves the HTML report without objectives');
+await (await page.$('#blueprint-file')).uploadFile(class40Blueprint);
+const blueprintSet = await page.waitForFunction(() =>
+  document.getElementById('status-line').textContent === '細目表 class40-blueprint.csv 已設定給 class40.txt',
+  { timeout: 20000 }).then(() => true, () => false);
+check(blueprintSet, `細目表… runs the file again with the blueprint: "${
+  await page.$eval('#status-line', (line) => line.textContent)}"`);
+check(!(await page.$('#message-box[open]')), 'the run with the blueprint asks nothing again');
+for (const name of ['class40.json', 'class40-objectives.csv', 'class40-student_objectives.csv',
+  'class40-students.csv', 'class40.html', 'class40-students.html']) {
+  rmSync(join(downloads, name), { force: true });
+}
+await page.click('#save-json');
+const pageJson = (await downloaded('class40.json')).toString('utf8');
+check(pageJson.includes('"blueprint": {'), 'the JSON document has the blueprint');
+compareExport('細目表: JSON document', pageJson, readFileSync(inObjectives('json')).toString('utf8'));
+await page.click('#save-csv');
+for (const table of ['objectives', 'student_objectives', 'students']) {
+  compareExport(`細目表: ${table}.csv`, (await downloaded(`class40-${table}.csv`)).toString('utf8'),
+                readFileSync(inObjectives(`csv/${table}.csv`)).toString('utf8'));
+}
+await page.click('#save-html');
+compareHtml('細目表: HTML report', await downloaded('class40.html'), readFileSync(inObjectives('html')),
+            ['日期', '檔名']);
+await page.click('#tab-html');
+const objectivesFrame = await (await page.waitForSelector('#html-report-frame')).contentFrame();
+await objectivesFrame.waitForSelector('#objectives');
+await objectivesFrame.evaluate(() => document.getElementById('objectives').scrollIntoView());
+await page.screenshot({ path: join(shots, '26-blueprint-html.png') });
+await page.click('#save-sheets');
+check(undated(await downloaded('class40-students.html')) === undated(readFileSync(inObjectives('students'))),
+      '細目表: the students\' sheets as analyze --blueprint --students writes them');
+await page.click('#tab-sheets');
+const objectiveSheets = await (await page.waitForSelector('#sheets-frame')).contentFrame();
+await objectiveSheets.waitForSelector('section.objectives');
+const firstObjectives = await objectiveSheets.$eval('section.objectives', (section) => section.textContent);
+check(firstObjectives.includes('負數與數線') && firstObjectives.includes('3 / 6 題'),
+      `the sheets show the objectives not reached: ${firstObjectives.slice(0, 120)}`);
+await objectiveSheets.evaluate(() => document.querySelector('section.objectives').scrollIntoView());
+await page.screenshot({ path: join(shots, '27-blueprint-sheet.png') });
+// Kept for the file while the page is open: opened again, it has its objectives.
+await page.click('#open-example');
+await page.waitForSelector('#message-box[open]');
+await closeMessageBoxes();
+await page.click('#tab-html');
+const againFrame = await (await page.waitForSelector('#html-report-frame')).contentFrame();
+check(await againFrame.waitForSelector('#objectives', { timeout: 10000 }).then(() => true, () => false),
+      'class40 opened again keeps its blueprint');
+await page.click('#tab-report');
+
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
 check(remote.length === 0, `no network request (${remote.join(' ')})`);
