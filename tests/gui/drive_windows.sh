@@ -117,6 +117,26 @@ menu() {
   xdotool key "$@"
 }
 
+# 匯出資料 with the filter KEY moves to (Down, End), under the name the
+# filter gives: the filter below the name, then the name, placed by the
+# window's geometry as xwininfo gives it. The screenshot is export-NAME-filter.
+export_by_filter() {
+  menu alt+e j
+  wait_window '匯出資料'
+  sleep 1
+  local dialog left top
+  dialog=$(windows_named '匯出資料' | sed -n 1p)
+  left=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print $4}')
+  top=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ {print $4}')
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 28)) click 1
+  sleep 0.5
+  xdotool key "$1" Return
+  shot "export-$2-filter"
+  xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 57)) click 1
+  xdotool key Return
+}
+
 same_but_date() { cmp <(sed 2d "$1") <(sed 2d "$2"); }
 
 # A 50 x 50 data file: every examinee a different pattern of right answers.
@@ -289,37 +309,11 @@ shot export-dialog
 type_file_name "$work/export"
 wait_for test -s "$work/export.json" || fail "匯出資料 wrote no JSON document"
 cmp "$work/export.json" "$work/expected.json" || fail "the exported JSON document differs"
-menu alt+e j
-wait_window '匯出資料'
-sleep 1
-# The filter below the name, then the name, which follows the filter. The
-# window's geometry, as xwininfo gives it, places them.
-dialog=$(windows_named '匯出資料' | sed -n 1p)
-left=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print $4}')
-top=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ {print $4}')
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 28)) click 1
-sleep 0.5
-xdotool key Down Return
-shot export-csv-filter
-xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 57)) click 1
-xdotool key Return
+export_by_filter Down csv
 wait_for test -s "$work/class50-students.csv" || fail "匯出資料 wrote no CSV table of the students"
 cmp "$work/class50-students.csv" "$work/expected-csv/students.csv" || fail "the exported CSV table differs"
 # The workbook, the last filter: the command line's but for its creation time.
-menu alt+e j
-wait_window '匯出資料'
-sleep 1
-dialog=$(windows_named '匯出資料' | sed -n 1p)
-left=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print $4}')
-top=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ {print $4}')
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 28)) click 1
-sleep 0.5
-xdotool key End Return
-shot export-xlsx-filter
-xdotool mousemove $((left + WIDTH / 2)) $((top + HEIGHT - 57)) click 1
-xdotool key Return
+export_by_filter End xlsx
 wait_for test -s "$work/class50.xlsx" || fail "匯出資料 wrote no workbook"
 python3 - "$work/class50.xlsx" "$work/expected.xlsx" << 'EOF_PY' || fail "the exported workbook differs"
 import sys, zipfile
