@@ -127,7 +127,7 @@ std::optional<RunError> Analyse(RunContext& run, const RunRequest& request, RunO
   ComputeSpArea(run);                                   reached(Stage::kSpArea);
   ComputeDisparityCoefficient(run);                     reached(Stage::kDisparity);
   ComputeStudentCaution(run);
-  ListUnexpectedAnswers(run);
+  if (request.UnexpectedAnswers) ListUnexpectedAnswers(run);
   LayOutSpChart(run);
   if (request.RaschModel) ComputeRaschMeasures(run);
                                                         reached(Stage::kStudentCaution);

@@ -31,6 +31,10 @@ struct RunRequest {
   // Whether to fit the Rasch model: the text report and the graph data file
   // do not show it, so a face that writes only those may leave it out.
   bool RaschModel = true;
+  // Whether to list each student's answers that depart from the S-P pattern:
+  // only the JSON document, the CSV tables and the students' sheets show
+  // them.
+  bool UnexpectedAnswers = true;
   // The test's blueprint, for mastery by learning objective; none leaves
   // the run as it is without one. An item of it past the data file's items
   // fails the run with its kBlueprint error before anything is analysed.

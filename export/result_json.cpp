@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <span>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -156,7 +157,7 @@ class ValueWriter {
 
   // The numbers of items given by their record indices, as a JSON array;
   // only the document has this shape.
-  void ItemNumbers(const RunContext& run, const std::vector<int32_t>& items) {
+  void ItemNumbers(const RunContext& run, std::span<const int32_t> items) {
     out_ += '[';
     for (size_t i = 0; i < items.size(); ++i) {
       if (i > 0) out_ += ',';
@@ -405,10 +406,10 @@ constexpr std::array<Field<StudentRow>, 12> kStudentFields = {{
     {"sp_position", kStudentOrder,
      [](V& v, const StudentRow& s) { v.Integer(s.student.SpPosition); }},
     {"unexpected_wrong", kStudentCaution,
-     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.student.UnexpectedWrong); },
+     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.run.UnexpectedWrong(s.student)); },
      Shape::kItemList},
     {"unexpected_right", kStudentCaution,
-     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.student.UnexpectedRight); },
+     [](V& v, const StudentRow& s) { v.ItemNumbers(s.run, s.run.UnexpectedRight(s.student)); },
      Shape::kItemList},
 }};
 
@@ -685,10 +686,10 @@ void FeedbackRows(const RunResult& result, Visit&& visit) {
   if (!result.HasReached(Stage::kStudentCaution)) return;
   const RunContext& run = *result.Context;
   for (const Student& student : run.Students) {
-    for (const int32_t j : student.UnexpectedWrong) {
+    for (const int32_t j : run.UnexpectedWrong(student)) {
       visit(FeedbackRow{run, result.LastStage, student, true, j});
     }
-    for (const int32_t j : student.UnexpectedRight) {
+    for (const int32_t j : run.UnexpectedRight(student)) {
       visit(FeedbackRow{run, result.LastStage, student, false, j});
     }
   }
@@ -832,7 +833,7 @@ size_t StudentsBound(const RunContext& run) {
   size_t bytes = (run.Students.size() + 1) * RowBound(kStudentFields);
   for (const Student& student : run.Students) {
     bytes += student.Id.size() * kEscapedBytes +
-             (student.UnexpectedWrong.size() + student.UnexpectedRight.size()) * kItemNumberBytes;
+             2 * static_cast<size_t>(student.UnexpectedCount) * kItemNumberBytes;
   }
   return bytes;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "base/format.h"
@@ -271,7 +272,7 @@ void Pattern(std::string& out, const Student& student) {
 
 // The items of a list in tables of kRowsPerTable rows, read down then across.
 void ItemTables(std::string& out, const RunContext& run, const SheetHeading& heading,
-                const Student& student, const std::vector<int32_t>& items) {
+                const Student& student, std::span<const int32_t> items) {
   out += "<div class=\"items\">";
   for (size_t first = 0; first < items.size(); first += kRowsPerTable) {
     out +=
@@ -295,19 +296,19 @@ void Lists(std::string& out, const RunContext& run, const SheetHeading& heading,
       "<p>你答對 {0} 題。全班答對率最高的 {0} 題是依你的得分應該會的題目，其中你答錯的是下面"
       "這些：全班多數人會、你卻錯了，最值得回頭複習。依全班答對率由高到低排列。</p>\n",
       student.Score);
-  if (student.UnexpectedWrong.empty()) {
+  if (student.UnexpectedCount == 0) {
     out += "<p class=\"empty\">沒有這樣的題目。</p>\n";
   } else {
-    ItemTables(out, run, heading, student, student.UnexpectedWrong);
+    ItemTables(out, run, heading, student, run.UnexpectedWrong(student));
   }
   out += "</section>\n<section class=\"right\"><h2>答對的難題</h2>\n";
   out +=
       "<p>這些題目全班答對的人比較少，不在上面那些該會的題目裡，你卻答對了。依全班答對率由高到低"
       "排列。</p>\n";
-  if (student.UnexpectedRight.empty()) {
+  if (student.UnexpectedCount == 0) {
     out += "<p class=\"empty\">沒有這樣的題目。</p>\n";
   } else {
-    ItemTables(out, run, heading, student, student.UnexpectedRight);
+    ItemTables(out, run, heading, student, run.UnexpectedRight(student));
   }
   out += "</section></div>\n";
 }

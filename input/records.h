@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,13 +50,12 @@ struct Student {
   float Criterion = 0;     // criterion value, when the file has one
   int32_t SpPosition = 0;  // 1-based position in S-P student order
   int32_t Rank = 0;        // 1 + the number of students with a higher score
-  // The answers that depart from the S-P pattern, as item record indices in
-  // S-P item order: wrong among the first Score items of that order (what
-  // most of the class knew and this student missed), and right after them
-  // (hard items this student knew). Both empty for a row of the S-P chart
-  // that is right exactly on its first Score columns.
-  std::vector<int32_t> UnexpectedWrong;
-  std::vector<int32_t> UnexpectedRight;
+  // Where the student's answers that depart from the S-P pattern lie in
+  // `RunContext::UnexpectedItems` (see `RunContext::UnexpectedWrong`): the
+  // first of them, and how many each of the two lists holds (as many right
+  // answers lie after the first Score columns as wrong ones within them).
+  int32_t UnexpectedFirst = 0;
+  int32_t UnexpectedCount = 0;
 };
 
 // The option distribution of one item: how many of the whole group, of the
@@ -253,6 +253,10 @@ struct RunContext {
   // number within a count).
   std::vector<int32_t> SpStudents;
   std::vector<int32_t> SpItems;
+  // Every student's answers that depart from the S-P pattern, student after
+  // student in input order, each student's wrong ones before its right ones;
+  // empty when the run was not asked for them.
+  std::vector<int32_t> UnexpectedItems;
   // The S-P chart laid out: every student's scored answers, rows in S-P
   // student order and columns in S-P item order, K bytes a row. Only for a
   // run that prints the two-way table.
@@ -284,6 +288,22 @@ struct RunContext {
   std::string_view Scored(const Student& student) const {
     const auto k = static_cast<size_t>(ItemCount);
     return std::string_view(ScoredRows).substr(static_cast<size_t>(student.SeqNo - 1) * k, k);
+  }
+
+  // A student's answers that depart from the S-P pattern, as item record
+  // indices in S-P item order: wrong among the first Score items of that
+  // order (what most of the class knew and this student missed), and right
+  // after them (hard items this student knew). Both empty for a row of the
+  // S-P chart that is right exactly on its first Score columns.
+  std::span<const int32_t> UnexpectedWrong(const Student& student) const {
+    return std::span<const int32_t>(UnexpectedItems)
+        .subspan(static_cast<size_t>(student.UnexpectedFirst),
+                 static_cast<size_t>(student.UnexpectedCount));
+  }
+  std::span<const int32_t> UnexpectedRight(const Student& student) const {
+    return std::span<const int32_t>(UnexpectedItems)
+        .subspan(static_cast<size_t>(student.UnexpectedFirst + student.UnexpectedCount),
+                 static_cast<size_t>(student.UnexpectedCount));
   }
 
   // The key line: line 2 as it stands in the data lines, however long. A

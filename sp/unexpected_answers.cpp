@@ -1,19 +1,38 @@
 #include "sp/unexpected_answers.h"
 
+#include "base/files.h"
+
 namespace vodeza {
 
 void ListUnexpectedAnswers(RunContext& run) {
   const size_t k = run.SpItems.size();
+  const int32_t* const order = run.SpItems.data();
+  // Each student's count first, so that the lists fill one block sized to
+  // them: as many right answers lie after the first Score columns as wrong
+  // ones lie within them.
+  size_t total = 0;
   for (Student& student : run.Students) {
-    const std::string_view scored = run.Scored(student);
+    const char* const scored = run.Scored(student).data();
     const auto s = static_cast<size_t>(student.Score);
-    student.UnexpectedWrong.clear();
-    student.UnexpectedRight.clear();
-    for (size_t p = 0; p < k; ++p) {
-      const int32_t j = run.SpItems[p];
-      const bool right = scored[static_cast<size_t>(j)] == '1';
-      if (p < s && !right) student.UnexpectedWrong.push_back(j);
-      if (p >= s && right) student.UnexpectedRight.push_back(j);
+    int32_t wrong = 0;
+    for (size_t p = 0; p < s; ++p) wrong += scored[order[p]] != '1';
+    student.UnexpectedFirst = static_cast<int32_t>(total);
+    student.UnexpectedCount = wrong;
+    total += 2 * static_cast<size_t>(wrong);
+  }
+  std::vector<int32_t>& items = run.UnexpectedItems;
+  items.clear();
+  items.reserve(total);
+  PrefaultBlock(items.data(), total * sizeof(int32_t));
+  for (const Student& student : run.Students) {
+    if (student.UnexpectedCount == 0) continue;
+    const char* const scored = run.Scored(student).data();
+    const auto s = static_cast<size_t>(student.Score);
+    for (size_t p = 0; p < s; ++p) {
+      if (scored[order[p]] != '1') items.push_back(order[p]);
+    }
+    for (size_t p = s; p < k; ++p) {
+      if (scored[order[p]] == '1') items.push_back(order[p]);
     }
   }
 }

@@ -15,8 +15,8 @@
 
 namespace vodeza {
 
-// Every student's UnexpectedWrong and UnexpectedRight, once the S-P item
-// order stands.
+// Every student's answers that depart from the pattern, into
+// `RunContext::UnexpectedItems`, once the S-P item order stands.
 void ListUnexpectedAnswers(RunContext& run);
 
 }  // namespace vodeza

@@ -254,7 +254,7 @@ TEST(DisparityTest, WorkedExampleRegularDataAndAllRight) {
 }
 
 // The item numbers of a list of item record indices.
-std::vector<int> ItemNos(const RunContext& run, const std::vector<int32_t>& items) {
+std::vector<int> ItemNos(const RunContext& run, std::span<const int32_t> items) {
   std::vector<int> out;
   for (const int32_t j : items) out.push_back(run.Items[j].ItemNo);
   return out;
@@ -287,8 +287,8 @@ TEST(UnexpectedAnswersTest, ListsOfASmallClass) {
     const Case& c = cases[i];
     EXPECT_EQ(student.Id, c.id);
     EXPECT_EQ(student.Rank, c.rank) << c.id;
-    EXPECT_EQ(ItemNos(run, student.UnexpectedWrong), c.wrong) << c.id;
-    EXPECT_EQ(ItemNos(run, student.UnexpectedRight), c.right) << c.id;
+    EXPECT_EQ(ItemNos(run, run.UnexpectedWrong(student)), c.wrong) << c.id;
+    EXPECT_EQ(ItemNos(run, run.UnexpectedRight(student)), c.right) << c.id;
     // A row that follows the pattern has the caution index 0. (B and D
     // depart between items right equally often: their indices are 0 too.)
     if (c.wrong.empty()) {
@@ -303,8 +303,8 @@ TEST(UnexpectedAnswersTest, EqualNumbersRightFollowTheItemOrder) {
   // caution index sees no departure between two equal columns.
   const auto out = RunOn(DataFile({"002 0 9 01 N", "11", "44", "x", "A12", "B21"}));
   const RunContext& run = *out.Result.Context;
-  EXPECT_EQ(ItemNos(run, run.Students[1].UnexpectedWrong), (std::vector<int>{1}));
-  EXPECT_EQ(ItemNos(run, run.Students[1].UnexpectedRight), (std::vector<int>{2}));
+  EXPECT_EQ(ItemNos(run, run.UnexpectedWrong(run.Students[1])), (std::vector<int>{1}));
+  EXPECT_EQ(ItemNos(run, run.UnexpectedRight(run.Students[1])), (std::vector<int>{2}));
   EXPECT_EQ(run.Students[1].Caution, 0);
 }
 
@@ -342,8 +342,8 @@ TEST(UnexpectedAnswersTest, ListsOfClass40ReadFromItsTwoWayTable) {
       if (p < score && cell == '0') wrong.push_back(columns[p]);
       if (p >= score && cell == '1') right.push_back(columns[p]);
     }
-    EXPECT_EQ(ItemNos(run, student.UnexpectedWrong), wrong) << ToUtf8(student.Id);
-    EXPECT_EQ(ItemNos(run, student.UnexpectedRight), right) << ToUtf8(student.Id);
+    EXPECT_EQ(ItemNos(run, run.UnexpectedWrong(student)), wrong) << ToUtf8(student.Id);
+    EXPECT_EQ(ItemNos(run, run.UnexpectedRight(student)), right) << ToUtf8(student.Id);
     departures += wrong.size();
   }
   EXPECT_EQ(rows, run.Students.size());
