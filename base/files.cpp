@@ -7,6 +7,9 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <locale.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -393,6 +396,24 @@ void PrefaultBlock(void* begin, size_t size) {
 #else
   (void)begin;
   (void)size;
+#endif
+}
+
+void ReserveLargeHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t{2} << 20;
+  constexpr int kReserve = 64 << 20;
+  // Every block below this from the heap, and freed memory kept there.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, kReserve);
+  // A block larger than what is left makes the heap grow by the reserve.
+  void* const block = malloc(kHugePage);
+  if (!block) return;
+  const auto begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  free(block);
 #endif
 }
 #endif  // _WIN32

@@ -88,6 +88,15 @@ std::string JoinCrLf(const Lines& lines);
 // system has no such call, or for a block of a few pages.
 void PrefaultBlock(void* begin, size_t size);
 
+// Readies the heap for a program that is about to build blocks of several
+// megabytes and then end: large blocks come from the heap instead of a
+// mapping each, the heap is reserved ahead, and the system may back it with
+// 2 MB pages, so that a run at the limits takes tens of faults for its
+// memory instead of thousands. Called once, first thing, by a program that
+// runs analyses and ends; a hint that does nothing where the C library or
+// the system has no such calls.
+void ReserveLargeHeap();
+
 // The other calls to the system, so that the rest of the program builds
 // unchanged wherever these build.
 

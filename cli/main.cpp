@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <vector>
 
+#include "base/files.h"
 #include "cli/commands.h"
 
 namespace {
@@ -34,4 +35,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  vodeza::ReserveLargeHeap();
+  return Run(argc, argv);
+}
