@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -249,6 +250,34 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
     if (n == 0) return bytes;
   }
   Fail(EFBIG, name);
+}
+
+Bytes MapFileBytes(const std::filesystem::path& path, size_t max_bytes) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Below this a copy costs less than a mapping.
+  constexpr off_t kMapAtLeast = off_t{256} << 10;
+  // Asked of the name first, so that a FIFO or a device is opened once only,
+  // by the reading below.
+  struct stat named {};
+  if (!IsStandardInput(path) && stat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+      named.st_size >= kMapAtLeast) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC), true);
+    if (fd.get() < 0) Fail(errno, path);
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) Fail(errno, path);
+    if (S_ISREG(status.st_mode) && status.st_size >= kMapAtLeast) {
+      if (static_cast<unsigned long long>(status.st_size) > max_bytes) Fail(EFBIG, path);
+      const auto size = static_cast<size_t>(status.st_size);
+      void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+      if (mapped != MAP_FAILED) {
+        std::shared_ptr<const void> keeper(
+            mapped, [size](const void* begin) { munmap(const_cast<void*>(begin), size); });
+        return Bytes(std::move(keeper), std::string_view(static_cast<const char*>(mapped), size));
+      }
+    }
+  }
+#endif
+  return ReadFileBytes(path, max_bytes);
 }
 
 void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace vodeza {
 
 using Lines = std::vector<std::string>;
@@ -53,6 +55,11 @@ inline constexpr std::string_view kStandardInputName = "-";
 // with EFBIG ("File too large") when it holds more than `max_bytes`, before
 // reading more than one byte past that.
 std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFileBytes);
+
+// A file's bytes as ReadFileBytes reads them, with the same errors; a large
+// regular file is mapped into memory where the system can, not copied, so
+// that reading it costs neither a copy nor fresh memory.
+Bytes MapFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFileBytes);
 
 // Writes `bytes` to `path` as the header describes. Throws std::system_error
 // with the system's reason and the path; an existing file is then left whole,

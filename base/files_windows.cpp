@@ -355,4 +355,10 @@ void RunOnThreads(unsigned threads, const std::function<void()>& work) {
 // Windows commits a block's pages as they are written; nothing to ready.
 void PrefaultBlock(void*, size_t) {}
 
+Bytes MapFileBytes(const std::filesystem::path& path, size_t max_bytes) {
+  return ReadFileBytes(path, max_bytes);
+}
+
+void ReserveLargeHeap() {}
+
 }  // namespace vodeza

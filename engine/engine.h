@@ -24,7 +24,7 @@ namespace vodeza {
 
 // What one run is asked to analyse.
 struct RunRequest {
-  std::string DataBytes;  // the data file as read
+  Bytes DataBytes;  // the data file as read
   std::string FileName;   // as the report's first line shows it (code page 950)
   InputEncoding Encoding = InputEncoding::kAuto;
   std::string DateTimeText;  // as the report's second line shows it (UTF-8)

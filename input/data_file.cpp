@@ -11,29 +11,31 @@
 
 namespace vodeza {
 
-DataText::DataText(std::string text, size_t max_lines) : text_(std::move(text)) {
-  const std::vector<std::string_view> lines = SplitLineViews(text_, max_lines);
+DataText::DataText(Bytes text, size_t max_lines) : text_(std::move(text)) {
+  const std::string_view all = text_.View();
+  const std::vector<std::string_view> lines = SplitLineViews(all, max_lines);
   lines_.reserve(lines.size());
   for (const std::string_view line : lines) {
-    lines_.push_back({static_cast<size_t>(line.data() - text_.data()), line.size()});
+    lines_.push_back({static_cast<size_t>(line.data() - all.data()), line.size()});
   }
-  file_lines_ = lines.size() < max_lines ? static_cast<int64_t>(lines.size()) : CountLines(text_);
+  file_lines_ = lines.size() < max_lines ? static_cast<int64_t>(lines.size()) : CountLines(all);
   // A huge file of short lines keeps no more than the lines it gives.
   if (!lines.empty() && lines.size() == max_lines) {
-    text_.resize(lines_.back().Begin + lines_.back().Size);
-    text_.shrink_to_fit();
+    text_ = std::string(all.substr(0, lines_.back().Begin + lines_.back().Size));
   }
 }
 
 DataText::DataText(const Lines& lines) {
   size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
-  text_.reserve(bytes);
+  std::string text;
+  text.reserve(bytes);
   lines_.reserve(lines.size());
   for (const std::string& line : lines) {
-    lines_.push_back({text_.size(), line.size()});
-    text_ += line;
+    lines_.push_back({text.size(), line.size()});
+    text += line;
   }
+  text_ = std::move(text);
   file_lines_ = static_cast<int64_t>(lines.size());
 }
 

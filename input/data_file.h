@@ -23,14 +23,14 @@ class DataText {
   // The lines of `text` as SplitLines finds them, keeping at most
   // `max_lines`; the text past the last kept line is dropped, and
   // `FileLines()` still counts every line of the whole text.
-  explicit DataText(std::string text, size_t max_lines = SIZE_MAX);
+  explicit DataText(Bytes text, size_t max_lines = SIZE_MAX);
   // Lines given one by one, each kept as it stands.
   explicit DataText(const Lines& lines);
 
   size_t size() const { return lines_.size(); }
   bool empty() const { return lines_.empty(); }
   std::string_view operator[](size_t index) const {
-    return std::string_view(text_).substr(lines_[index].Begin, lines_[index].Size);
+    return text_.View().substr(lines_[index].Begin, lines_[index].Size);
   }
   int64_t FileLines() const { return file_lines_; }
 
@@ -39,7 +39,7 @@ class DataText {
     size_t Begin = 0;
     size_t Size = 0;
   };
-  std::string text_;
+  Bytes text_;
   std::vector<Span> lines_;
   int64_t file_lines_ = 0;
 };

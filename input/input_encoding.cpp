@@ -104,7 +104,8 @@ std::optional<InputEncoding> ParseInputEncoding(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingChoice* choice) {
+Bytes ToCodePage950(Bytes data, InputEncoding encoding, EncodingChoice* choice) {
+  const std::string_view bytes = data.View();
   EncodingChoice made;
   made.Automatic = encoding == InputEncoding::kAuto;
   const bool marked = utf8::starts_with_bom(bytes.begin(), bytes.end());
@@ -116,8 +117,8 @@ std::string ToCodePage950(std::string bytes, InputEncoding encoding, EncodingCho
     made.Close = !made.Converted || IsBig5Shaped(bytes);
   }
   if (choice) *choice = made;
-  if (!made.Converted) return bytes;
-  const std::string_view text = std::string_view(bytes).substr(marked ? kByteOrderMark.size() : 0);
+  if (!made.Converted) return data;
+  const std::string_view text = bytes.substr(marked ? kByteOrderMark.size() : 0);
   if (utf8::find_invalid(text.begin(), text.end()) != text.end()) ThrowAtFirstProblem(text);
   if (auto converted = Big5Strict(text)) return std::move(*converted);
   ThrowAtFirstProblem(text);

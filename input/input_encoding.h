@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
+
 namespace vodeza {
 
 enum class InputEncoding {
@@ -53,9 +55,9 @@ struct EncodingChoice {
 // one), columns from 1 in characters of the UTF-8 line, not in bytes. Its
 // English text names them first ("line 2, column 3 (characters of the UTF-8
 // line): ..."), its Chinese text too ("第 2 行第 3 個字..."). `choice`, when
-// given, says what was done.
-std::string ToCodePage950(std::string bytes, InputEncoding encoding,
-                          EncodingChoice* choice = nullptr);
+// given, says what was done. Bytes taken as they are come back as they came,
+// a view of a mapped file still a view.
+Bytes ToCodePage950(Bytes bytes, InputEncoding encoding, EncodingChoice* choice = nullptr);
 
 // One line (UTF-8, no line break) telling which encoding an automatic choice
 // used and how to ask for the other; empty when there is nothing to tell (a

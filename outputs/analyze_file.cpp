@@ -106,9 +106,9 @@ int WriteHtml(const AnalyzeOptions& options, const RunResult& result,
 }
 
 // The data file's bytes, or the system's reason they cannot be read.
-std::optional<std::string> ReadData(const AnalyzeOptions& options, std::string& bytes) {
+std::optional<std::string> ReadData(const AnalyzeOptions& options, Bytes& bytes) {
   try {
-    bytes = ReadFileBytes(options.DataFile);
+    bytes = MapFileBytes(options.DataFile);
   } catch (const std::system_error& e) {
     return e.what();
   } catch (const std::bad_alloc&) {

@@ -20,21 +20,28 @@ void ListUnexpectedAnswers(RunContext& run) {
     student.UnexpectedCount = wrong;
     total += 2 * static_cast<size_t>(wrong);
   }
+  // Every item is written at the end of the lists and kept there only when
+  // it departs, which costs no branch; one spare place takes the last write.
   std::vector<int32_t>& items = run.UnexpectedItems;
   items.clear();
-  items.reserve(total);
-  PrefaultBlock(items.data(), total * sizeof(int32_t));
+  items.reserve(total + 1);
+  PrefaultBlock(items.data(), (total + 1) * sizeof(int32_t));
+  items.resize(total + 1);
+  int32_t* out = items.data();
   for (const Student& student : run.Students) {
     if (student.UnexpectedCount == 0) continue;
     const char* const scored = run.Scored(student).data();
     const auto s = static_cast<size_t>(student.Score);
     for (size_t p = 0; p < s; ++p) {
-      if (scored[order[p]] != '1') items.push_back(order[p]);
+      *out = order[p];
+      out += scored[order[p]] != '1';
     }
     for (size_t p = s; p < k; ++p) {
-      if (scored[order[p]] == '1') items.push_back(order[p]);
+      *out = order[p];
+      out += scored[order[p]] == '1';
     }
   }
+  items.resize(total);
 }
 
 }  // namespace vodeza

@@ -44,7 +44,7 @@ TEST(InputEncoding, ConvertsWhatIsUtf8AndKeepsTheRest) {
       {"", kUtf8, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ToCodePage950(c.bytes, c.encoding), c.expected) << ToUtf8(c.bytes);
+    EXPECT_EQ(ToCodePage950(c.bytes, c.encoding).View(), c.expected) << ToUtf8(c.bytes);
   }
 }
 
@@ -62,7 +62,7 @@ TEST(InputEncoding, Big5ThatIsAlsoWellFormedUtf8IsReadUnchanged) {
     const std::string big5 = Cp950(text);
     ASSERT_TRUE(IsValidUtf8(big5)) << text;
     EncodingChoice choice;
-    EXPECT_EQ(ToCodePage950(big5, kAuto, &choice), big5) << text;
+    EXPECT_EQ(ToCodePage950(big5, kAuto, &choice).View(), big5) << text;
     EXPECT_FALSE(choice.Converted) << text;
     EXPECT_TRUE(choice.Close) << text;
   }

@@ -26,7 +26,9 @@ RunOutput Analyse(const std::vector<std::string>& utf8_lines, const std::string&
     request.TestBlueprint =
         std::make_shared<const Blueprint>(ReadBlueprint(blueprint, InputEncoding::kAuto));
   }
-  for (const auto& line : utf8_lines) request.DataBytes += Big5(line) + "\r\n";
+  std::string bytes;
+  for (const auto& line : utf8_lines) bytes += Big5(line) + "\r\n";
+  request.DataBytes = std::move(bytes);
   request.FileName = Big5(file_name);
   request.DateTimeText = "2026/1/2 3:04:05";
   return AnalyseData(std::move(request));
