@@ -24,8 +24,8 @@ namespace vodeza {
 
 // What one run is asked to analyse.
 struct RunRequest {
-  Bytes DataBytes;  // the data file as read
-  std::string FileName;   // as the report's first line shows it (code page 950)
+  Bytes DataBytes;       // the data file as read
+  std::string FileName;  // as the report's first line shows it (code page 950)
   InputEncoding Encoding = InputEncoding::kAuto;
   std::string DateTimeText;  // as the report's second line shows it (UTF-8)
   // Whether to fit the Rasch model: the text report and the graph data file
