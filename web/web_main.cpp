@@ -18,6 +18,7 @@
 #include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "html/student_sheets.h"
+#include "web/shown_report.h"
 #include "web/web_run.h"
 
 namespace {
@@ -44,6 +45,10 @@ enum Output {
   kObjectivesCsv,
   kStudentObjectivesCsv,
   kBlueprintMessages,
+  kShownFirst,
+  kShownParts,
+  kShownIndex,
+  kShownPicture,
   kOutputCount,
 };
 
@@ -271,6 +276,18 @@ EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
 EMSCRIPTEN_KEEPALIVE void vodeza_html() {
   vodeza::FitRaschModel(last_result);
   outputs[kHtml] = vodeza::HtmlReport(last_result, last_date_time);
+}
+
+// The HTML report of the last run as `vodeza_html` makes it, and its copy
+// as the page shows it (web/shown_report.h): the first part, the parts, their
+// index and the picture of a chart's cells, as outputs.
+EMSCRIPTEN_KEEPALIVE void vodeza_html_shown() {
+  vodeza_html();
+  vodeza::ShownReport shown = vodeza::ShownReportOf(outputs[kHtml]);
+  outputs[kShownFirst] = std::move(shown.First);
+  outputs[kShownParts] = std::move(shown.Parts);
+  outputs[kShownIndex] = std::move(shown.Index);
+  outputs[kShownPicture] = std::move(shown.Picture);
 }
 
 // The students' sheets of the last run (UTF-8), as an output: the page
