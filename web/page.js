@@ -1162,8 +1162,9 @@
       : target === 'sheets' ? $('sheets-frame')
         : target === 'school' ? $('school-frame') : null;
     if (frame) {
-      // The frame prints its own document, every page of it.
+      // The frame prints its own document, every page of it: every part in.
       try {
+        partsPutIn.get(frame)?.();
         frame.contentWindow.print();
         return;
       } catch {
@@ -1281,11 +1282,14 @@
     doc.addEventListener('toggle', (event) => {
       if (event.target.open && event.target.dataset.part !== undefined) putIn(event.target);
     }, true);
-    // A link into a part not yet put in: that part first (and the part that
-    // holds its placeholder, if any), then the link is followed.
+    // A link within the report goes to its element, the part that holds it
+    // put in first. The frame does not follow it itself: its document's
+    // links resolve against the page's address, and would open the page in
+    // the frame.
     doc.addEventListener('click', (event) => {
       const link = event.target.closest && event.target.closest('a[href^="#"]');
       if (!link) return;
+      event.preventDefault();
       const id = decodeURIComponent(link.getAttribute('href').slice(1));
       while (!doc.getElementById(id) && ids.has(id)) {
         const placeholder = doc.querySelector(`[data-part="${ids.get(id)}"]`);
@@ -1295,10 +1299,14 @@
         }
         putIn(placeholder);
       }
+      doc.getElementById(id)?.scrollIntoView();
     }, true);
     frame.contentWindow.addEventListener('beforeprint', putInAll);
+    partsPutIn.set(frame, putInAll);
     watch(doc);
   }
+  // For each frame shown, what puts its parts in.
+  const partsPutIn = new WeakMap();
 
   // The HTML report in a frame that may run nothing and reach nothing: it is
   // text, CSS and SVG only, and the page's policy holds inside the frame too.

@@ -17,6 +17,7 @@
 namespace vodeza {
 namespace {
 
+constexpr size_t kShownWhole = 1024 * 1024;  // a report of at most so many bytes is shown whole
 constexpr size_t kShownAtOnce = 256 * 1024;  // bytes of markup shown at once
 constexpr size_t kPartSize = 64 * 1024;      // bytes of a part put in at once
 constexpr size_t kTableAtOnce = 16 * 1024;   // a longer table waits till it is opened
@@ -188,6 +189,7 @@ class Splitter {
  public:
   ShownReport Split(std::string_view html) {
     html_ = DrawnCells(html);
+    if (html_.size() <= kShownWhole) return Whole();
     const std::string_view text = html_;
     const size_t main_at = text.find("<main>\n");
     const size_t main_end = text.rfind("</main>");
