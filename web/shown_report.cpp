@@ -18,8 +18,8 @@ namespace vodeza {
 namespace {
 
 constexpr size_t kShownWhole = 1024 * 1024;  // a report of at most so many bytes is shown whole
-constexpr size_t kShownAtOnce = 256 * 1024;  // bytes of markup shown at once
-constexpr size_t kPartSize = 64 * 1024;      // bytes of a part put in at once
+constexpr size_t kShownAtOnce = 128 * 1024;  // bytes of markup shown at once
+constexpr size_t kPartSize = 32 * 1024;      // bytes of a part put in at once
 constexpr size_t kTableAtOnce = 16 * 1024;   // a longer table waits till it is opened
 constexpr size_t kCellsAsPicture = 2000;     // a chart of more cells is drawn as a picture
 constexpr float kPixelsPerUnit = 2;          // the picture's pixels to the chart's unit
