@@ -6,8 +6,10 @@
 //   click to the report shown (its frame loaded, its overview there and a
 //   frame painted after), median of ROUNDS fresh pages;
 // - the page's memory: the proportional set size (PSS) of Chromium's
-//   processes, all of them, before the tab is clicked and once the report is
-//   shown; and once the report has been scrolled through to its end.
+//   processes, all of them, and the PSS and the resident set size (RSS) of
+//   the page's renderer (which holds its frames and its worker), before the
+//   tab is clicked, once the report is shown, and once it has been scrolled
+//   through to its end.
 //
 // usage: node bench/web/page_bench.mjs PAGE_HTML DATA [ROUNDS]
 // Needs puppeteer-core (NODE_PATH=build-web/node/node_modules, installed by
@@ -45,13 +47,15 @@ function treePss(root) {
   }
   let kilobytes = 0;
   let renderer = 0;
+  let rendererRss = 0;
   const visit = (pid) => {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
       const pss = Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
       kilobytes += pss;
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) {
-        renderer = Math.max(renderer, pss);
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer') && pss > renderer) {
+        renderer = pss;
+        rendererRss = Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
       }
     } catch {
       // Gone, or not readable.
@@ -59,7 +63,7 @@ function treePss(root) {
     for (const child of children.get(pid) ?? []) visit(child);
   };
   visit(root);
-  return { all: kilobytes / 1024, renderer: renderer / 1024 };
+  return { all: kilobytes / 1024, renderer: renderer / 1024, rendererRss: rendererRss / 1024 };
 }
 
 async function launch() {
@@ -142,8 +146,9 @@ for (let round = 0; round < rounds; ++round) {
 }
 console.log(`HTML report shown: median ${median(shown).toFixed(0)} ms ` +
             `(${shown.map((t) => t.toFixed(0)).join(', ')})`);
-for (const [what, key] of [["Chromium's processes", 'all'], ["the page's renderer", 'renderer']]) {
+for (const [what, key] of [["PSS of Chromium's processes", 'all'], ["PSS of the page's renderer", 'renderer'],
+  ["RSS of the page's renderer", 'rendererRss']]) {
   const figure = (list) => median(list.map((m) => m[key])).toFixed(0);
-  console.log(`memory (PSS of ${what}): median ${figure(memory.before)} MB before the tab, ` +
+  console.log(`memory (${what}): median ${figure(memory.before)} MB before the tab, ` +
               `${figure(memory.shown)} MB shown, ${figure(memory.scrolled)} MB scrolled to the end`);
 }
