@@ -1261,6 +1261,8 @@
       const index = Number(placeholder.dataset.part);
       const markup = parts[index] ? parts[index]() : '';
       parts[index] = null;
+      // The core's own markup (its texts escaped by it), as the frame's
+      // first part is.
       const template = doc.createElement('template');
       template.innerHTML = markup;
       const content = template.content;
