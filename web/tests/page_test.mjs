@@ -1308,14 +1308,18 @@ await page.screenshot({ path: join(shots, '28-large-html-report.png') });
 await largeFrame.evaluate(() => document.getElementById('sp-chart').scrollIntoView());
 await page.screenshot({ path: join(shots, '28-large-html-chart.png') });
 // The frame's document is reached from the page (the frame runs nothing).
-// To the end at once: the lists at the end come in, the items between wait.
+// To the end at once, then up to the list of what needs attention: it comes
+// in, the items far above it wait.
 const followed = await page.evaluate(async () => {
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const view = document.getElementById('html-report-frame').contentWindow;
   const doc = view.document;
   view.scrollTo(0, doc.documentElement.scrollHeight);
   await frames();
-  await frames();
+  for (let screens = 0; screens < 500 && !doc.getElementById('attention'); ++screens) {
+    view.scrollBy(0, -view.innerHeight);
+    await frames();
+  }
   const links = [...doc.querySelectorAll('#attention a[href^="#item-"]')]
     .filter((link) => !doc.getElementById(link.getAttribute('href').slice(1)));
   if (!links.length) return { link: null };
