@@ -10,8 +10,8 @@
 // of many cells has them drawn as one picture (a PNG, each cell's edges on
 // whole pixels as shape-rendering="crispEdges" draws them), which the page
 // puts into the `<image data-cells="">` that stands in their place. A small
-// report (up to a megabyte, a class's) is shown whole. Only the shown copy is split: the page saves
-// the report's own bytes.
+// report (up to a megabyte, a class's) is shown whole. Only the shown copy
+// is split: the page saves the report's own bytes.
 #pragma once
 
 #include <string>
