@@ -634,6 +634,7 @@
     // Every run has an HTML report (a failed one says so above what it
     // reached); it is made when its tab is first opened or it is saved.
     $('html-report-panel').replaceChildren();
+    forgetShownPicture();
     $('tab-html').hidden = false;
     // So does every run have its students' sheets (none before the caution
     // indices, its message saying why).
@@ -780,6 +781,7 @@
     $('print-pages').replaceChildren();
     showChart('');
     $('html-report-panel').replaceChildren();
+    forgetShownPicture();
     $('tab-html').hidden = true;
     $('sheets-panel').replaceChildren();
     $('tab-sheets').hidden = true;
@@ -1160,8 +1162,9 @@
       : target === 'sheets' ? $('sheets-frame')
         : target === 'school' ? $('school-frame') : null;
     if (frame) {
-      // The frame prints its own document, every page of it.
+      // The frame prints its own document, every page of it: every part in.
       try {
+        partsPutIn.get(frame)?.();
         frame.contentWindow.print();
         return;
       } catch {
@@ -1212,20 +1215,122 @@
     return current.html;
   }
 
+  // ---- The HTML report as shown ----
+  // At the limits the report is megabytes of markup; a frame given all of it
+  // takes seconds and hundreds of megabytes to show it. The worker splits the
+  // shown copy (web/shown_report.h; the page saves the report's own bytes):
+  // the frame opens with the overview and the plots, and each part is put in
+  // where it belongs when it comes near the view, when its table is opened,
+  // when a link leads into it, or before the frame prints. A chart's many
+  // cells come drawn as one picture.
+
+  // The picture of the shown report's cells, kept while it is shown.
+  let shownPicture = null;
+  function forgetShownPicture() {
+    if (shownPicture) URL.revokeObjectURL(shownPicture);
+    shownPicture = null;
+  }
+
+  // The shown copy from the worker's outputs: the document the frame opens
+  // with, and each part's markup, read from its bytes when it is put in.
+  function shownCopy(out) {
+    const index = JSON.parse(utf8.decode(out.shownIndex));
+    let first = utf8.decode(out.shownFirst);
+    forgetShownPicture();
+    if (index.cells) {
+      shownPicture = URL.createObjectURL(new Blob([out.shownPicture], { type: 'image/png' }));
+      first = first.replace('<image data-cells=""', () => `<image href="${shownPicture}"`);
+    }
+    const parts = index.parts.map(([offset, size]) => () =>
+      utf8.decode(out.shownParts.subarray(offset, offset + size)));
+    return { first, parts, ids: new Map(Object.entries(index.ids)) };
+  }
+
+  // Puts the parts into the frame's document as they are needed: near the
+  // view (its scrolling), a table opened, a link followed; all of them
+  // before the frame prints.
+  function putPartsIn(frame, { parts, ids }) {
+    const doc = frame.contentDocument;
+    const near = new IntersectionObserver((entries) => {
+      for (const entry of entries) if (entry.isIntersecting) putIn(entry.target);
+    }, { root: doc, rootMargin: '1500px 0px' });
+    const watch = (within) => {
+      for (const placeholder of within.querySelectorAll('div[data-part]')) near.observe(placeholder);
+    };
+    function putIn(placeholder) {
+      const index = Number(placeholder.dataset.part);
+      const markup = parts[index] ? parts[index]() : '';
+      parts[index] = null;
+      // The core's own markup (its texts escaped by it), as the frame's
+      // first part is.
+      const template = doc.createElement('template');
+      template.innerHTML = markup;
+      const content = template.content;
+      watch(content);
+      if (placeholder.localName === 'details') {
+        placeholder.removeAttribute('data-part');
+        placeholder.append(content);
+      } else {
+        near.unobserve(placeholder);
+        placeholder.replaceWith(content);
+      }
+    }
+    const putInAll = () => {
+      for (let placeholder = doc.querySelector('[data-part]'); placeholder;
+        placeholder = doc.querySelector('[data-part]')) {
+        putIn(placeholder);
+      }
+    };
+    doc.addEventListener('toggle', (event) => {
+      if (event.target.open && event.target.dataset.part !== undefined) putIn(event.target);
+    }, true);
+    // A link within the report goes to its element, the part that holds it
+    // put in first. The frame does not follow it itself: its document's
+    // links resolve against the page's address, and would open the page in
+    // the frame.
+    doc.addEventListener('click', (event) => {
+      const link = event.target.closest && event.target.closest('a[href^="#"]');
+      if (!link) return;
+      event.preventDefault();
+      const id = decodeURIComponent(link.getAttribute('href').slice(1));
+      while (!doc.getElementById(id) && ids.has(id)) {
+        const placeholder = doc.querySelector(`[data-part="${ids.get(id)}"]`);
+        if (!placeholder) {
+          putInAll();
+          break;
+        }
+        putIn(placeholder);
+      }
+      doc.getElementById(id)?.scrollIntoView();
+    }, true);
+    frame.contentWindow.addEventListener('beforeprint', putInAll);
+    partsPutIn.set(frame, putInAll);
+    watch(doc);
+  }
+  // For each frame shown, what puts its parts in.
+  const partsPutIn = new WeakMap();
+
   // The HTML report in a frame that may run nothing and reach nothing: it is
   // text, CSS and SVG only, and the page's policy holds inside the frame too.
-  // The page may reach into it to print it.
+  // The page may reach into it to print it, and puts its parts in.
   async function showHtmlReport() {
     const panel = $('html-report-panel');
     if (panel.firstChild || !current) return;
     const shown = current;
-    const html = await htmlOfShownRun();
+    await makeShownRunLast();
+    const out = (await request({ type: 'shownHtml' })).outputs;
     if (current !== shown || panel.firstChild) return;
+    const inParts = shownCopy(out);
     const frame = document.createElement('iframe');
     frame.id = 'html-report-frame';
     frame.title = 'HTML 報表';
     frame.setAttribute('sandbox', 'allow-same-origin allow-modals');
-    frame.srcdoc = utf8.decode(html);
+    frame.addEventListener('load', function opened() {
+      if (frame.contentDocument.URL !== 'about:srcdoc') return;
+      frame.removeEventListener('load', opened);
+      putPartsIn(frame, inParts);
+    });
+    frame.srcdoc = inParts.first;
     panel.append(frame);
   }
 

@@ -18,6 +18,7 @@
 #include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "html/student_sheets.h"
+#include "web/shown_report.h"
 #include "web/web_run.h"
 
 namespace {
@@ -44,6 +45,10 @@ enum Output {
   kObjectivesCsv,
   kStudentObjectivesCsv,
   kBlueprintMessages,
+  kShownFirst,
+  kShownParts,
+  kShownIndex,
+  kShownPicture,
   kOutputCount,
 };
 
@@ -112,6 +117,8 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
   request.Encoding = encoding == 1   ? vodeza::InputEncoding::kBig5
                      : encoding == 2 ? vodeza::InputEncoding::kUtf8
                                      : vodeza::InputEncoding::kAuto;
+  // The Rasch model only once an output that shows it is asked for.
+  request.RaschModel = false;
   WorkerObserver observer;
   WebRun run = vodeza::RunInPage(std::move(request), &observer);
   outputs = {};
@@ -244,6 +251,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_batch(const char* files, size_t files_size, con
 
 // The JSON document and the CSV tables of the last run, as outputs.
 EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
+  vodeza::FitRaschModel(last_result);
   vodeza::WebExports exports = vodeza::ExportsOf(last_result);
   outputs[kJson] = std::move(exports.Json);
   outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
@@ -254,6 +262,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
 
 // The workbook of the last run, as an output.
 EMSCRIPTEN_KEEPALIVE void vodeza_workbook() {
+  vodeza::FitRaschModel(last_result);
   outputs[kWorkbook] = vodeza::ResultWorkbook(last_result);
 }
 
@@ -265,7 +274,20 @@ EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
 // The HTML report of the last run (UTF-8), as an output: the page
 // `vodeza-cli analyze --html` writes.
 EMSCRIPTEN_KEEPALIVE void vodeza_html() {
+  vodeza::FitRaschModel(last_result);
   outputs[kHtml] = vodeza::HtmlReport(last_result, last_date_time);
+}
+
+// The HTML report of the last run as `vodeza_html` makes it, and its copy
+// as the page shows it (web/shown_report.h): the first part, the parts, their
+// index and the picture of a chart's cells, as outputs.
+EMSCRIPTEN_KEEPALIVE void vodeza_html_shown() {
+  vodeza_html();
+  vodeza::ShownReport shown = vodeza::ShownReportOf(outputs[kHtml]);
+  outputs[kShownFirst] = std::move(shown.First);
+  outputs[kShownParts] = std::move(shown.Parts);
+  outputs[kShownIndex] = std::move(shown.Index);
+  outputs[kShownPicture] = std::move(shown.Picture);
 }
 
 // The students' sheets of the last run (UTF-8), as an output: the page

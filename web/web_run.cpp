@@ -15,6 +15,7 @@
 #include "input/table_reader.h"
 #include "input/workbook_reader.h"
 #include "outputs/batch.h"
+#include "rasch/rasch.h"
 #include "report/printed_pages.h"
 
 namespace vodeza {
@@ -306,6 +307,7 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   run.DateTimeText = std::move(request.DateTimeText);
   run.Encoding = request.Encoding;
   run.TestBlueprint = std::move(request.TestBlueprint);
+  run.RaschModel = request.RaschModel;
   RunOutput output = AnalyseData(std::move(run), observer);
   const RunResult& result = output.Result;
 
@@ -358,6 +360,16 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   page.Result = std::move(output.Result);
   page.ReportLines = std::move(output.Report);
   return page;
+}
+
+void FitRaschModel(RunResult& result) {
+  if (!result.HasReached(Stage::kStudentCaution) ||
+      result.Context->Rasch.Problem != RaschProblem::kNotComputed) {
+    return;
+  }
+  // The records were made for this result alone, not as constants: the
+  // model is added to them where the run would have put it.
+  ComputeRaschMeasures(*std::const_pointer_cast<RunContext>(result.Context));
 }
 
 WebBlueprint BlueprintInPage(std::string_view bytes) {

@@ -10,7 +10,8 @@
 const OUTPUTS = [
   'report', 'reportUtf8', 'gds', 'chartSvg', 'json', 'studentsCsv', 'itemsCsv', 'pages',
   'messages', 'html', 'importData', 'importMessages', 'batchMessages', 'xlsx', 'sheets',
-  'objectivesCsv', 'studentObjectivesCsv', 'blueprintMessages',
+  'objectivesCsv', 'studentObjectivesCsv', 'blueprintMessages', 'shownFirst', 'shownParts',
+  'shownIndex', 'shownPicture',
 ];
 // The fields of an import in the order vodeza_import takes them.
 const IMPORT_FIELDS = [
@@ -221,7 +222,8 @@ function batch(core, { classes, dateTime }) {
 
 // Requests: analyze (a data file); import (a table); batch (the classes);
 // grade (a whole grade's table, imported and run as a batch); exports, pages,
-// html and sheets (of the last run).
+// html, shownHtml (the HTML report with its copy as the page shows it) and
+// sheets (of the last run).
 // Times are absolute (timeOrigin + now), so that the page can tell how long a
 // message took each way.
 const now = () => performance.timeOrigin + performance.now();
@@ -251,6 +253,9 @@ onmessage = async (event) => {
     } else if (request.type === 'html') {
       core._vodeza_html();
       reply = { outputs: take(core, ['html']) };
+    } else if (request.type === 'shownHtml') {
+      core._vodeza_html_shown();
+      reply = { outputs: take(core, ['shownFirst', 'shownParts', 'shownIndex', 'shownPicture']) };
     } else if (request.type === 'sheets') {
       core._vodeza_student_sheets();
       reply = { outputs: take(core, ['sheets']) };

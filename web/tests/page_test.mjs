@@ -1285,6 +1285,118 @@ check(await againFrame.waitForSelector('#objectives', { timeout: 10000 }).then((
       'class40 opened again keeps its blueprint');
 await page.click('#tab-report');
 
+// The HTML report at the limits, shown in parts: the overview and the plots
+// at once (the S-P chart's cells as a picture); a link followed into an item
+// not yet shown brings it in; scrolled through with every table opened, the
+// shown report holds every text and every element's id of the command line's
+// report; printing puts every part in; saved, it is the command line's bytes.
+await (await page.$('#data-file')).uploadFile(large);
+await page.waitForSelector('#message-box[open]', { timeout: 60000 });
+await closeMessageBoxes();
+await page.click('#tab-html');
+const largeFrameElement = await page.waitForSelector('#html-report-frame');
+const largeFrame = await largeFrameElement.contentFrame();
+await largeFrame.waitForSelector('#overview');
+const largeShown = await largeFrame.evaluate(() => ({
+  parts: document.querySelectorAll('[data-part]').length,
+  picture: Boolean(document.querySelector('#sp-chart svg image')),
+  plots: ['histogram', 'students', 'item-map'].every((id) => document.querySelector(`#${id} svg`)),
+}));
+check(largeShown.parts > 0 && largeShown.picture && largeShown.plots,
+      `the large HTML report opens with its plots and the rest in parts: ${JSON.stringify(largeShown)}`);
+await page.screenshot({ path: join(shots, '28-large-html-report.png') });
+await largeFrame.evaluate(() => document.getElementById('sp-chart').scrollIntoView());
+await page.screenshot({ path: join(shots, '28-large-html-chart.png') });
+// The frame's document is reached from the page (the frame runs nothing).
+// To the end at once, then up to the list of what needs attention: it comes
+// in, the items far above it wait.
+const followed = await page.evaluate(async () => {
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const view = document.getElementById('html-report-frame').contentWindow;
+  const doc = view.document;
+  view.scrollTo(0, doc.documentElement.scrollHeight);
+  await frames();
+  for (let screens = 0; screens < 500 && !doc.getElementById('attention'); ++screens) {
+    view.scrollBy(0, -view.innerHeight);
+    await frames();
+  }
+  const links = [...doc.querySelectorAll('#attention a[href^="#item-"]')]
+    .filter((link) => !doc.getElementById(link.getAttribute('href').slice(1)));
+  if (!links.length) return { link: null };
+  const link = links[Math.floor(links.length / 2)];
+  link.click();
+  await frames();
+  await frames();
+  const target = doc.getElementById(link.getAttribute('href').slice(1));
+  return {
+    link: link.getAttribute('href'), top: target && target.getBoundingClientRect().top,
+    stays: (() => {
+      try {
+        return document.getElementById('html-report-frame').contentDocument === doc &&
+          doc.URL === 'about:srcdoc';
+      } catch {
+        return false;  // the frame left for another document
+      }
+    })(),
+  };
+});
+check(followed.link && followed.top !== null && Math.abs(followed.top) < 50 && followed.stays,
+      `a link into an item not yet shown brings it in and goes to it, in the report: ${
+        JSON.stringify(followed)}`);
+const largeText = await page.evaluate(async () => {
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const view = document.getElementById('html-report-frame').contentWindow;
+  const doc = view.document;
+  for (let at = 0; at < doc.documentElement.scrollHeight; at += view.innerHeight) {
+    view.scrollTo(0, at);
+    await frames();
+  }
+  for (const details of doc.querySelectorAll('details')) details.open = true;
+  await frames();
+  return { parts: doc.querySelectorAll('[data-part]').length };
+});
+check(largeText.parts === 0, `scrolled through, every part of the large HTML report is in (${largeText.parts} left)`);
+// The shown document against the command line's, parsed alike: the file
+// name and date rows aside.
+const cliLargeHtml = readFileSync(join(outFolder, 'cli', 'large.txt', 'html')).toString('utf8');
+const sameDocument = await page.evaluate((cliText) => {
+  const aside = (doc) => {
+    for (const th of doc.querySelectorAll('table.overview th')) {
+      if (th.textContent === '日期' || th.textContent === '檔名') th.parentElement.remove();
+    }
+    return doc;
+  };
+  const cli = aside(new DOMParser().parseFromString(cliText, 'text/html'));
+  const shown = aside(document.getElementById('html-report-frame').contentDocument.cloneNode(true));
+  const ids = (doc) => [...doc.querySelectorAll('[id]')].map((element) => element.id).join(' ');
+  return { text: shown.body.textContent === cli.body.textContent, ids: ids(shown) === ids(cli),
+           items: shown.querySelectorAll('article.item').length };
+}, cliLargeHtml);
+check(sameDocument.text && sameDocument.ids,
+      `the large HTML report, scrolled through, holds the command line's report: ${JSON.stringify(sameDocument)}`);
+// Opened again: printing puts every part in first.
+await page.click('#tab-report');
+await (await page.$('#data-file')).uploadFile(large);
+await page.waitForSelector('#message-box[open]', { timeout: 60000 });
+await closeMessageBoxes();
+await page.click('#tab-html');
+const printedFrame = await page.waitForSelector('#html-report-frame');
+await (await printedFrame.contentFrame()).waitForSelector('#overview');
+await printedFrame.evaluate((frame) => {
+  frame.contentWindow.print = () => { frame.dataset.printed = 'yes'; };
+});
+await page.click('#print');
+const printedParts = await printedFrame.evaluate((frame) => ({
+  printed: frame.dataset.printed, parts: frame.contentDocument.querySelectorAll('[data-part]').length,
+}));
+check(printedParts.printed === 'yes' && printedParts.parts === 0,
+      `printing the large HTML report puts every part in first: ${JSON.stringify(printedParts)}`);
+rmSync(join(downloads, 'large.html'), { force: true });
+await page.click('#save-html');
+compareHtml('the large HTML report saved', await downloaded('large.html'), Buffer.from(cliLargeHtml),
+            ['日期', '檔名']);
+await page.click('#tab-report');
+
 const remote = requests.filter((url) => !url.startsWith('file:') && !url.startsWith('blob:') &&
                                         !url.startsWith('data:'));
 check(remote.length === 0, `no network request (${remote.join(' ')})`);
