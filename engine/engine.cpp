@@ -152,6 +152,18 @@ void Fail(RunResult& result, RunError error) {
 
 }  // namespace
 
+void CompleteFigures(RunResult& result) {
+  if (!result.HasReached(Stage::kStudentCaution)) return;
+  const bool rasch = result.Context->Rasch.Problem == RaschProblem::kNotComputed;
+  // Listing again a run whose answers all follow the pattern changes nothing.
+  const bool unexpected = result.Context->UnexpectedItems.empty();
+  if (!rasch && !unexpected) return;
+  auto run = std::make_shared<RunContext>(*result.Context);
+  if (unexpected) ListUnexpectedAnswers(*run);
+  if (rasch) ComputeRaschMeasures(*run);
+  result.Context = std::move(run);
+}
+
 Lines ReportHeader(const std::string& file_name, const std::string& date_time_text) {
   Lines lines;
   lines.reserve(27);

@@ -61,6 +61,12 @@ struct RunOutput {
 
 RunOutput AnalyseData(RunRequest request, RunObserver* observer = nullptr);
 
+// Adds to the result of a run made with `RaschModel` or `UnexpectedAnswers`
+// off what it left out, as the run would have made it from the same records:
+// the result then holds a copy of its records with them. Nothing for a run
+// that stopped before its caution indices, or that has them already.
+void CompleteFigures(RunResult& result);
+
 // The report's header (file name, date and the banner), as an unreadable
 // file leaves it.
 Lines ReportHeader(const std::string& file_name, const std::string& date_time_text);

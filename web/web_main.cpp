@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "engine/engine.h"
 #include "export/result_workbook.h"
 #include "html/html_report.h"
 #include "html/student_sheets.h"
@@ -117,8 +118,10 @@ EMSCRIPTEN_KEEPALIVE int vodeza_analyze(const char* data, size_t size, const cha
   request.Encoding = encoding == 1   ? vodeza::InputEncoding::kBig5
                      : encoding == 2 ? vodeza::InputEncoding::kUtf8
                                      : vodeza::InputEncoding::kAuto;
-  // The Rasch model only once an output that shows it is asked for.
+  // The Rasch model and the unexpected answers only once an output that
+  // shows them is asked for.
   request.RaschModel = false;
+  request.UnexpectedAnswers = false;
   WorkerObserver observer;
   WebRun run = vodeza::RunInPage(std::move(request), &observer);
   outputs = {};
@@ -251,7 +254,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_batch(const char* files, size_t files_size, con
 
 // The JSON document and the CSV tables of the last run, as outputs.
 EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
-  vodeza::FitRaschModel(last_result);
+  vodeza::CompleteFigures(last_result);
   vodeza::WebExports exports = vodeza::ExportsOf(last_result);
   outputs[kJson] = std::move(exports.Json);
   outputs[kStudentsCsv] = std::move(exports.StudentsCsv);
@@ -262,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_exports() {
 
 // The workbook of the last run, as an output.
 EMSCRIPTEN_KEEPALIVE void vodeza_workbook() {
-  vodeza::FitRaschModel(last_result);
+  vodeza::CompleteFigures(last_result);
   outputs[kWorkbook] = vodeza::ResultWorkbook(last_result);
 }
 
@@ -274,7 +277,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_pages() {
 // The HTML report of the last run (UTF-8), as an output: the page
 // `vodeza-cli analyze --html` writes.
 EMSCRIPTEN_KEEPALIVE void vodeza_html() {
-  vodeza::FitRaschModel(last_result);
+  vodeza::CompleteFigures(last_result);
   outputs[kHtml] = vodeza::HtmlReport(last_result, last_date_time);
 }
 
@@ -293,6 +296,7 @@ EMSCRIPTEN_KEEPALIVE void vodeza_html_shown() {
 // The students' sheets of the last run (UTF-8), as an output: the page
 // `vodeza-cli analyze --students` writes.
 EMSCRIPTEN_KEEPALIVE void vodeza_student_sheets() {
+  vodeza::CompleteFigures(last_result);
   outputs[kStudentSheets] = vodeza::StudentSheets(last_result, last_date_time);
 }
 

@@ -15,7 +15,6 @@
 #include "input/table_reader.h"
 #include "input/workbook_reader.h"
 #include "outputs/batch.h"
-#include "rasch/rasch.h"
 #include "report/printed_pages.h"
 
 namespace vodeza {
@@ -308,6 +307,7 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   run.Encoding = request.Encoding;
   run.TestBlueprint = std::move(request.TestBlueprint);
   run.RaschModel = request.RaschModel;
+  run.UnexpectedAnswers = request.UnexpectedAnswers;
   RunOutput output = AnalyseData(std::move(run), observer);
   const RunResult& result = output.Result;
 
@@ -360,16 +360,6 @@ WebRun RunInPage(WebRequest request, RunObserver* observer) {
   page.Result = std::move(output.Result);
   page.ReportLines = std::move(output.Report);
   return page;
-}
-
-void FitRaschModel(RunResult& result) {
-  if (!result.HasReached(Stage::kStudentCaution) ||
-      result.Context->Rasch.Problem != RaschProblem::kNotComputed) {
-    return;
-  }
-  // The records were made for this result alone, not as constants: the
-  // model is added to them where the run would have put it.
-  ComputeRaschMeasures(*std::const_pointer_cast<RunContext>(result.Context));
 }
 
 WebBlueprint BlueprintInPage(std::string_view bytes) {

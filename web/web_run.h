@@ -33,10 +33,12 @@ struct WebRequest {
   // The test's blueprint, as `vodeza-cli analyze --blueprint` gives it, with
   // the mastery at its default; none: no objectives.
   std::shared_ptr<const Blueprint> TestBlueprint;
-  // Whether the run fits the Rasch model. The report does not show it, and
-  // at the limits it is most of the run: the page leaves it to
-  // `FitRaschModel`, once an output that shows it is asked for.
+  // Whether the run fits the Rasch model and lists the unexpected answers.
+  // The report shows neither, and at the limits the model is most of the
+  // run: the page leaves them to `CompleteFigures` (engine/engine.h), once an
+  // output that shows them is asked for.
   bool RaschModel = true;
+  bool UnexpectedAnswers = true;
 };
 
 struct WebRun {
@@ -65,12 +67,6 @@ struct WebRun {
 };
 
 WebRun RunInPage(WebRequest request, RunObserver* observer = nullptr);
-
-// Fits the Rasch model of a run made without it, as the run would have
-// fitted it: the same figures, from the same records. Nothing for a run that
-// stopped before its caution indices or that has the model already. The
-// result must hold its records alone (as the page's last run does).
-void FitRaschModel(RunResult& result);
 
 // A blueprint table (CSV or TSV in UTF-8 or Big5, or a workbook's first
 // sheet) read as `vodeza-cli analyze --blueprint` reads it: the blueprint,

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
+#include "testdata/generated_data.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace vodeza {
 namespace {
@@ -155,6 +160,63 @@ TEST(EngineTest, AnObserverSeesTheReportGrowAndTheRunReturnsItWhole) {
   EXPECT_EQ(observer.ReportLines.back(), out.Report.size());
   EXPECT_FALSE(out.GraphData.empty());
   EXPECT_TRUE(OffersGraphData(*out.Result.Context));
+}
+
+// The same double, a missing figure (NaN) equal to itself.
+bool SameFigure(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A run made without the figures only some outputs show, then completed,
+// holds what a run made with them holds, to the bit; the records the lean
+// run gave stay as they were.
+TEST(EngineTest, CompletedFiguresAreThoseTheRunWouldHaveMade) {
+  testing::GeneratedDataOptions wide;
+  wide.Examinees = 300;
+  wide.Items = 60;
+  wide.Criterion = true;
+  for (const std::string& bytes :
+       {testing::ExampleBytes("class40.txt"), testing::GeneratedDataFile(7, wide)}) {
+    RunRequest request;
+    request.DataBytes = bytes;
+    request.FileName = "data.txt";
+    request.DateTimeText = "-";
+    RunRequest lean = request;
+    lean.RaschModel = false;
+    lean.UnexpectedAnswers = false;
+    const RunOutput whole = AnalyseData(std::move(request));
+    RunOutput completed = AnalyseData(std::move(lean));
+    const std::shared_ptr<const RunContext> left = completed.Result.Context;
+    ASSERT_EQ(left->Rasch.Problem, RaschProblem::kNotComputed);
+    ASSERT_TRUE(left->UnexpectedItems.empty());
+    CompleteFigures(completed.Result);
+
+    const RunContext& a = *whole.Result.Context;
+    const RunContext& b = *completed.Result.Context;
+    EXPECT_EQ(left->Rasch.Problem, RaschProblem::kNotComputed);
+    EXPECT_TRUE(left->UnexpectedItems.empty());
+    EXPECT_EQ(a.UnexpectedItems, b.UnexpectedItems);
+    ASSERT_FALSE(b.UnexpectedItems.empty());
+    for (size_t s = 0; s < a.Students.size(); ++s) {
+      EXPECT_EQ(a.Students[s].UnexpectedFirst, b.Students[s].UnexpectedFirst);
+      EXPECT_EQ(a.Students[s].UnexpectedCount, b.Students[s].UnexpectedCount);
+    }
+    ASSERT_EQ(b.Rasch.Problem, RaschProblem::kNone);
+    EXPECT_EQ(a.Rasch.Iterations, b.Rasch.Iterations);
+    EXPECT_TRUE(SameFigure(a.Rasch.PersonReliability, b.Rasch.PersonReliability));
+    ASSERT_EQ(a.Rasch.Items.size(), b.Rasch.Items.size());
+    for (size_t j = 0; j < a.Rasch.Items.size(); ++j) {
+      const RaschItemFigures &x = a.Rasch.Items[j], &y = b.Rasch.Items[j];
+      EXPECT_TRUE(SameFigure(x.Difficulty, y.Difficulty) && SameFigure(x.Se, y.Se) &&
+                  SameFigure(x.Infit, y.Infit) && SameFigure(x.Outfit, y.Outfit))
+          << "item " << j + 1;
+    }
+    ASSERT_EQ(a.Rasch.Students.size(), b.Rasch.Students.size());
+    for (size_t s = 0; s < a.Rasch.Students.size(); ++s) {
+      const RaschStudentFigures &x = a.Rasch.Students[s], &y = b.Rasch.Students[s];
+      EXPECT_TRUE(SameFigure(x.Measure, y.Measure) && SameFigure(x.Se, y.Se) &&
+                  SameFigure(x.Infit, y.Infit) && SameFigure(x.Outfit, y.Outfit))
+          << "student " << s + 1;
+    }
+  }
 }
 
 }  // namespace
