@@ -523,6 +523,10 @@ struct SheetPart {
       } else {
         ++column;
       }
+      // A cell with no reference of its own before any row, or past the
+      // last column, stands nowhere in the table.
+      if (row < 1) NotAWorkbook("a cell outside any row");
+      if (column > kMaxColumn) NotAWorkbook("a cell past the last column");
       const char* t = Attribute(attributes, "t");
       type = t ? t : "n";
       const char* s = Attribute(attributes, "s");

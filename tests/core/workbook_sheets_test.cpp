@@ -109,5 +109,48 @@ TEST(WorkbookSheets, BytesThatAreNoWorkbookAreRefused) {
   }
 }
 
+// A workbook of one sheet whose worksheet part is `sheet_data` (the
+// children of <sheetData>).
+std::string OneSheetWorkbook(const std::string& sheet_data) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  return Zipped(
+      {{"[Content_Types].xml", "<Types/>"},
+       {"xl/workbook.xml",
+        "<workbook xmlns=\"" + main +
+            "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships\"><sheets>" +
+            Sheet("a", 1) + "</sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+        "</Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheet_data + "</sheetData></worksheet>"}});
+}
+
+TEST(WorkbookSheets, CellsThatStandNowhereAreRefused) {
+  // The cells that do stand somewhere are read, so the refusals below are
+  // the cells' own.
+  const Table table = ReadWorkbook(OneSheetWorkbook(
+      "<row r=\"1\"><c t=\"inlineStr\"><is><t>ID</t></is></c><c><v>2</v></c></row>"));
+  EXPECT_EQ(table.Rows, (std::vector<std::vector<std::string>>{{"ID", "2"}}));
+  const struct {
+    const char* what;
+    std::string sheet_data;
+  } cases[] = {
+      {"a cell before any row", "<c><v>1</v></c>"},
+      {"a cell before any row, then a row", "<c t=\"str\"><v>x</v></c><row><c><v>1</v></c></row>"},
+      {"a cell past the last column",
+       "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadWorkbook(OneSheetWorkbook(c.sheet_data));
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const RunError& e) {
+      EXPECT_EQ(ProblemOf(e), ImportProblem::kNotAWorkbook) << c.what << ": " << e.EnglishMessage();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vodeza
