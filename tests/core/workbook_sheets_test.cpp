@@ -115,16 +115,15 @@ std::string OneSheetWorkbook(const std::string& sheet_data) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   return Zipped(
       {{"[Content_Types].xml", "<Types/>"},
-       {"xl/workbook.xml",
-        "<workbook xmlns=\"" + main +
-            "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-            "relationships\"><sheets>" +
-            Sheet("a", 1) + "</sheets></workbook>"},
+       {"xl/workbook.xml", "<workbook xmlns=\"" + main +
+                               "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships\"><sheets>" +
+                               Sheet("a", 1) + "</sheets></workbook>"},
        {"xl/_rels/workbook.xml.rels",
         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
         "</Relationships>"},
-       {"xl/worksheets/sheet1.xml",
-        "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheet_data + "</sheetData></worksheet>"}});
+       {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheet_data +
+                                        "</sheetData></worksheet>"}});
 }
 
 TEST(WorkbookSheets, CellsThatStandNowhereAreRefused) {
