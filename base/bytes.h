@@ -20,11 +20,6 @@ class Bytes {
       : keeper_(std::move(keeper)), view_(view) {}
 
   std::string_view View() const { return keeper_ ? view_ : std::string_view(owned_); }
-  const char* data() const { return View().data(); }
-  size_t size() const { return View().size(); }
-  bool empty() const { return size() == 0; }
-  // Whether the bytes are a view of memory held elsewhere, not a string.
-  bool IsView() const { return keeper_ != nullptr; }
 
  private:
   std::string owned_;

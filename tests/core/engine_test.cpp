@@ -165,6 +165,19 @@ TEST(EngineTest, AnObserverSeesTheReportGrowAndTheRunReturnsItWhole) {
 // The same double, a missing figure (NaN) equal to itself.
 bool SameFigure(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The Rasch figures of items or of students, each to the bit: `first` the
+// figure before the errors and the fit (Difficulty, Measure).
+template <typename Figures>
+void ExpectSameRaschFigures(const std::vector<Figures>& a, const std::vector<Figures>& b,
+                            double Figures::*first, const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_TRUE(SameFigure(a[i].*first, b[i].*first) && SameFigure(a[i].Se, b[i].Se) &&
+                SameFigure(a[i].Infit, b[i].Infit) && SameFigure(a[i].Outfit, b[i].Outfit))
+        << what << " " << i + 1;
+  }
+}
+
 // A run made without the figures only some outputs show, then completed,
 // holds what a run made with them holds, to the bit; the records the lean
 // run gave stay as they were.
@@ -202,20 +215,9 @@ TEST(EngineTest, CompletedFiguresAreThoseTheRunWouldHaveMade) {
     ASSERT_EQ(b.Rasch.Problem, RaschProblem::kNone);
     EXPECT_EQ(a.Rasch.Iterations, b.Rasch.Iterations);
     EXPECT_TRUE(SameFigure(a.Rasch.PersonReliability, b.Rasch.PersonReliability));
-    ASSERT_EQ(a.Rasch.Items.size(), b.Rasch.Items.size());
-    for (size_t j = 0; j < a.Rasch.Items.size(); ++j) {
-      const RaschItemFigures &x = a.Rasch.Items[j], &y = b.Rasch.Items[j];
-      EXPECT_TRUE(SameFigure(x.Difficulty, y.Difficulty) && SameFigure(x.Se, y.Se) &&
-                  SameFigure(x.Infit, y.Infit) && SameFigure(x.Outfit, y.Outfit))
-          << "item " << j + 1;
-    }
-    ASSERT_EQ(a.Rasch.Students.size(), b.Rasch.Students.size());
-    for (size_t s = 0; s < a.Rasch.Students.size(); ++s) {
-      const RaschStudentFigures &x = a.Rasch.Students[s], &y = b.Rasch.Students[s];
-      EXPECT_TRUE(SameFigure(x.Measure, y.Measure) && SameFigure(x.Se, y.Se) &&
-                  SameFigure(x.Infit, y.Infit) && SameFigure(x.Outfit, y.Outfit))
-          << "student " << s + 1;
-    }
+    ExpectSameRaschFigures(a.Rasch.Items, b.Rasch.Items, &RaschItemFigures::Difficulty, "item");
+    ExpectSameRaschFigures(a.Rasch.Students, b.Rasch.Students, &RaschStudentFigures::Measure,
+                           "student");
   }
 }
 
