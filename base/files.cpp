@@ -439,10 +439,22 @@ void ReserveLargeHeap() {
   // A block larger than what is left makes the heap grow by the reserve.
   void* const block = malloc(kHugePage);
   if (!block) return;
-  const auto begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto first = reinterpret_cast<uintptr_t>(block);
+  const auto begin = (first + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end <= begin) {
+    free(block);
+    return;
+  }
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   free(block);
+  // The heap up to the first 2 MB boundary stays in small pages: the blocks
+  // that follow would take their first megabytes there, a fault for every
+  // page. It is held by a block that is never written or freed, so they
+  // begin at the boundary.
+  constexpr uintptr_t kChunkHeader = 2 * sizeof(size_t);
+  [[maybe_unused]] static void* volatile below_boundary = nullptr;
+  if (begin - first > 2 * kChunkHeader) below_boundary = malloc(begin - first - 2 * kChunkHeader);
 #endif
 }
 #endif  // _WIN32
