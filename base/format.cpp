@@ -4,18 +4,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
 namespace vodeza {
 namespace {
-
-// The significant digits of the expansion the rounding reads.
-constexpr size_t kExpansionDigits = 18;
 
 // The pattern's text of a rounded value: `rounded` holds its digits scaled
 // by 10^decimals (any number of them, leading zeros allowed).
@@ -75,6 +76,56 @@ std::optional<std::string> FormatSingle(bool negative, float magnitude, int deci
                  digit_before_point);
 }
 
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && defined(__SIZEOF_INT128__)
+// The expansion of an x87 extended value m x 2^-s (m of 64 bits, its top bit
+// set) from 0.01 up to 10^18 in whole numbers: m x 10^(17 - exponent) <
+// 2^128 there, its rounding to 18 digits exact. False outside that range.
+bool ExpandInWholeNumbers(Extended magnitude, DecimalExpansion& expansion) {
+  __extension__ typedef unsigned __int128 Whole;
+  constexpr std::array<uint64_t, 20> kPowers = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (auto& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  constexpr uint64_t kFirst = kPowers[kExpansionDigits - 1];  // the least 18-digit number
+  // The format's bytes: the mantissa with its leading bit, then the sign and
+  // the exponent biased by 16383.
+  uint64_t mantissa = 0;
+  uint16_t biased = 0;
+  std::memcpy(&mantissa, &magnitude, sizeof mantissa);
+  std::memcpy(&biased, reinterpret_cast<const char*>(&magnitude) + sizeof mantissa, sizeof biased);
+  const int top_bit = (biased & 0x7FFF) - 16383;  // magnitude lies in [2^top_bit, 2^(top_bit+1))
+  const int shift = 63 - top_bit;                 // magnitude = mantissa / 2^shift
+  if ((mantissa >> 63) == 0 || shift < 1 || shift > 127) return false;
+  // log10(2) x top_bit, one below the exponent at most.
+  int exponent = static_cast<int>(std::floor(top_bit * 0.30102999566398120));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = static_cast<int>(kExpansionDigits) - 1 - exponent;
+    if (scale < 0 || scale >= static_cast<int>(kPowers.size())) return false;
+    const Whole scaled = static_cast<Whole>(mantissa) * kPowers[static_cast<size_t>(scale)];
+    Whole whole = scaled >> shift;
+    const Whole rest = scaled - (whole << shift);
+    const Whole half = Whole{1} << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (whole < kFirst) {
+      --exponent;
+    } else if (whole >= Whole{kFirst} * 10) {
+      ++exponent;
+    } else {
+      std::to_chars(expansion.Digits.data(), expansion.Digits.data() + expansion.Digits.size(),
+                    static_cast<uint64_t>(whole));
+      expansion.Exponent = exponent;
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
 std::string Format(Extended value, int decimals, bool digit_before_point) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
@@ -86,33 +137,10 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
     }
   }
 
-  // The value's decimal expansion to 18 significant digits: d.ddd…e±x.
-  // Both conversions round the exact binary value correctly; the double one
-  // is much faster and serves every value that a double holds exactly (all
-  // single-precision statistics among them).
-  char buffer[64];
-  const Extended magnitude = std::fabs(value);
-  const auto as_double = static_cast<double>(magnitude);
-  if (static_cast<Extended>(as_double) == magnitude) {
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    // The standard library's conversion is about ten times faster than fmt's
-    // for a fixed number of digits; fmt serves where there is none (the web).
-    *std::to_chars(buffer, buffer + sizeof buffer - 1, as_double, std::chars_format::scientific, 17)
-         .ptr = '\0';
-#else
-    *fmt::format_to_n(buffer, sizeof buffer - 1, "{:.17e}", as_double).out = '\0';
-#endif
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
-  }
-  // The 18 digits without the point, and the exponent.
-  char digits[kExpansionDigits];
-  size_t digit_count = 0;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.' && digit_count < kExpansionDigits) digits[digit_count++] = *p;
-  }
-  const int exponent = std::atoi(p + 1);
+  const DecimalExpansion expansion = ExpandDecimal(std::fabs(value));
+  const char* const digits = expansion.Digits.data();
+  const size_t digit_count = expansion.Digits.size();
+  const int exponent = expansion.Exponent;
 
   // Keep the digits down to 10^-decimals; round half away from zero on the
   // next. `number` holds the rounded value's digits scaled by 10^decimals,
@@ -147,6 +175,39 @@ std::string Format(Extended value, int decimals, bool digit_before_point) {
 }
 
 }  // namespace
+
+DecimalExpansion ExpandDecimal(Extended magnitude) {
+  DecimalExpansion expansion;
+  // Every conversion here rounds the exact binary value correctly. Whole
+  // numbers serve the values of the statistics' range; beyond it, the
+  // standard library's conversion every value that a double holds exactly,
+  // the C library's the rest.
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && defined(__SIZEOF_INT128__)
+  if (ExpandInWholeNumbers(magnitude, expansion)) return expansion;
+#endif
+  char buffer[64];
+  const auto as_double = static_cast<double>(magnitude);
+  if (static_cast<Extended>(as_double) == magnitude) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // The standard library's conversion is about ten times faster than fmt's
+    // for a fixed number of digits; fmt serves where there is none (the web).
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, as_double, std::chars_format::scientific, 17)
+         .ptr = '\0';
+#else
+    *fmt::format_to_n(buffer, sizeof buffer - 1, "{:.17e}", as_double).out = '\0';
+#endif
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
+  }
+  // d.ddd…e±x: the 18 digits without the point, and the exponent.
+  size_t digit_count = 0;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.' && digit_count < kExpansionDigits) expansion.Digits[digit_count++] = *p;
+  }
+  expansion.Exponent = std::atoi(p + 1);
+  return expansion;
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 // rounds to zero carries no minus sign and NaN is written "NAN".
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,19 @@ std::string FormatFixed(Extended value, int decimals);
 // The pattern ".00": two digits after the point, none before it when the
 // integer part is 0.
 std::string FormatPoint2(Extended value);
+
+// The significant digits of the expansion the patterns round.
+inline constexpr size_t kExpansionDigits = 18;
+
+// A finite value's (not negative) decimal expansion to kExpansionDigits significant
+// digits, rounded from its exact binary value to the nearest (a tie to the
+// even digit), as the C library writes it with "%.17Le": the digits without
+// the point, and the power of ten of the first.
+struct DecimalExpansion {
+  std::array<char, kExpansionDigits> Digits{};
+  int Exponent = 0;
+};
+DecimalExpansion ExpandDecimal(Extended magnitude);
 
 // The shortest decimal that reads back as `value`, for the exports, laid out
 // as JSON writers commonly do: plain notation while the point falls within 15

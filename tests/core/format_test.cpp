@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "base/text.h"
 
@@ -128,6 +130,61 @@ TEST(NumberPatternTest, ExpansionIsTheSameFromFmtAndTheStandardLibrary) {
   }
 }
 #endif
+
+// The expansion is computed in whole numbers for most extended values; it
+// must give the digits the C library gives, ties to the even digit included.
+TEST(NumberPatternTest, ExpansionOfExtendedValuesIsTheCLibrarys) {
+  auto expect_library_digits = [](Extended value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Le", value);
+    std::string digits(text, 1);
+    digits.append(text + 2, kExpansionDigits - 1);
+    const DecimalExpansion expansion = ExpandDecimal(value);
+    ASSERT_EQ(std::string(expansion.Digits.data(), expansion.Digits.size()), digits) << text;
+    ASSERT_EQ(expansion.Exponent, std::atoi(std::strchr(text, 'e') + 1)) << text;
+  };
+  // Half-way between two 18-digit expansions, and just beside it; powers of
+  // ten and the values just below them, where the first digit moves.
+  const Extended edges[] = {
+      100000000000000000.5L,
+      100000000000000001.5L,
+      999999999999999999.5L,
+      12345678901234567.25L,
+      12345678901234567.75L,
+      0.01L,
+      0.1L,
+      1,
+      10,
+      1e17L,
+      1e18L,
+      1e19L,
+      std::nextafter(0.01L, 0.0L),
+      std::nextafter(1.0L, 0.0L),
+      std::nextafter(1e17L, 0.0L),
+      std::nextafter(1e18L, 0.0L),
+      std::nextafter(1e18L, 2e18L),
+      0.00999L,
+      1e-30L,
+      1e30L,
+  };
+  for (const Extended value : edges) expect_library_digits(value);
+  std::mt19937_64 random(18);
+  std::uniform_real_distribution<double> exponent(-4, 20);
+  for (int trial = 0; trial < 200000; ++trial) {
+    // Any 64-bit mantissa across the whole-number range and past its ends,
+    // and a ratio of counts computed in extended precision as the
+    // statistics are.
+    const Extended any = std::ldexp(static_cast<Extended>(random() | (uint64_t{1} << 63)), -63) *
+                         std::pow(10.0L, static_cast<Extended>(exponent(random)));
+    const Extended ratio =
+        static_cast<Extended>(random() % 100000) / static_cast<Extended>(1 + random() % 9973) * 100;
+    // Values a double or a float holds go the same way.
+    for (const Extended value : {any, static_cast<Extended>(static_cast<double>(any)),
+                                 static_cast<Extended>(static_cast<float>(any)), ratio}) {
+      if (value > 0) expect_library_digits(value);
+    }
+  }
+}
 
 TEST(ShortestTextTest, LaysOutTheShortestDigitsAsJsonDoes) {
   struct Case {
