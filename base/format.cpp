@@ -314,6 +314,19 @@ std::string PadLeft(long long value, int width, std::string_view fill) {
   return PadLeft(std::to_string(value), width, fill);
 }
 
+void AppendPadLeft(std::string& out, std::string_view text, int width) {
+  if (static_cast<long>(width) > static_cast<long>(text.size())) {
+    out.append(static_cast<size_t>(width) - text.size(), ' ');
+  }
+  out += text;
+}
+
+void AppendPadLeft(std::string& out, long long value, int width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  AppendPadLeft(out, std::string_view(digits, static_cast<size_t>(end - digits)), width);
+}
+
 std::string FormatFixed(Extended value, int decimals) { return Format(value, decimals, true); }
 
 std::string FormatPoint2(Extended value) { return Format(value, 2, false); }

@@ -18,6 +18,10 @@ namespace vodeza {
 // `fill` repeated (width - length of text) times, then `text`.
 std::string PadLeft(std::string_view text, int width, std::string_view fill = " ");
 std::string PadLeft(long long value, int width, std::string_view fill = " ");
+// The same appended to `out`, with no text of its own on the way: for the
+// rows of a table of thousands.
+void AppendPadLeft(std::string& out, std::string_view text, int width);
+void AppendPadLeft(std::string& out, long long value, int width);
 
 // The pattern "0.00", "0.000" or "0.0000": `decimals` digits after the point,
 // at least one before it.

@@ -49,10 +49,16 @@ void WriteStudentCautionTable(const RunContext& run) {
   for (const Student& student : run.Students) {
     std::string& field = percent[student.Score];
     if (field.empty()) field = PadLeft(Format00(student.Percent), 10);
-    std::string row = student.Id + " " + PadLeft(student.Score, 6) + field +
-                      PadLeft(Format00(student.Caution), 10);
-    row += CautionMarkText(student.Mark);
-    row += PadLeft(CautionClassText(student.Class), 6);
+    const std::string_view mark = CautionMarkText(student.Mark);
+    std::string row;
+    row.reserve(student.Id.size() + 1 + 6 + field.size() + 10 + mark.size() + 6);
+    row += student.Id;
+    row += ' ';
+    AppendPadLeft(row, student.Score, 6);
+    row += field;
+    AppendPadLeft(row, Format00(student.Caution), 10);
+    row += mark;
+    AppendPadLeft(row, CautionClassText(student.Class), 6);
     run.Append(std::move(row));
   }
   run.Append(kHyphens56);

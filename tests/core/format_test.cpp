@@ -39,9 +39,17 @@ TEST(PadLeftTest, RightAlignsInBytesAndNeverCuts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PadLeft(c.text, c.width, c.fill), c.expected) << c.text << " in " << c.width;
+    if (c.fill != " ") continue;
+    std::string row = "row:";
+    AppendPadLeft(row, c.text, c.width);
+    EXPECT_EQ(row, "row:" + c.expected) << c.text << " in " << c.width;
   }
   EXPECT_EQ(PadLeft(42, 5), "   42");
   EXPECT_EQ(PadLeft(-3, 3), " -3");
+  std::string numbers;
+  AppendPadLeft(numbers, 42, 5);
+  AppendPadLeft(numbers, -3, 1);
+  EXPECT_EQ(numbers, "   42-3");
 }
 
 TEST(NumberPatternTest, RoundsHalfAwayFromZeroOnEighteenDigits) {
