@@ -13,6 +13,7 @@
 #include "ctt/item_analysis.h"
 #include "ctt/plot_figures.h"
 #include "html/plots.h"
+#include "html/put.h"
 #include "input/blueprint.h"
 #include "report/caution_tables.h"
 #include "report/two_way_table.h"
@@ -83,11 +84,6 @@ constexpr const char* kObjectivesStyle =
 table.blueprint th { text-align: left; }
 ul.groups li { margin: .3rem 0; }
 )";
-
-template <typename... Args>
-void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
-}
 
 // A figure the report prints with "0.00", or a dash when the run's error
 // stands in its place.

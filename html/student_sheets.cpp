@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "ctt/plot_figures.h"
 #include "html/html_report.h"
+#include "html/put.h"
 #include "report/caution_tables.h"
 
 namespace vodeza {
@@ -84,11 +85,6 @@ constexpr const char* kObjectivesStyle = R"(.objectives h2 { margin-top: 3mm; }
 constexpr size_t kRowsPerTable = 10;
 // The ruled lines of the teacher's note.
 constexpr int kNoteLines = 4;
-
-template <typename... Args>
-void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
-}
 
 // UTF-8 text as a CSS string, quotes included: every ASCII character but
 // letters, digits and spaces as its escape, so that nothing in it can end the
