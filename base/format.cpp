@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -295,6 +296,54 @@ void AppendShortestText(std::string& out, float value) {
 void AppendShortestText(std::string& out, double value) {
   char text[kShortestTextSize];
   out.append(text, Shortest(text, value));
+}
+
+void AppendFixedPoint(std::string& out, double value, int decimals) {
+#if defined(__SIZEOF_INT128__)
+  // value = mantissa x 2^-shift; rounded to whole units of 10^-decimals in
+  // whole numbers where the product fits in 128 bits.
+  __extension__ typedef unsigned __int128 Whole;
+  constexpr int kMaxDecimals = 9;
+  int binary_exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &binary_exponent);
+  const int shift = std::numeric_limits<double>::digits - binary_exponent;
+  if (std::isfinite(value) && decimals >= 0 && decimals <= kMaxDecimals && shift >= 0) {
+    const auto mantissa =
+        static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<double>::digits));
+    uint64_t scale = 1;
+    for (int d = 0; d < decimals; ++d) scale *= 10;
+    const Whole scaled = static_cast<Whole>(mantissa) * scale;  // below 2^53 x 10^9 < 2^83
+    Whole units = 0;
+    if (shift == 0) {
+      units = scaled;
+    } else if (shift < 128) {
+      units = scaled >> shift;
+      const Whole rest = scaled - (units << shift);
+      const Whole half = Whole{1} << (shift - 1);
+      if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+    }                                                       // else below 2^83 / 2^128 of a unit: 0
+    const auto whole_units = static_cast<uint64_t>(units);  // below 2^83 >> 0: fits once shifted
+    if (units == whole_units) {
+      char text[48];
+      char* end = text;
+      if (std::signbit(value)) *end++ = '-';
+      end = std::to_chars(end, text + sizeof text, whole_units / scale).ptr;
+      if (decimals > 0) {
+        *end++ = '.';
+        char digits[kMaxDecimals + 1];
+        uint64_t rest = whole_units % scale;
+        for (int d = decimals; d-- > 0;) {
+          digits[d] = static_cast<char>('0' + rest % 10);
+          rest /= 10;
+        }
+        end = std::copy(digits, digits + decimals, end);
+      }
+      out.append(text, end);
+      return;
+    }
+  }
+#endif
+  fmt::format_to(std::back_inserter(out), "{:.{}f}", value, decimals);
 }
 
 std::string PadLeft(std::string_view text, int width, std::string_view fill) {

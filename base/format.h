@@ -69,6 +69,13 @@ inline constexpr size_t kShortestTextSize = 32;
 inline constexpr int kShortestPlainDigits = 15;
 inline constexpr int kShortestPlainExponent = -4;
 
+// `value` with `decimals` digits after the point (0 to 9; none and no point
+// for 0) appended to `out`, as the C library's "%.*f" and fmt's "{:.Nf}"
+// write it: the exact value rounded to the nearest, a tie to the even digit,
+// and a negative value that rounds to zero keeping its minus sign. For the
+// coordinates of pictures drawn by the thousand.
+void AppendFixedPoint(std::string& out, double value, int decimals);
+
 inline std::string Format00(Extended v) { return FormatFixed(v, 2); }
 inline std::string Format000(Extended v) { return FormatFixed(v, 3); }
 inline std::string Format0000(Extended v) { return FormatFixed(v, 4); }

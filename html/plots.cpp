@@ -10,6 +10,7 @@
 
 #include "base/format.h"
 #include "base/text.h"
+#include "html/put.h"
 #include "sp/caution.h"
 #include "sp/compact_chart.h"
 
@@ -29,11 +30,6 @@ constexpr std::array<const char*, 5> kOptionColours = {"#0072b2", "#e69f00", "#0
                                                        "#666666"};
 // Dash patterns, so that the options stay apart in grey.
 constexpr std::array<const char*, 5> kOptionDashes = {"", "8 4", "2 3", "10 3 2 3", "1 3"};
-
-template <typename... Args>
-void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
-  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
-}
 
 // Maps the figures onto the plot area and draws its frame.
 class Frame {
@@ -621,9 +617,18 @@ std::string CompactSpChartSvg(const RunContext& run) {
       const int shade = (right[j] * 4 + members - 1) / members;  // 0 only for none right
       int end = j + 1;
       while (end < k && (right[end] * 4 + members - 1) / members == shade) ++end;
-      if (shade > 0) {
-        Put(out, "<rect x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\"/>",
-            left + j * cell_w, top + r * cell_h, (end - j) * cell_w, cell_h, kShades[shade]);
+      if (shade > 0) {  // tens of thousands of these: written piece by piece
+        out += "<rect x=\"";
+        AppendFixedPoint(out, left + j * cell_w, 2);
+        out += "\" y=\"";
+        AppendFixedPoint(out, top + r * cell_h, 2);
+        out += "\" width=\"";
+        AppendFixedPoint(out, (end - j) * cell_w, 2);
+        out += "\" height=\"";
+        AppendFixedPoint(out, cell_h, 2);
+        out += "\" fill=\"";
+        out += kShades[shade];
+        out += "\"/>";
       }
       j = end;
     }

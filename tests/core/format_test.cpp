@@ -194,6 +194,49 @@ TEST(NumberPatternTest, ExpansionOfExtendedValuesIsTheCLibrarys) {
   }
 }
 
+// Pictures' coordinates are written in whole numbers where they fit: the
+// text must be the C library's (and fmt's, which the page uses).
+TEST(NumberPatternTest, FixedPointIsTheCLibrarys) {
+  auto expect_library_text = [](double value, int decimals) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string appended = "x";
+    AppendFixedPoint(appended, value, decimals);
+    ASSERT_EQ(appended, std::string("x") + text) << value << " to " << decimals;
+  };
+  // Ties of every kind, the sign of a value that rounds to zero, and values
+  // past what 128 bits hold.
+  const double edges[] = {0.125,
+                          0.375,
+                          2.5,
+                          3.5,
+                          -0.125,
+                          -0.001,
+                          -0.0,
+                          0.0,
+                          0.005,
+                          1e-300,
+                          4503599627370495.5,
+                          9007199254740993.0,
+                          1e22,
+                          -1e300,
+                          123456.785};
+  for (const double value : edges) {
+    for (int decimals = 0; decimals <= 9; ++decimals) expect_library_text(value, decimals);
+  }
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> exponent(-12, 20);
+  for (int trial = 0; trial < 100000; ++trial) {
+    const int decimals = static_cast<int>(random() % 10);
+    const double any = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    // Sums of binary fractions as the pictures compute them: ties are common.
+    const double drawn =
+        40 + static_cast<double>(random() % 1000) * 2.4 + static_cast<double>(random() % 64) / 64;
+    expect_library_text(any, decimals);
+    expect_library_text(drawn, decimals);
+  }
+}
+
 TEST(ShortestTextTest, LaysOutTheShortestDigitsAsJsonDoes) {
   struct Case {
     float value;
