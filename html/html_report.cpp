@@ -263,12 +263,20 @@ void StudentPlot(std::string& out, const RunContext& run) {
   out +=
       "<details><summary>數據表：學生注意係數</summary><table><tr><th>編號</th><th>得分</th>"
       "<th>答對率</th><th>注意指標</th><th>記號</th><th>判定類別</th></tr>\n";
-  for (const Student& s : run.Students) {
-    Put(out,
-        "<tr><td class=\"text\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></"
-        "tr>\n",
-        XmlEscaped(ToUtf8(s.Id)), s.Score, Format00(s.Percent), Format00(s.Caution),
-        MarkName(s.Mark), ClassName(s.Class));
+  for (const Student& s : run.Students) {  // thousands of rows: appended piece by piece
+    out += "<tr><td class=\"text\">";
+    AppendXmlEscaped(out, ToUtf8(s.Id));
+    out += "</td><td>";
+    out += fmt::format_int(s.Score).c_str();
+    out += "</td><td>";
+    out += Format00(s.Percent);
+    out += "</td><td>";
+    out += Format00(s.Caution);
+    out += "</td><td>";
+    out += MarkName(s.Mark);
+    out += "</td><td>";
+    out += ClassName(s.Class);
+    out += "</td></tr>\n";
   }
   out += "</table></details>\n</section>\n";
 }
