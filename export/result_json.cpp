@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <span>
@@ -156,14 +157,21 @@ class ValueWriter {
   void Number(Extended value) { Number(static_cast<double>(value)); }
 
   // The numbers of items given by their record indices, as a JSON array;
-  // only the document has this shape.
+  // only the document has this shape. Written in place: the document holds
+  // ten thousand students' lists.
   void ItemNumbers(const RunContext& run, std::span<const int32_t> items) {
-    out_ += '[';
+    constexpr size_t kNumberRoom = 12;  // a comma and any int32_t
+    const size_t start = out_.size();
+    out_.resize(start + 2 + items.size() * kNumberRoom);
+    char* p = out_.data() + start;
+    char* const end = out_.data() + out_.size();
+    *p++ = '[';
     for (size_t i = 0; i < items.size(); ++i) {
-      if (i > 0) out_ += ',';
-      Integer(run.Items[static_cast<size_t>(items[i])].ItemNo);
+      if (i > 0) *p++ = ',';
+      p = std::to_chars(p, end, run.Items[static_cast<size_t>(items[i])].ItemNo).ptr;
     }
-    out_ += ']';
+    *p++ = ']';
+    out_.resize(static_cast<size_t>(p - out_.data()));
   }
 
   // A checked figure; null when its computation raised the run's error.
