@@ -44,6 +44,17 @@ std::string Compose(bool negative, std::string_view rounded, int decimals,
   return out;
 }
 
+// 10^0 .. 10^19, every power of ten a uint64_t holds.
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // The decimals up to which a single value's pattern is rounded exactly in
 // whole numbers (see FormatSingle).
 constexpr int kSingleExactDecimals = 9;
@@ -65,9 +76,8 @@ std::optional<std::string> FormatSingle(bool negative, float magnitude, int deci
   if (shift < 0 || shift > 63 - 1) return std::nullopt;
   const auto mantissa =
       static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<float>::digits));
-  uint64_t scale = 1;
-  for (int d = 0; d < decimals; ++d) scale *= 10;
-  const uint64_t scaled = mantissa * scale;  // below 2^24 x 10^9 < 2^64
+  // Below 2^24 x 10^9 < 2^64.
+  const uint64_t scaled = mantissa * kPowersOfTen[static_cast<size_t>(decimals)];
   uint64_t whole = scaled >> shift;
   const uint64_t rest = scaled - (whole << shift);
   if (shift > 0 && rest >= uint64_t{1} << (shift - 1)) ++whole;
@@ -77,22 +87,29 @@ std::optional<std::string> FormatSingle(bool negative, float magnitude, int deci
                  digit_before_point);
 }
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Whole;
+
+// mantissa x scale / 2^shift (shift 0 to 127) rounded to the nearest whole
+// number, a tie to the even one: a binary value's exact rounding to a decimal
+// unit, as the C library rounds.
+Whole RoundedQuotient(uint64_t mantissa, uint64_t scale, int shift) {
+  const Whole scaled = static_cast<Whole>(mantissa) * scale;
+  if (shift == 0) return scaled;
+  Whole whole = scaled >> shift;
+  const Whole rest = scaled - (whole << shift);
+  const Whole half = Whole{1} << (shift - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  return whole;
+}
+#endif
+
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && defined(__SIZEOF_INT128__)
 // The expansion of an x87 extended value m x 2^-s (m of 64 bits, its top bit
 // set) from 0.01 up to 10^18 in whole numbers: m x 10^(17 - exponent) <
 // 2^128 there, its rounding to 18 digits exact. False outside that range.
 bool ExpandInWholeNumbers(Extended magnitude, DecimalExpansion& expansion) {
-  __extension__ typedef unsigned __int128 Whole;
-  constexpr std::array<uint64_t, 20> kPowers = [] {
-    std::array<uint64_t, 20> powers{};
-    uint64_t power = 1;
-    for (auto& p : powers) {
-      p = power;
-      power *= 10;
-    }
-    return powers;
-  }();
-  constexpr uint64_t kFirst = kPowers[kExpansionDigits - 1];  // the least 18-digit number
+  constexpr uint64_t kFirst = kPowersOfTen[kExpansionDigits - 1];  // the least 18-digit number
   // The format's bytes: the mantissa with its leading bit, then the sign and
   // the exponent biased by 16383.
   uint64_t mantissa = 0;
@@ -106,12 +123,8 @@ bool ExpandInWholeNumbers(Extended magnitude, DecimalExpansion& expansion) {
   int exponent = static_cast<int>(std::floor(top_bit * 0.30102999566398120));
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int scale = static_cast<int>(kExpansionDigits) - 1 - exponent;
-    if (scale < 0 || scale >= static_cast<int>(kPowers.size())) return false;
-    const Whole scaled = static_cast<Whole>(mantissa) * kPowers[static_cast<size_t>(scale)];
-    Whole whole = scaled >> shift;
-    const Whole rest = scaled - (whole << shift);
-    const Whole half = Whole{1} << (shift - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (scale < 0 || scale >= static_cast<int>(kPowersOfTen.size())) return false;
+    const Whole whole = RoundedQuotient(mantissa, kPowersOfTen[static_cast<size_t>(scale)], shift);
     if (whole < kFirst) {
       --exponent;
     } else if (whole >= Whole{kFirst} * 10) {
@@ -300,9 +313,9 @@ void AppendShortestText(std::string& out, double value) {
 
 void AppendFixedPoint(std::string& out, double value, int decimals) {
 #if defined(__SIZEOF_INT128__)
-  // value = mantissa x 2^-shift; rounded to whole units of 10^-decimals in
-  // whole numbers where the product fits in 128 bits.
-  __extension__ typedef unsigned __int128 Whole;
+  // value = mantissa / 2^shift, rounded to whole units of 10^-decimals: the
+  // product is below 2^53 x 10^9 < 2^128. A value of 2^53 or more, or too
+  // many units for 64 bits, is left to fmt.
   constexpr int kMaxDecimals = 9;
   int binary_exponent = 0;
   const double fraction = std::frexp(std::fabs(value), &binary_exponent);
@@ -310,19 +323,10 @@ void AppendFixedPoint(std::string& out, double value, int decimals) {
   if (std::isfinite(value) && decimals >= 0 && decimals <= kMaxDecimals && shift >= 0) {
     const auto mantissa =
         static_cast<uint64_t>(std::ldexp(fraction, std::numeric_limits<double>::digits));
-    uint64_t scale = 1;
-    for (int d = 0; d < decimals; ++d) scale *= 10;
-    const Whole scaled = static_cast<Whole>(mantissa) * scale;  // below 2^53 x 10^9 < 2^83
-    Whole units = 0;
-    if (shift == 0) {
-      units = scaled;
-    } else if (shift < 128) {
-      units = scaled >> shift;
-      const Whole rest = scaled - (units << shift);
-      const Whole half = Whole{1} << (shift - 1);
-      if (rest > half || (rest == half && (units & 1) != 0)) ++units;
-    }                                                       // else below 2^83 / 2^128 of a unit: 0
-    const auto whole_units = static_cast<uint64_t>(units);  // below 2^83 >> 0: fits once shifted
+    const uint64_t scale = kPowersOfTen[static_cast<size_t>(decimals)];
+    // Past 127 places the value is below 2^-44 units: it rounds to 0.
+    const Whole units = shift < 128 ? RoundedQuotient(mantissa, scale, shift) : 0;
+    const auto whole_units = static_cast<uint64_t>(units);
     if (units == whole_units) {
       char text[48];
       char* end = text;
@@ -330,13 +334,12 @@ void AppendFixedPoint(std::string& out, double value, int decimals) {
       end = std::to_chars(end, text + sizeof text, whole_units / scale).ptr;
       if (decimals > 0) {
         *end++ = '.';
-        char digits[kMaxDecimals + 1];
         uint64_t rest = whole_units % scale;
         for (int d = decimals; d-- > 0;) {
-          digits[d] = static_cast<char>('0' + rest % 10);
+          end[d] = static_cast<char>('0' + rest % 10);
           rest /= 10;
         }
-        end = std::copy(digits, digits + decimals, end);
+        end += decimals;
       }
       out.append(text, end);
       return;
