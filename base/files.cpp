@@ -437,17 +437,15 @@ void ReserveLargeHeap() {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   mallopt(M_TOP_PAD, kReserve);
   // A block larger than what is left makes the heap grow by the reserve.
+  // Freed, it goes back to the top of the heap, which keeps the reserve.
   void* const block = malloc(kHugePage);
   if (!block) return;
   const auto first = reinterpret_cast<uintptr_t>(block);
+  free(block);
   const auto begin = (first + kHugePage - 1) & ~(kHugePage - 1);
   const auto end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
-  if (end <= begin) {
-    free(block);
-    return;
-  }
+  if (end <= begin) return;
   madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  free(block);
   // The heap up to the first 2 MB boundary stays in small pages: the blocks
   // that follow would take their first megabytes there, a fault for every
   // page. It is held by a block that is never written or freed, so they
