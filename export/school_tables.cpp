@@ -19,8 +19,9 @@ constexpr const char* kCautionClassNames[kCautionClasses] = {"A", "A'", "B", "B'
 // the value, the number being what that text reads back as; empty where the
 // figure could not be computed.
 TableCell Cell(double value, std::string text) {
-  return std::isfinite(value) ? TableCell::Of(std::strtod(text.c_str(), nullptr), std::move(text))
-                              : TableCell{};
+  if (!std::isfinite(value)) return {};
+  const double number = std::strtod(text.c_str(), nullptr);
+  return TableCell::Of(number, std::move(text));
 }
 TableCell Cell(float value) { return Cell(value, ShortestText(value)); }
 TableCell Cell(double value) { return Cell(value, ShortestText(value)); }
