@@ -523,11 +523,25 @@ std::string_view RaschProblemName(RaschProblem problem) {
       return "no_examinee_between";
     case RaschProblem::kNoConvergence:
       return "no_convergence";
+    case RaschProblem::kOneExamineeBetween:
+      return "one_examinee_between";
   }
   return {};
 }
 
-constexpr std::array<Field<RunRow>, 3> kRaschFields = {{
+std::string_view ReliabilityNoteName(ReliabilityNote note) {
+  switch (note) {
+    case ReliabilityNote::kNone:
+      break;
+    case ReliabilityNote::kNoSpread:
+      return "no_spread";
+    case ReliabilityNote::kErrorAboveSpread:
+      return "error_above_spread";
+  }
+  return {};
+}
+
+constexpr std::array<Field<RunRow>, 8> kRaschFields = {{
     {"problem", kAlways,
      [](V& v, const RunRow& r) {
        r.run.Rasch.Estimated() ? v.Null() : v.Text(RaschProblemName(r.run.Rasch.Problem));
@@ -535,24 +549,42 @@ constexpr std::array<Field<RunRow>, 3> kRaschFields = {{
     {"iterations", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Rasch.Iterations); }},
     {"person_reliability", kAlways,
      [](V& v, const RunRow& r) { v.Number(r.run.Rasch.PersonReliability); }},
+    {"person_reliability_note", kAlways,
+     [](V& v, const RunRow& r) {
+       const ReliabilityNote note = r.run.Rasch.PersonReliabilityNote;
+       note == ReliabilityNote::kNone ? v.Null() : v.Text(ReliabilityNoteName(note));
+     }},
+    {"examinees", kAlways, [](V& v, const RunRow& r) { v.Integer(r.run.Rasch.Examinees); }},
+    {"estimated_items", kAlways,
+     [](V& v, const RunRow& r) { v.Integer(r.run.Rasch.EstimatedItems); }},
+    {"few_examinees", kAlways, [](V& v, const RunRow& r) { v.Truth(r.run.Rasch.FewExaminees); }},
+    {"few_items", kAlways, [](V& v, const RunRow& r) { v.Truth(r.run.Rasch.FewItems); }},
 }};
 
-constexpr std::array<Field<RaschRow>, 6> kRaschItemFields = {{
+constexpr std::array<Field<RaschRow>, 10> kRaschItemFields = {{
     {"item", kAlways, [](V& v, const RaschRow& r) { v.Integer(r.run.Items[r.index].ItemNo); }},
     {"difficulty", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Difficulty); }},
     {"se", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Se); }},
     {"infit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Infit); }},
     {"outfit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().Outfit); }},
     {"extreme", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.item().Extreme); }},
+    {"infit_zstd", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().InfitZstd); }},
+    {"outfit_zstd", kAlways, [](V& v, const RaschRow& r) { v.Number(r.item().OutfitZstd); }},
+    {"underfit", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.item().Underfit); }},
+    {"overfit", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.item().Overfit); }},
 }};
 
-constexpr std::array<Field<RaschRow>, 6> kRaschStudentFields = {{
+constexpr std::array<Field<RaschRow>, 10> kRaschStudentFields = {{
     {"seq_no", kAlways, [](V& v, const RaschRow& r) { v.Integer(r.run.Students[r.index].SeqNo); }},
     {"id", kAlways, [](V& v, const RaschRow& r) { v.Cp950Text(r.run.Students[r.index].Id); }},
     {"measure", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Measure); }},
     {"se", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Se); }},
     {"infit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Infit); }},
     {"outfit", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().Outfit); }},
+    {"infit_zstd", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().InfitZstd); }},
+    {"outfit_zstd", kAlways, [](V& v, const RaschRow& r) { v.Number(r.student().OutfitZstd); }},
+    {"underfit", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.student().Underfit); }},
+    {"overfit", kAlways, [](V& v, const RaschRow& r) { v.Truth(r.student().Overfit); }},
 }};
 
 // The rows of the objectives: an objective, a cell of the grid, a student's

@@ -466,19 +466,28 @@ void Attention(std::string& out, const RunResult& result) {
   out += "</ul>\n</section>\n";
 }
 
-// A figure in logits or a mean square, two decimals; a dash where there is
-// none.
+// A figure in logits, a mean square or its standardized value, two decimals;
+// a dash where there is none.
 std::string Logits(double value) {
   return std::isfinite(value) ? FormatFixed(value, 2) : std::string("—");
 }
 
-std::string RaschProblemText(RaschProblem problem) {
-  switch (problem) {
+std::string RaschProblemText(const RunContext& run) {
+  const RaschFigures& rasch = run.Rasch;
+  switch (rasch.Problem) {
     case RaschProblem::kTooFewItems:
       return "估計的試題不到兩題";
     case RaschProblem::kEveryItemExtreme:
-      return "每一題都是全部答對或全部答錯";
+      return fmt::format(
+          "不是全部答對或全部答錯的 {} 位學生，每一題都是一起答對或一起答錯，看不出試題難易的差別",
+          rasch.Examinees);
+    case RaschProblem::kOneExamineeBetween:
+      return "只有 1 位學生不是全部答對或全部答錯，一位學生的作答比不出試題的難易";
     case RaschProblem::kNoExamineeBetween:
+      if (static_cast<size_t>(rasch.EstimatedItems) < run.Items.size()) {
+        return fmt::format("扣除沒有區別作用的試題後，每位學生在其餘 {} 題都是全部答對或全部答錯",
+                           rasch.EstimatedItems);
+      }
       return "每位學生都是全部答對或全部答錯";
     case RaschProblem::kNoConvergence:
       return "估計在 100 次疊代內沒有收斂";
@@ -489,66 +498,139 @@ std::string RaschProblemText(RaschProblem problem) {
   return "分析沒有進行到這一步";
 }
 
+// Why the figures are rough, or empty when they are not: the class or the
+// examinees that carry information, and the estimated items, against the
+// minimums.
+std::string RaschRoughText(const RunContext& run) {
+  const RaschFigures& rasch = run.Rasch;
+  std::string few;
+  if (rasch.FewExaminees) {
+    few = run.Students.size() < static_cast<size_t>(kRaschMinExaminees)
+              ? fmt::format("全班只有 {} 人", run.Students.size())
+              : fmt::format("不是全部答對或全部答錯的學生只有 {} 人", rasch.Examinees);
+  }
+  if (rasch.FewItems) {
+    if (!few.empty()) few += "、";
+    few += fmt::format("能估計難度的試題只有 {} 題", rasch.EstimatedItems);
+  }
+  if (few.empty()) return few;
+  const char* what = rasch.FewExaminees && rasch.FewItems ? "人數與題數都太少"
+                     : rasch.FewExaminees                 ? "人數太少"
+                                                          : "題數太少";
+  return fmt::format(
+      "{}，{}，以下數字僅供參考 (Rasch 模型的估計一般要 {} 人、{} 題以上)；"
+      "因此不列出適配度不佳的試題與學生。",
+      few, what, kRaschMinExaminees, kRaschMinItems);
+}
+
+// The person reliability, or why there is none, or why it reads 0.
+std::string ReliabilityText(const RaschFigures& rasch) {
+  switch (rasch.PersonReliabilityNote) {
+    case ReliabilityNote::kNoSpread:
+      return "無法計算 (不是全部答對或全部答錯的學生分數都相同，能力估計值沒有差異)";
+    case ReliabilityNote::kErrorAboveSpread:
+      return "0.00 (測量誤差比學生能力的差異還大，公式算出負數，以 0 計)";
+    case ReliabilityNote::kNone:
+      break;
+  }
+  return Logits(rasch.PersonReliability);
+}
+
+// An item's or a student's two mean squares with their standardized values.
+template <typename Figures>
+std::string FitText(const Figures& figures) {
+  return fmt::format("內適配均方 {} (標準化值 {})、外適配均方 {} (標準化值 {})",
+                     Logits(figures.Infit), Logits(figures.InfitZstd), Logits(figures.Outfit),
+                     Logits(figures.OutfitZstd));
+}
+
 void Rasch(std::string& out, const RunContext& run) {
   const RaschFigures& rasch = run.Rasch;
   out += "<section id=\"rasch\"><h2>8. Rasch 量尺</h2>\n";
   if (!rasch.Estimated()) {
     Put(out, "<p class=\"message\">無法估計 Rasch 模型：{}。</p>\n</section>\n",
-        RaschProblemText(rasch.Problem));
+        RaschProblemText(run));
     return;
   }
+  const std::string rough = RaschRoughText(run);
+  if (!rough.empty()) Put(out, "<p class=\"message\">{}</p>\n", rough);
   out += "<figure>";
   out += html::WrightMapSvg(WrightMapRows(run), kWrightRowLogits);
   Put(out,
       "<figcaption>左邊是學生的能力 (Warm 加權概似估計) 分布，右邊是試題的難度 (條件最大概似估計，"
       "平均為 0)，同一把 logit 尺；每列 {} logit。學生與試題在同一高度時，答對的機率約為一半；"
-      "在試題上方的學生多半答對，在下方的多半答錯。</figcaption></figure>\n",
+      "在試題上方的學生多半答對，在下方的多半答錯。這裡的難度越大越難，與試題分析的「難度」"
+      "(答對的比例，越大越容易) 方向相反。</figcaption></figure>\n",
       FormatFixed(kWrightRowLogits, 1));
   Put(out,
-      "<p class=\"reading\">學生量尺的信度 (分離信度) {}；估計經 {} 次牛頓法疊代。"
-      "infit 與 outfit 是均方配合度，1 為完全符合模型，小於 {} 表示作答過於整齊，大於 {} "
-      "表示意外的答對或答錯偏多，可與 S-P 表的注意係數互相印證。</p>\n",
-      Logits(rasch.PersonReliability), rasch.Iterations, FormatFixed(kFitLow, 1),
-      FormatFixed(kFitHigh, 1));
-  out += "<h3>配合度不佳的試題</h3>\n<ul class=\"attention\">\n";
-  int listed = 0;
-  for (size_t j = 0; j < rasch.Items.size(); ++j) {
-    const RaschItemFigures& figures = rasch.Items[j];
-    if (!figures.Misfit) continue;
-    const Item& item = run.Items[j];
-    Put(out,
-        "<li><a href=\"#item-{0}\">第 {0} 題</a>：infit {1}、outfit {2}；問題注意指標 {3} "
-        "({4} 類)</li>\n",
-        item.ItemNo, Logits(figures.Infit), Logits(figures.Outfit), Format00(item.Caution),
-        ClassName(item.Class));
-    ++listed;
+      "<p class=\"reading\">學生量尺的信度 (分離信度) {}；估計經 {} 次牛頓法疊代。</p>\n"
+      "<p class=\"reading\">適配度看作答是否合乎模型的預期。內適配均方 (infit MNSQ) 與外適配均方 "
+      "(outfit MNSQ) 以 1 為完全符合模型，標準化值 (ZSTD) 說明與 1 的差距是否超出這麼多筆作答的"
+      "偶然。均方大於 {} 而且標準化值在 {} 以上，表示意外的答對或答錯偏多，值得檢查，可與 S-P "
+      "表的注意係數互相印證；均方小於 {} 而且標準化值在 -{} 以下，表示作答比模型預期的更整齊 "
+      "(過度適配)，不是問題。適配度以 Warm 加權概似估計 (WLE) 的學生能力計算，用最大概似估計 "
+      "(MLE) 的程式算出的數值會略有不同。</p>\n",
+      ReliabilityText(rasch), rasch.Iterations, FormatFixed(kFitHigh, 1),
+      static_cast<int>(kFitZstd), FormatFixed(kFitLow, 1), static_cast<int>(kFitZstd));
+  if (rough.empty()) {
+    out += "<h3>適配度不佳、值得檢查的試題</h3>\n<ul class=\"attention\">\n";
+    std::string overfit;
+    int listed = 0;
+    for (size_t j = 0; j < rasch.Items.size(); ++j) {
+      const RaschItemFigures& figures = rasch.Items[j];
+      const Item& item = run.Items[j];
+      if (figures.Overfit) overfit += (overfit.empty() ? "" : "、") + std::to_string(item.ItemNo);
+      if (!figures.Underfit) continue;
+      Put(out, "<li><a href=\"#item-{0}\">第 {0} 題</a>：{1}；問題注意指標 {2} ({3} 類)</li>\n",
+          item.ItemNo, FitText(figures), Format00(item.Caution), ClassName(item.Class));
+      ++listed;
+    }
+    if (listed == 0) out += "<li>沒有適配度不佳的試題。</li>\n";
+    out += "</ul>\n";
+    if (!overfit.empty()) {
+      Put(out,
+          "<p class=\"reading\">作答比模型預期更整齊 (過度適配) 的試題：第 {} 題；"
+          "這不是問題，這樣的題目通常鑑別度高。</p>\n",
+          overfit);
+    }
+    out += "<h3>適配度不佳、值得檢查的學生</h3>\n<ul class=\"attention\">\n";
+    overfit.clear();
+    listed = 0;
+    for (size_t s = 0; s < rasch.Students.size(); ++s) {
+      const RaschStudentFigures& figures = rasch.Students[s];
+      const Student& student = run.Students[s];
+      const std::string id = XmlEscaped(ToUtf8(student.Id));
+      if (figures.Overfit) overfit += (overfit.empty() ? "" : "、") + id;
+      if (!figures.Underfit) continue;
+      Put(out, "<li>學生 {}：{}；學生注意指標 {} ({} 類)</li>\n", id, FitText(figures),
+          Format00(student.Caution), ClassName(student.Class));
+      ++listed;
+    }
+    if (listed == 0) out += "<li>沒有適配度不佳的學生。</li>\n";
+    out += "</ul>\n";
+    if (!overfit.empty()) {
+      Put(out,
+          "<p class=\"reading\">作答比模型預期更整齊 (過度適配) 的學生：{}；這不是問題。</p>\n",
+          overfit);
+    }
   }
-  if (listed == 0) out += "<li>沒有配合度不佳的試題。</li>\n";
-  out += "</ul>\n<h3>outfit 大於 1.3 的學生</h3>\n<ul class=\"attention\">\n";
-  listed = 0;
-  for (size_t s = 0; s < rasch.Students.size(); ++s) {
-    if (!rasch.Students[s].Misfit) continue;
-    const Student& student = run.Students[s];
-    Put(out, "<li>學生 {}：outfit {}；學生注意指標 {} ({} 類)</li>\n",
-        XmlEscaped(ToUtf8(student.Id)), Logits(rasch.Students[s].Outfit), Format00(student.Caution),
-        ClassName(student.Class));
-    ++listed;
-  }
-  if (listed == 0) out += "<li>沒有 outfit 大於 1.3 的學生。</li>\n";
   out +=
-      "</ul>\n<details><summary>數據表：試題的 Rasch 量尺</summary><table><tr><th>題號</th>"
-      "<th>難度</th><th>標準誤</th><th>infit</th><th>outfit</th></tr>\n";
+      "<details><summary>數據表：試題的 Rasch 量尺</summary><table><tr><th rowspan=\"2\">題號</th>"
+      "<th rowspan=\"2\">難度 (logit)</th><th rowspan=\"2\">標準誤</th>"
+      "<th colspan=\"2\">內適配</th><th colspan=\"2\">外適配</th></tr>\n"
+      "<tr><th>均方</th><th>標準化值</th><th>均方</th><th>標準化值</th></tr>\n";
   for (size_t j = 0; j < rasch.Items.size(); ++j) {
     const RaschItemFigures& figures = rasch.Items[j];
     if (figures.Extreme) {
       Put(out,
-          "<tr><td>{}</td><td colspan=\"4\" class=\"text\">全部答對或全部答錯，不估計</td></tr>\n",
+          "<tr><td>{}</td><td colspan=\"6\" class=\"text\">全部答對或全部答錯，不估計</td></tr>\n",
           run.Items[j].ItemNo);
       continue;
     }
-    Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+    Put(out,
+        "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
         run.Items[j].ItemNo, Logits(figures.Difficulty), Logits(figures.Se), Logits(figures.Infit),
-        Logits(figures.Outfit));
+        Logits(figures.InfitZstd), Logits(figures.Outfit), Logits(figures.OutfitZstd));
   }
   out += "</table></details>\n</section>\n";
 }

@@ -124,30 +124,52 @@ struct RaschItemFigures {
   double Se = kNoFigure;
   double Infit = kNoFigure;  // mean squares over the informative examinees
   double Outfit = kNoFigure;
-  bool Misfit = false;  // infit or outfit outside kFitLow..kFitHigh
+  double InfitZstd = kNoFigure;  // the mean squares standardized: near N(0, 1) when the model holds
+  double OutfitZstd = kNoFigure;
+  bool Underfit = false;  // more unexpected answers than chance allows (rasch/rasch.h)
+  bool Overfit = false;   // answered more regularly than the model expects
 };
 struct RaschStudentFigures {
   double Measure = kNoFigure;  // Warm's estimate, logits
   double Se = kNoFigure;
   double Infit = kNoFigure;  // over the estimated items; none for a score of 0 or all
   double Outfit = kNoFigure;
-  bool Misfit = false;  // outfit above kFitHigh
+  double InfitZstd = kNoFigure;
+  double OutfitZstd = kNoFigure;
+  bool Underfit = false;
+  bool Overfit = false;
 };
 // Why a run has no Rasch figures.
 enum class RaschProblem : uint8_t {
   kNone,
-  kNotComputed,        // the run stopped before the model
-  kTooFewItems,        // fewer than two items
-  kEveryItemExtreme,   // no item is answered right by some and wrong by others
-  kNoExamineeBetween,  // every examinee answered all or none of the items right
-  kNoConvergence,      // the estimation did not settle in its iterations
+  kNotComputed,         // the run stopped before the model
+  kTooFewItems,         // fewer than two items
+  kEveryItemExtreme,    // no item is answered right by some and wrong by others
+  kNoExamineeBetween,   // every examinee answered all or none of the items right
+  kNoConvergence,       // the estimation did not settle in its iterations
+  kOneExamineeBetween,  // one examinee alone answered some but not all of the items right
+};
+// How the person reliability stands beside its formula.
+enum class ReliabilityNote : uint8_t {
+  kNone,              // as computed
+  kNoSpread,          // every informative examinee has one score: no figure
+  kErrorAboveSpread,  // the measurement error exceeds the measures' variance: 0, not below
 };
 struct RaschFigures {
   RaschProblem Problem = RaschProblem::kNotComputed;
   std::vector<RaschItemFigures> Items;        // item-number order
   std::vector<RaschStudentFigures> Students;  // input order
   double PersonReliability = kNoFigure;       // over the informative examinees
+  ReliabilityNote PersonReliabilityNote = ReliabilityNote::kNone;
   int32_t Iterations = 0;
+  // The examinees that carry information (a score neither 0 nor all of the
+  // estimated items) and the estimated items; where the model is left out,
+  // those it had when it stopped. Below the minimums of rasch/rasch.h the
+  // figures are rough.
+  int32_t Examinees = 0;
+  int32_t EstimatedItems = 0;
+  bool FewExaminees = false;
+  bool FewItems = false;
   bool Estimated() const { return Problem == RaschProblem::kNone; }
 };
 

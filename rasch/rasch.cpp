@@ -392,6 +392,34 @@ WarmMeasures WarmEstimates(const std::vector<double>& difficulties) {
   return warm;
 }
 
+double StandardizedFit(double mean_square, double variance) {
+  if (!(variance > 0) || std::isnan(mean_square)) return kNoFigure;
+  const double q = std::min(std::sqrt(variance), std::sqrt(2.0));
+  return (std::cbrt(mean_square) - 1) * (3 / q) + q / 3;
+}
+
+namespace {
+
+// Why both a bound and a test, and why this test: the standardized value
+// weighs each answer by the model variance of its own part of the mean square
+// (Wright and Masters' variance of the mean square, made near normal by
+// Wilson and Hilferty's cube root): an answer given far from the item's
+// difficulty, where one surprise lifts the outfit a long way, counts with the
+// larger variance it has. A bound from the mean square's error alone,
+// 1 + 2 sqrt(2 / n), takes every answer as a chi-square of one degree of
+// freedom and flags such chance. Where one mean square underfits and the
+// other overfits, the noise is what counts.
+template <typename Figures>
+void ClassifyFit(Figures& figures) {
+  figures.Underfit = (figures.Infit > kFitHigh && figures.InfitZstd >= kFitZstd) ||
+                     (figures.Outfit > kFitHigh && figures.OutfitZstd >= kFitZstd);
+  figures.Overfit =
+      !figures.Underfit && ((figures.Infit < kFitLow && figures.InfitZstd <= -kFitZstd) ||
+                            (figures.Outfit < kFitLow && figures.OutfitZstd <= -kFitZstd));
+}
+
+}  // namespace
+
 void ComputeRaschMeasures(RunContext& run) {
   RaschFigures& rasch = run.Rasch;
   rasch = RaschFigures{};
@@ -435,8 +463,16 @@ void ComputeRaschMeasures(RunContext& run) {
         for (size_t j = 0; j < k; ++j) totals[j] += row[j] == '1';
       }
     }
+    rasch.Examinees = static_cast<int32_t>(informative);
+    rasch.EstimatedItems = static_cast<int32_t>(items);
     if (informative == 0) {
       rasch.Problem = RaschProblem::kNoExamineeBetween;
+      return;
+    }
+    // Every item would be extreme too, but the reason is that one examinee's
+    // answers cannot tell the items apart.
+    if (informative == 1) {
+      rasch.Problem = RaschProblem::kOneExamineeBetween;
       return;
     }
     size_t extreme = 0;
@@ -491,6 +527,10 @@ void ComputeRaschMeasures(RunContext& run) {
   const size_t cells = (m + 1) * m;
   std::vector<double> variance(cells), wrong_z2(cells), right_more_z2(cells);
   std::vector<double> wrong_squares(cells), right_more_squares(cells);
+  // The model variance of each answer's part of the mean squares: with
+  // W = p(1 - p) and the fourth central moment C = W(1 - 3W), an outfit term
+  // z^2 has variance C / W^2 - 1 and an infit term (x - p)^2 has C - W^2.
+  std::vector<double> outfit_spread(cells), infit_spread(cells);
   std::vector<double> easiness(m);
   for (size_t e = 0; e < m; ++e) easiness[e] = std::exp(-cml.Difficulties[e]);
   for (size_t s = 0; s <= m; ++s) {
@@ -504,16 +544,21 @@ void ComputeRaschMeasures(RunContext& run) {
       right_more_z2[at] = (1 - p) / p - wrong_z2[at];
       wrong_squares[at] = p * p;
       right_more_squares[at] = (1 - p) * (1 - p) - p * p;
+      const double w = variance[at];
+      outfit_spread[at] = (1 - 3 * w) / w - 1;
+      infit_spread[at] = w - 4 * w * w;
     }
   }
   // The same summed over the items, for each score.
   std::vector<double> score_variance(m + 1, 0), score_wrong_squares(m + 1, 0),
-      score_wrong_z2(m + 1, 0);
+      score_wrong_z2(m + 1, 0), score_outfit_spread(m + 1, 0), score_infit_spread(m + 1, 0);
   for (size_t s = 0; s <= m; ++s) {
     for (size_t e = 0; e < m; ++e) {
       score_variance[s] += variance[s * m + e];
       score_wrong_squares[s] += wrong_squares[s * m + e];
       score_wrong_z2[s] += wrong_z2[s * m + e];
+      score_outfit_spread[s] += outfit_spread[s * m + e];
+      score_infit_spread[s] += infit_spread[s * m + e];
     }
   }
   // Per score: the examinees, and how many of them answered each item right.
@@ -536,6 +581,7 @@ void ComputeRaschMeasures(RunContext& run) {
     error_squares += student.Se * student.Se;
   }
   const auto informative = static_cast<int64_t>(between.size());
+  const auto item_count = static_cast<double>(m);
   // Each examinee's sums run over the items in order, as if every answer
   // were wrong, then with what each right answer adds. Four examinees are
   // taken side by side, each with sums of its own, so that their additions
@@ -587,14 +633,22 @@ void ComputeRaschMeasures(RunContext& run) {
     // mean squared standardised residual.
     for (size_t lane = 0; lane < kLanes && first + lane < between.size(); ++lane) {
       const size_t s = between[first + lane];
+      const auto score = static_cast<size_t>(scores[s]);
       RaschStudentFigures& student = rasch.Students[s];
-      student.Infit = squares[lane] / score_variance[static_cast<size_t>(scores[s])];
-      student.Outfit = z2[lane] / static_cast<double>(m);
+      student.Infit = squares[lane] / score_variance[score];
+      student.Outfit = z2[lane] / item_count;
+      student.InfitZstd =
+          StandardizedFit(student.Infit, score_infit_spread[score] /
+                                             (score_variance[score] * score_variance[score]));
+      student.OutfitZstd =
+          StandardizedFit(student.Outfit, score_outfit_spread[score] / (item_count * item_count));
+      ClassifyFit(student);
     }
   }
   // An item's sums gather by score: every examinee of a score has the same
   // chances, so only how many answered right matters.
   std::vector<double> item_squares(m, 0), item_variance(m, 0), item_z2(m, 0);
+  std::vector<double> item_outfit_spread(m, 0), item_infit_spread(m, 0);
   for (size_t score = 1; score < m; ++score) {
     const auto count = static_cast<double>(with_score[score]);
     if (count == 0) continue;
@@ -604,22 +658,44 @@ void ComputeRaschMeasures(RunContext& run) {
       item_variance[e] += count * variance[first + e];
       item_squares[e] += count * wrong_squares[first + e] + right * right_more_squares[first + e];
       item_z2[e] += count * wrong_z2[first + e] + right * right_more_z2[first + e];
+      item_outfit_spread[e] += count * outfit_spread[first + e];
+      item_infit_spread[e] += count * infit_spread[first + e];
     }
   }
+  const auto examinees = static_cast<double>(informative);
   for (size_t e = 0; e < m; ++e) {
     RaschItemFigures& item = rasch.Items[kept[e]];
     item.Infit = item_squares[e] / item_variance[e];
-    item.Outfit = item_z2[e] / static_cast<double>(informative);
-    item.Misfit = item.Infit < kFitLow || item.Infit > kFitHigh || item.Outfit < kFitLow ||
-                  item.Outfit > kFitHigh;
+    item.Outfit = item_z2[e] / examinees;
+    item.InfitZstd =
+        StandardizedFit(item.Infit, item_infit_spread[e] / (item_variance[e] * item_variance[e]));
+    item.OutfitZstd = StandardizedFit(item.Outfit, item_outfit_spread[e] / (examinees * examinees));
+    ClassifyFit(item);
   }
-  for (RaschStudentFigures& student : rasch.Students) student.Misfit = student.Outfit > kFitHigh;
+  rasch.EstimatedItems = static_cast<int32_t>(m);
+  rasch.FewExaminees = informative < kRaschMinExaminees;
+  rasch.FewItems = rasch.EstimatedItems < kRaschMinItems;
   // Separation reliability: the share of the measures' variance that is not
-  // measurement error.
-  if (informative > 1) {
+  // measurement error. Examinees of one score share one measure: when all of
+  // them do, the measures do not spread and the share does not exist (the
+  // sums would leave only their rounding). An error larger than the spread
+  // makes the formula negative: no share of it is true variance, 0.
+  const auto one_score = [&] {
+    for (const size_t s : between) {
+      if (scores[s] != scores[between.front()]) return false;
+    }
+    return true;
+  };
+  if (one_score()) {
+    rasch.PersonReliabilityNote = ReliabilityNote::kNoSpread;
+  } else {
     const auto count = static_cast<double>(informative);
     const double spread = (measure_squares - measure_sum * measure_sum / count) / (count - 1);
     rasch.PersonReliability = (spread - error_squares / count) / spread;
+    if (rasch.PersonReliability < 0) {
+      rasch.PersonReliability = 0;
+      rasch.PersonReliabilityNote = ReliabilityNote::kErrorAboveSpread;
+    }
   }
 }
 

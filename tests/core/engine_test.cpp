@@ -173,7 +173,10 @@ void ExpectSameRaschFigures(const std::vector<Figures>& a, const std::vector<Fig
   ASSERT_EQ(a.size(), b.size()) << what;
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_TRUE(SameFigure(a[i].*first, b[i].*first) && SameFigure(a[i].Se, b[i].Se) &&
-                SameFigure(a[i].Infit, b[i].Infit) && SameFigure(a[i].Outfit, b[i].Outfit))
+                SameFigure(a[i].Infit, b[i].Infit) && SameFigure(a[i].Outfit, b[i].Outfit) &&
+                SameFigure(a[i].InfitZstd, b[i].InfitZstd) &&
+                SameFigure(a[i].OutfitZstd, b[i].OutfitZstd) && a[i].Underfit == b[i].Underfit &&
+                a[i].Overfit == b[i].Overfit)
         << what << " " << i + 1;
   }
 }

@@ -1,6 +1,7 @@
 // The Rasch model: difficulties and their errors against R's eRm on published
-// data, Warm's measures and the fit mean squares against an independent
-// computation, and the runs the model cannot be estimated on.
+// data, Warm's measures, the fit mean squares and their standardized values
+// against an independent computation, the items and examinees that underfit,
+// the small runs, and the runs the model cannot be estimated on.
 #include "rasch/rasch.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace vodeza {
 namespace {
 
 using testing::DataFile;
+using testing::ExampleBytes;
 using testing::RunOn;
 
 // A response pattern of right (1) and wrong (0) answers and how many gave it.
@@ -74,11 +76,13 @@ std::vector<std::string> Raschdat1() {
   return rows;
 }
 
-RaschFigures RaschOf(const std::vector<std::string>& rows) {
-  const auto out = RunOn(DataOf(rows));
+RaschFigures RaschOfData(const std::string& bytes) {
+  const auto out = RunOn(bytes);
   EXPECT_TRUE(out.Result.HasReached(Stage::kStudentCaution));
   return out.Result.Context->Rasch;
 }
+
+RaschFigures RaschOf(const std::vector<std::string>& rows) { return RaschOfData(DataOf(rows)); }
 
 // Difficulty (-betapar) and standard error (se.beta) from R 4.2 with eRm 1.0-2:
 //   library(eRm); library(psych); data(bock); data(raschdat1)
@@ -161,6 +165,161 @@ TEST(Rasch, MeasuresAndFitAsComputedApart) {
     EXPECT_NEAR(rasch.Students[s].Outfit, student_outfit[s], 1e-4) << "examinee " << s + 1;
   }
   EXPECT_NEAR(rasch.PersonReliability, 0.827594, 1e-4);
+  EXPECT_EQ(rasch.PersonReliabilityNote, ReliabilityNote::kNone);
+  EXPECT_EQ(rasch.Examinees, 100);
+  EXPECT_FALSE(rasch.FewExaminees || rasch.FewItems);
+}
+
+// Hand-computed: (MS^(1/3) - 1)(3 / q) + q / 3, q the square root of the
+// variance, at most sqrt(2).
+TEST(Rasch, StandardizedFitByTheCubeRoot) {
+  const struct {
+    double mean_square, variance, zstd;
+  } cases[] = {
+      {1, 0.04, 0.2 / 3},                               // at 1 only q / 3 is left
+      {8, 1, 1 * 3 / 1.0 + 1 / 3.0},                    // cube root 2
+      {0.125, 0.25, -0.5 * 3 / 0.5 + 0.5 / 3},          // cube root 0.5
+      {8, 9, 3 / std::sqrt(2.0) + std::sqrt(2.0) / 3},  // q 3 held at sqrt(2)
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(StandardizedFit(c.mean_square, c.variance), c.zstd, 1e-12)
+        << c.mean_square << " " << c.variance;
+  }
+  EXPECT_TRUE(std::isnan(StandardizedFit(1.2, 0)));
+  EXPECT_TRUE(std::isnan(StandardizedFit(kNoFigure, 0.1)));
+}
+
+// What tests/data/fit_reference.py prints for tests/data/raschdat1.txt (plain
+// Python, Wright and Masters' moments, over eRm's difficulties).
+TEST(Rasch, StandardizedFitAsComputedApart) {
+  const RaschFigures rasch = RaschOf(Raschdat1());
+  ASSERT_TRUE(rasch.Estimated());
+  const double infit_zstd[] = {-0.339420, 0.677019,  -0.615142, -1.187396, 0.793640,  1.821981,
+                               -0.452842, -0.669013, -0.790001, -0.798176, 0.313142,  -1.217591,
+                               -0.198958, 0.170730,  0.164093,  -0.107072, 1.574287,  0.943067,
+                               -0.342304, 1.359830,  -1.091841, -1.350020, 0.515591,  0.377485,
+                               -1.090622, -0.686133, 0.186506,  -1.925824, -1.122393, 0.047436};
+  const double outfit_zstd[] = {-0.776581, -0.054548, -0.110155, -0.971428, 0.379161,  1.494930,
+                                -0.891904, 0.075343,  -1.028371, -0.598069, 0.156448,  -0.634254,
+                                -0.424058, 0.503986,  0.764497,  -0.217552, 1.286975,  1.343899,
+                                -0.247444, 0.733241,  -0.203902, -1.464709, 0.391828,  0.663440,
+                                -1.210000, -0.476091, -0.253762, -1.824794, -0.909053, 0.579702};
+  for (size_t i = 0; i < std::size(infit_zstd); ++i) {
+    EXPECT_NEAR(rasch.Items[i].InfitZstd, infit_zstd[i], 1e-4) << "item " << i + 1;
+    EXPECT_NEAR(rasch.Items[i].OutfitZstd, outfit_zstd[i], 1e-4) << "item " << i + 1;
+    EXPECT_FALSE(rasch.Items[i].Underfit || rasch.Items[i].Overfit) << "item " << i + 1;
+  }
+  const double student_infit_zstd[] = {-0.162718, 0.077860, 0.030503, -0.356194, -0.023313};
+  const double student_outfit_zstd[] = {-0.204213, 0.282097, -0.210259, -0.499412, -0.080022};
+  for (size_t s = 0; s < std::size(student_infit_zstd); ++s) {
+    EXPECT_NEAR(rasch.Students[s].InfitZstd, student_infit_zstd[s], 1e-4) << "examinee " << s + 1;
+    EXPECT_NEAR(rasch.Students[s].OutfitZstd, student_outfit_zstd[s], 1e-4) << "examinee " << s + 1;
+  }
+}
+
+// examples/class40.txt: 24 of its 30 items have a mean square outside
+// 0.7-1.3, but among 39 examinees only four are noisier than chance; three
+// are more regular than the model expects. The figures are what
+// tests/data/fit_reference.py prints for it (its own conditional maximum
+// likelihood, in plain Python).
+TEST(Rasch, UnderfitIsNoiseBeyondChance) {
+  const RaschFigures rasch = RaschOfData(ExampleBytes("class40.txt"));
+  ASSERT_TRUE(rasch.Estimated());
+  EXPECT_EQ(rasch.Examinees, 39);
+  EXPECT_FALSE(rasch.FewExaminees || rasch.FewItems);
+  const struct {
+    int item;
+    double infit, infit_zstd, outfit, outfit_zstd;
+    bool underfit, overfit;
+  } items[] = {
+      {5, 1.580610, 2.539710, 1.861771, 1.531600, true, false},    // infit alone
+      {27, 0.968978, -0.039820, 4.141264, 2.044901, true, false},  // outfit alone
+      {28, 1.541243, 2.063211, 2.524564, 2.044220, true, false},
+      {30, 1.697927, 2.487018, 4.334067, 2.484011, true, false},
+      {11, 1.234829, 1.159332, 1.582500, 1.147590, false, false},  // above 1.3, chance
+      {15, 1.334512, 1.478787, 1.641344, 1.013068, false, false},  // both above, chance
+      {14, 1.424616, 1.139789, 0.876200, 0.379981, false, false},
+      {2, 0.423548, -2.083113, 0.175928, -0.461273, false, true},  // regular
+      {24, 0.567443, -2.124447, 0.380122, -1.213188, false, true},
+      {1, 0.571382, -1.910545, 0.336143, -0.669035, false, false},  // low, chance
+  };
+  for (const auto& c : items) {
+    const RaschItemFigures& item = rasch.Items[static_cast<size_t>(c.item - 1)];
+    EXPECT_NEAR(item.Infit, c.infit, 1e-5) << "item " << c.item;
+    EXPECT_NEAR(item.InfitZstd, c.infit_zstd, 1e-5) << "item " << c.item;
+    EXPECT_NEAR(item.Outfit, c.outfit, 1e-5) << "item " << c.item;
+    EXPECT_NEAR(item.OutfitZstd, c.outfit_zstd, 1e-5) << "item " << c.item;
+    EXPECT_EQ(item.Underfit, c.underfit) << "item " << c.item;
+    EXPECT_EQ(item.Overfit, c.overfit) << "item " << c.item;
+  }
+  std::vector<int> underfit, overfit, underfit_students, overfit_students;
+  for (size_t j = 0; j < rasch.Items.size(); ++j) {
+    if (rasch.Items[j].Underfit) underfit.push_back(static_cast<int>(j + 1));
+    if (rasch.Items[j].Overfit) overfit.push_back(static_cast<int>(j + 1));
+  }
+  for (size_t s = 0; s < rasch.Students.size(); ++s) {
+    if (rasch.Students[s].Underfit) underfit_students.push_back(static_cast<int>(s + 1));
+    if (rasch.Students[s].Overfit) overfit_students.push_back(static_cast<int>(s + 1));
+  }
+  EXPECT_EQ(underfit, (std::vector<int>{5, 27, 28, 30}));
+  EXPECT_EQ(overfit, (std::vector<int>{2, 3, 24}));
+  // Examinee 31 (outfit 8.52, ZSTD 2.68); examinee 4 (infit 0.44, ZSTD -2.70).
+  EXPECT_EQ(underfit_students, (std::vector<int>{31}));
+  EXPECT_EQ(overfit_students, (std::vector<int>{4}));
+  EXPECT_NEAR(rasch.Students[30].OutfitZstd, 2.683069, 1e-5);
+  EXPECT_NEAR(rasch.Students[3].InfitZstd, -2.702232, 1e-5);
+}
+
+// The person reliability where the formula breaks down, and the runs below
+// the minimums. The variance of the measures and the mean squared error are
+// taken again here from the records' measures and errors.
+TEST(Rasch, SmallRunsReliabilityAndRoughness) {
+  const struct {
+    const char* why;
+    std::vector<std::string> rows;
+    ReliabilityNote note;
+    int examinees, items;
+  } cases[] = {
+      // Item 1 right for nobody; each examinee one of the other three: one
+      // measure, a variance of 0 that the sums left at 1e-17.
+      {"3 x 4, one score", {"0001", "0010", "0100"}, ReliabilityNote::kNoSpread, 3, 3},
+      {"3 x 4, error above spread",
+       {"0000", "0001", "0110"},
+       ReliabilityNote::kErrorAboveSpread,
+       2,
+       3},
+      {"6 x 4",
+       {"1100", "1010", "0111", "1110", "1000", "0110"},
+       ReliabilityNote::kErrorAboveSpread,
+       6,
+       4},
+  };
+  for (const auto& c : cases) {
+    const RaschFigures rasch = RaschOf(c.rows);
+    ASSERT_TRUE(rasch.Estimated()) << c.why;
+    EXPECT_EQ(rasch.PersonReliabilityNote, c.note) << c.why;
+    EXPECT_EQ(rasch.Examinees, c.examinees) << c.why;
+    EXPECT_EQ(rasch.EstimatedItems, c.items) << c.why;
+    EXPECT_TRUE(rasch.FewExaminees && rasch.FewItems) << c.why;
+    double sum = 0, squares = 0, errors = 0;
+    int count = 0;
+    for (const RaschStudentFigures& student : rasch.Students) {
+      if (std::isnan(student.Infit)) continue;  // a score of 0 or all
+      sum += student.Measure;
+      squares += student.Measure * student.Measure;
+      errors += student.Se * student.Se;
+      ++count;
+    }
+    ASSERT_EQ(count, c.examinees) << c.why;
+    const double spread = (squares - sum * sum / count) / (count - 1);
+    if (c.note == ReliabilityNote::kNoSpread) {
+      EXPECT_NEAR(spread, 0, 1e-12) << c.why;
+      EXPECT_TRUE(std::isnan(rasch.PersonReliability)) << c.why;
+    } else {
+      EXPECT_LT((spread - errors / count) / spread, 0) << c.why;
+      EXPECT_EQ(rasch.PersonReliability, 0) << c.why;
+    }
+  }
 }
 
 // One score, one measure, finite at 0 and K; an item answered right by every
@@ -195,20 +354,46 @@ TEST(Rasch, RunsTheModelCannotBeEstimatedOn) {
     const char* why;
     std::vector<std::string> rows;
     RaschProblem problem;
+    int examinees, items;  // those the model had when it stopped
   } cases[] = {
-      {"one item", {"1", "0", "1"}, RaschProblem::kTooFewItems},
+      {"one item", {"1", "0", "1"}, RaschProblem::kTooFewItems, 0, 0},
       {"every examinee all right or all wrong",
        {"111", "000", "111"},
-       RaschProblem::kNoExamineeBetween},
+       RaschProblem::kNoExamineeBetween,
+       0,
+       3},
       {"every item answered right by all who carry information, or by none",
        {"10", "11", "10"},
-       RaschProblem::kEveryItemExtreme},
+       RaschProblem::kEveryItemExtreme,
+       2,
+       2},
+      {"the two who carry information answer alike",
+       {"0000", "0001", "0001"},
+       RaschProblem::kEveryItemExtreme,
+       2,
+       4},
+      // Not every item extreme: one examinee cannot compare them.
+      {"one mid score among full marks",
+       {"1111", "1111", "1111", "1100", "1111"},
+       RaschProblem::kOneExamineeBetween,
+       1,
+       4},
+      // Items 1 and 4 alike for examinees 2 and 3, who then score 0 and 2 of 2.
+      {"all or none once items are set aside",
+       {"0000", "0001", "0111"},
+       RaschProblem::kNoExamineeBetween,
+       0,
+       2},
   };
   for (const auto& c : cases) {
     const auto out = RunOn(DataOf(c.rows));
     ASSERT_TRUE(out.Result.HasReached(Stage::kStudentCaution)) << c.why;
-    EXPECT_EQ(out.Result.Context->Rasch.Problem, c.problem) << c.why;
-    EXPECT_TRUE(out.Result.Context->Rasch.Items.empty()) << c.why;
+    const RaschFigures& rasch = out.Result.Context->Rasch;
+    EXPECT_EQ(rasch.Problem, c.problem) << c.why;
+    EXPECT_TRUE(rasch.Items.empty()) << c.why;
+    EXPECT_TRUE(std::isnan(rasch.PersonReliability)) << c.why;
+    EXPECT_EQ(rasch.Examinees, c.examinees) << c.why;
+    EXPECT_EQ(rasch.EstimatedItems, c.items) << c.why;
   }
 }
 

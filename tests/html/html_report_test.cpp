@@ -230,30 +230,79 @@ TEST(PlotPoints, OnePointPerStudentAndItemInItsClassRegion) {
   }
 }
 
-// The Rasch section names every misfitting item beside its caution index,
-// and every student with an outfit above the bound; a run the model cannot be
-// estimated on says why.
-TEST(HtmlReport, TheRaschSectionListsTheMisfits) {
+// The Rasch section of a run.
+std::string RaschSection(const RunResult& result) {
+  const std::string page = HtmlReport(result, "2026/1/2 3:04:05");
+  const size_t section = page.find("<section id=\"rasch\">");
+  if (section == std::string::npos) return {};
+  return page.substr(section, page.find("</section>", section) - section);
+}
+
+// The Rasch section lists every item and student that underfits beside its
+// caution index, names those that overfit in one sentence, and neither
+// anyone else.
+TEST(HtmlReport, TheRaschSectionListsTheUnderfits) {
   const RunOutput out = Analyse(ExampleBytes("class40.txt"));
   const RunContext& run = *out.Result.Context;
   ASSERT_TRUE(run.Rasch.Estimated());
-  const std::string page = HtmlReport(out.Result, "2026/1/2 3:04:05");
-  const size_t section = page.find("<section id=\"rasch\">");
-  ASSERT_NE(section, std::string::npos);
-  const std::string rasch = page.substr(section, page.find("</section>", section) - section);
+  const std::string rasch = RaschSection(out.Result);
   EXPECT_NE(rasch.find("<title>Wright 圖</title>"), std::string::npos);
+  EXPECT_EQ(rasch.find("僅供參考"), std::string::npos);
   for (size_t j = 0; j < run.Items.size(); ++j) {
-    const std::string entry = "第 " + std::to_string(run.Items[j].ItemNo) + " 題</a>：infit";
-    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Items[j].Misfit) << entry;
+    const std::string entry = "第 " + std::to_string(run.Items[j].ItemNo) + " 題</a>：內適配均方";
+    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Items[j].Underfit) << entry;
   }
   for (size_t i = 0; i < run.Students.size(); ++i) {
-    const std::string entry = "學生 " + ToUtf8(run.Students[i].Id) + "：outfit";
-    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Students[i].Misfit) << entry;
+    const std::string entry = "學生 " + ToUtf8(run.Students[i].Id) + "：內適配均方";
+    EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Students[i].Underfit) << entry;
   }
+  EXPECT_NE(rasch.find("<li><a href=\"#item-30\">第 30 題</a>：內適配均方 1.70 (標準化值 2.49)、"
+                       "外適配均方 4.33 (標準化值 2.48)"),
+            std::string::npos);
+  EXPECT_NE(rasch.find("(過度適配) 的試題：第 2、3、24 題；這不是問題"), std::string::npos);
+  EXPECT_NE(rasch.find("(過度適配) 的學生：甲班04；這不是問題"), std::string::npos);
+  EXPECT_NE(rasch.find("學生量尺的信度 (分離信度) 0.92；"), std::string::npos);
+}
 
-  const RunOutput all_alike = Analyse(DataFile({"002 0 9 01 N", "12", "44", "x", "a12", "b34"}));
-  const std::string message = HtmlReport(all_alike.Result, "2026/1/2 3:04:05");
-  EXPECT_NE(message.find("無法估計 Rasch 模型：每位學生都是全部答對或全部答錯"), std::string::npos);
+// Small and degenerate runs: what the section says, and that it lists no
+// misfits where the figures are rough.
+TEST(HtmlReport, TheRaschSectionOnSmallRuns) {
+  const struct {
+    const char* why;
+    std::string data;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"a class of 12",
+       GeneratedClass(12, 20),
+       {"全班只有 12 人，人數太少，以下數字僅供參考", "因此不列出適配度不佳的試題與學生"}},
+      {"3 x 4, one score",
+       DataFile({"004 0 9 01 N", "1111", "4444", "x", "a2221", "b2212", "c2122"}),
+       {"全班只有 3 人、能估計難度的試題只有 3 題，人數與題數都太少",
+        "信度 (分離信度) 無法計算 (不是全部答對或全部答錯的學生分數都相同"}},
+      {"3 x 4, error above spread",
+       DataFile({"004 0 9 01 N", "1111", "4444", "x", "a2222", "b2221", "c2112"}),
+       {"信度 (分離信度) 0.00 (測量誤差比學生能力的差異還大，公式算出負數，以 0 計)"}},
+      {"one mid score among full marks",
+       DataFile({"004 0 9 01 N", "1111", "4444", "x", "a1111", "b1111", "c1122", "d1111"}),
+       {"無法估計 Rasch 模型：只有 1 位學生不是全部答對或全部答錯"}},
+      {"two who answer alike",
+       DataFile({"004 0 9 01 N", "1111", "4444", "x", "a2222", "b2221", "c2221"}),
+       {"無法估計 Rasch 模型：不是全部答對或全部答錯的 2 位學生，每一題都是一起答對或一起答錯"}},
+      {"all alike",
+       DataFile({"002 0 9 01 N", "12", "44", "x", "a12", "b34"}),
+       {"無法估計 Rasch 模型：每位學生都是全部答對或全部答錯。"}},
+  };
+  for (const auto& c : cases) {
+    const RunOutput out = Analyse(c.data);
+    const std::string rasch = RaschSection(out.Result);
+    for (const std::string& text : c.says) {
+      EXPECT_NE(rasch.find(text), std::string::npos) << c.why << ": " << text << "\n" << rasch;
+    }
+    EXPECT_EQ(rasch.find("每一題都是全部答對或全部答錯"), std::string::npos) << c.why;
+    EXPECT_EQ(rasch.find("值得檢查的試題"), std::string::npos) << c.why;
+    EXPECT_EQ(rasch.find("值得檢查的學生"), std::string::npos) << c.why;
+    EXPECT_EQ(rasch.find("信度 (分離信度) -"), std::string::npos) << c.why;
+  }
 }
 
 // The plots and the page draw only what was asked: one trace per item, the
