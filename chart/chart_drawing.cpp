@@ -69,7 +69,13 @@ long long NumberRightTop(long long examinees, long long item) {
 constexpr std::string_view kItemsCaption = "試題號碼";
 constexpr std::string_view kColumnsCaption = "總分 答對率 指標 類別";
 constexpr std::string_view kNumbersRightCaption = "答對人數";
-constexpr int kCaptionLeft = 18;
+// 試題號碼 heads the item numbers from the answer area's left edge, and
+// 答對人數 lies under the numbers right in the same way: beside them, in the
+// IDs' column, a caption would cover the numbers of the first columns.
+long long CaptionLeft(GraphSize size) { return ItemsEdge(size, 0) + 2; }
+long long NumbersRightCaptionTop(long long examinees) {
+  return NumberRightTop(examinees, 2) + kRowHeight;
+}
 // The headings of the columns right of the answers sit on the row above them.
 constexpr long long ColumnsCaptionTop() { return kAnswersTop - kRowHeight; }
 
@@ -139,10 +145,11 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
     previous_y = y;
   }
 
-  canvas.Text(Px(ItemsEdge(size, 0) + 2), 0, kItemsCaption, kChartBlue, kChartFace);
+  canvas.Text(Px(CaptionLeft(size)), 0, kItemsCaption, kChartBlue, kChartFace);
   canvas.Text(Px(ItemsEdge(size, k) + 2), Px(ColumnsCaptionTop()), kColumnsCaption, kChartBlue,
               kChartFace);
-  canvas.Text(kCaptionLeft, bottom + 2, kNumbersRightCaption, kChartBlue, kChartFace);
+  canvas.Text(Px(CaptionLeft(size)), Px(NumbersRightCaptionTop(n)), kNumbersRightCaption,
+              kChartBlue, kChartFace);
 }
 
 void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas) {
@@ -241,10 +248,11 @@ ChartExtent MeasureChart(const Lines& lines) {
       previous_y = y;
     }
 
-    extent.ExtendText(Px(ItemsEdge(size, 0) + 2), 0, CaptionCells(kItemsCaption));
+    extent.ExtendText(Px(CaptionLeft(size)), 0, CaptionCells(kItemsCaption));
     extent.ExtendText(Px(ItemsEdge(size, k) + 2), Px(ColumnsCaptionTop()),
                       CaptionCells(kColumnsCaption));
-    extent.ExtendText(kCaptionLeft, bottom + 2, CaptionCells(kNumbersRightCaption));
+    extent.ExtendText(Px(CaptionLeft(size)), Px(NumbersRightCaptionTop(n)),
+                      CaptionCells(kNumbersRightCaption));
   } catch (const RunError&) {
     // The extent of what was drawn before the failure.
   }

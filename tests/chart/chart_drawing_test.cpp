@@ -64,10 +64,10 @@ TEST(ChartDrawing, WorkedExamplePlacesItsNumbersAndCaptions) {
   EXPECT_EQ(head, item_numbers);
   const std::vector<TextCall> tail(canvas.TextCalls.end() - 7, canvas.TextCalls.end());
   const std::vector<TextCall> expected{
-      {52, 86, " 3", kBlue, face},       {64, 98, " 3", kBlue, face},
-      {76, 86, " 2", kBlue, face},       {88, 98, " 2", kBlue, face},
-      {54, 0, "試題號碼", kBlue, face},  {102, 24, "總分 答對率 指標 類別", kBlue, face},
-      {18, 86, "答對人數", kBlue, face},
+      {52, 86, " 3", kBlue, face},        {64, 98, " 3", kBlue, face},
+      {76, 86, " 2", kBlue, face},        {88, 98, " 2", kBlue, face},
+      {54, 0, "試題號碼", kBlue, face},   {102, 24, "總分 答對率 指標 類別", kBlue, face},
+      {54, 110, "答對人數", kBlue, face},
   };
   EXPECT_EQ(tail, expected);
   // Item numbers, grid and numbers right, then the frame and curves over
@@ -176,7 +176,7 @@ TEST(ChartDrawing, PositionsFollowTheSizeOfTheFile) {
       EXPECT_EQ(number.Y, j % 2 == 1 ? c.odd_y : c.even_y) << "item " << j;
     }
     EXPECT_EQ(canvas.TextCalls.back(),
-              (TextCall{18, c.bottom + 2, "答對人數", kBlue, std::string(kChartFace)}));
+              (TextCall{left + 2, c.bottom + 26, "答對人數", kBlue, std::string(kChartFace)}));
   }
 }
 
@@ -201,14 +201,16 @@ bool Apart(const Box& a, const Box& b) {
 }
 
 // The number over or under each column of the answer area: all the texts of
-// `colour` from the frame's left line on and above `top` (or below `bottom`),
-// as one box per column that they start in.
+// `colour` but the three captions (drawn last) from the frame's left line on
+// and above its top line (or below its bottom line), as one box per column
+// that they start in.
 std::map<long long, Box> NumbersByColumn(const RecordingCanvas& canvas, ChartColour colour,
                                          bool above) {
   const auto frame = canvas.LinesIn(kGreen);
   const long long top = frame[0].Y1, bottom = frame[1].Y1, left = frame[2].X1;
   std::map<long long, Box> columns;
-  for (const TextCall& t : canvas.TextCalls) {
+  for (auto text = canvas.TextCalls.begin(); text != canvas.TextCalls.end() - 3; ++text) {
+    const TextCall& t = *text;
     if (t.Colour != colour || t.X < left || (above ? t.Y >= top : t.Y <= bottom)) continue;
     const long long column = (t.X - left) / 12 + 1;
     const auto [at, added] = columns.emplace(column, BoxOf(t));
@@ -217,9 +219,10 @@ std::map<long long, Box> NumbersByColumn(const RecordingCanvas& canvas, ChartCol
   return columns;
 }
 
-TEST(ChartDrawing, EveryColumnsNumbersStandApartFromTheirNeighbours) {
+TEST(ChartDrawing, EveryColumnsNumbersStandApartFromTheirNeighboursAndTheCaptions) {
   // Two-digit numbers of neighbouring columns on one row ran together
-  // ("2317 912"): each number's cell is apart from every other column's.
+  // ("2317 912"): each number's cell is apart from every other column's, and
+  // no caption covers a number.
   const std::vector<int> thirty{30, 28, 21, 12, 3, 0};
   std::vector<int> fifty;
   for (int i = 0; i < 50; ++i) fifty.push_back(50 - i);
@@ -240,6 +243,7 @@ TEST(ChartDrawing, EveryColumnsNumbersStandApartFromTheirNeighbours) {
     SCOPED_TRACE(c.why);
     RecordingCanvas canvas;
     DrawChart(c.lines, canvas);
+    const std::vector<TextCall> captions(canvas.TextCalls.end() - 3, canvas.TextCalls.end());
     for (const bool above : {true, false}) {
       SCOPED_TRACE(above ? "item numbers" : "numbers right");
       const auto numbers = NumbersByColumn(canvas, above ? kRed : kBlue, above);
@@ -247,6 +251,9 @@ TEST(ChartDrawing, EveryColumnsNumbersStandApartFromTheirNeighbours) {
       for (auto a = numbers.begin(); a != numbers.end(); ++a) {
         for (auto b = std::next(a); b != numbers.end(); ++b) {
           EXPECT_TRUE(Apart(a->second, b->second)) << "columns " << a->first << " and " << b->first;
+        }
+        for (const TextCall& caption : captions) {
+          EXPECT_TRUE(Apart(a->second, BoxOf(caption))) << "column " << a->first << ", " << caption;
         }
       }
     }
@@ -335,11 +342,11 @@ TEST(ChartDrawing, MeasureHoldsTheWholeChart) {
   const std::vector<int> fifty(50, 25);
   const Case cases[] = {
       {"worked example: inside the frame", WorkedExampleLines(), 800, 600},
-      // hand-computed: the caption at 6(100 + 6) + 18 ends 21 cells on, at 780; the
-      // numbers right end at 12 * 50 + 36 + 14 + 12
-      {"50 x 50, ID of 6", GraphLines(50, 6, fifty), 800, 662},
+      // hand-computed: the caption at 6(100 + 6) + 18 ends 21 cells on, at 780;
+      // 答對人數 ends at 12 * 50 + 36 + 26 + 12
+      {"50 x 50, ID of 6", GraphLines(50, 6, fifty), 800, 674},
       // 6(100 + 10) + 18 + 6 * 21
-      {"50 x 50, ID of 10", GraphLines(50, 10, fifty), 804, 662},
+      {"50 x 50, ID of 10", GraphLines(50, 10, fifty), 804, 674},
       {"stops at a bad size line", {"abc"}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -412,15 +419,15 @@ TEST(ChartDrawing, MeasureComputedFromTheLinesMatchesWhatIsDrawn) {
 
 TEST(ChartDrawing, OnlyWhatFitsThePictureIsVisited) {
   // 100 lines of 200 KB: a grid of 20 million cells, of which a picture of
-  // 8192 x 1224 shows the first 1363 of each of the 97 students' rows (bytes
+  // 8192 x 1236 shows the first 1363 of each of the 97 students' rows (bytes
   // k = 0 to 1362, x = 6k + 16 < 8192).
   const Lines lines = testing::WideGraphLines(100, 200'000);
-  RecordingCanvas canvas(ChartExtent{8192, 1224});
+  RecordingCanvas canvas(ChartExtent{8192, 1236});
   DrawChart(lines, canvas);
   size_t grid = 0;
   for (const TextCall& t : canvas.TextCalls) {
     EXPECT_LT(t.X, 8192) << t;
-    EXPECT_LT(t.Y, 1224) << t;
+    EXPECT_LT(t.Y, 1236) << t;
     grid += t.Colour == kBlue && t.Text.size() == 1 ? 1 : 0;  // numbers right take two
   }
   EXPECT_EQ(grid, 97u * 1363u);

@@ -310,7 +310,8 @@ class ChartWindowTest : public QObject {
   }
 
   // 49 and 50 examinees: the picture holds the whole chart, down to the
-  // bottom frame and the 答對人數 line, as vodeza-cli chart draws it.
+  // bottom frame, the numbers right and 答對人數 under them, as vodeza-cli
+  // chart draws it.
   void largeClassesFitWhole() {
     struct Case {
       int items, examinees;
@@ -331,15 +332,19 @@ class ChartWindowTest : public QObject {
         DrawChart(lines, canvas);
       }
       QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), expected);
-      // The last line of the file, 答對人數 and its numbers, is shown whole.
+      // The last line of the file, its numbers from the first to the lowest,
+      // and 答對人數 under them are shown whole.
       testing::RecordingCanvas recording;
       DrawChart(lines, recording);
-      const auto lowest = std::max_element(
-          recording.TextCalls.begin(), recording.TextCalls.end(),
-          [](const testing::TextCall& a, const testing::TextCall& b) { return a.Y < b.Y; });
-      QVERIFY(ShowsText(picture, lowest->X, lowest->Y, lowest->Text, lowest->Colour));
-      const int caption = 12 * c.examinees + 38;
-      QVERIFY(ShowsText(picture, 18, caption, "答對人數", kChartBlue));
+      const auto number_right = [&](int item) {
+        return recording.TextCalls[recording.TextCalls.size() - 3 - c.items + item - 1];
+      };
+      const testing::TextCall first = number_right(1), lowest = number_right(2);
+      QCOMPARE(first.Y, 12 * c.examinees + 38);
+      QCOMPARE(lowest.Y, 12 * c.examinees + 50);
+      QVERIFY(ShowsText(picture, first.X, first.Y, first.Text, first.Colour));
+      QVERIFY(ShowsText(picture, lowest.X, lowest.Y, lowest.Text, lowest.Colour));
+      QVERIFY(ShowsText(picture, 6 * 6 + 18, 12 * c.examinees + 62, "答對人數", kChartBlue));
     }
   }
 
