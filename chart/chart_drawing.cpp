@@ -21,18 +21,18 @@ int Px(long long v) { return static_cast<int>(std::clamp(v, -kCoordinateLimit, k
 // The left edge of the grid cell of byte k of a line.
 long long CellLeft(size_t k) { return kCellWidth * static_cast<long long>(k + 1) + 10; }
 
-// Draws a line of the file one cell per byte from x = 6k + 10 for byte k; a
-// Big5 pair is drawn as one text from the cell of its first byte, so that it
-// shows as the character it is. Cells from the right edge of `area` on are
-// not visited.
-void DrawCells(ChartCanvas& canvas, ChartExtent area, std::string_view line, long long y,
-               ChartColour colour) {
+// Draws `text` one cell per byte, byte k from x = left + 6k, so that each
+// character lies on its cell whatever the face's widths; a Big5 pair is drawn
+// as one text from the cell of its first byte, so that it shows as the
+// character it is. Cells from the right edge of `area` on are not visited.
+void DrawCells(ChartCanvas& canvas, ChartExtent area, std::string_view text, long long left,
+               long long y, ChartColour colour) {
   size_t k = 0;
-  while (k < line.size()) {
-    const size_t length = Big5CharLength(line.substr(k));
-    const long long x = CellLeft(k);
+  while (k < text.size()) {
+    const size_t length = Big5CharLength(text.substr(k));
+    const long long x = left + kCellWidth * static_cast<long long>(k);
     if (x > kCoordinateLimit || x >= area.Width) break;  // the rest is unseen
-    canvas.Text(Px(x), Px(y), ToUtf8(line.substr(k, length)), colour, kChartFace);
+    canvas.Text(Px(x), Px(y), ToUtf8(text.substr(k, length)), colour, kChartFace);
     k += length;
   }
 }
@@ -44,20 +44,40 @@ long long ItemLeft(GraphSize size, long long item) {
 long long ItemsEdge(GraphSize size, long long items) {
   return kCellWidth * (2 * items + size.IdLength) + 16;
 }
-long long RowTop(long long examinee) { return kRowHeight * examinee + 10; }
-// Numbers right sit on the two rows below the answers: odd items on the first.
-long long NumberRightTop(long long examinees, long long item) {
-  return kRowHeight * examinees + (item % 2 == 1 ? 24 : 36);
+
+// From the top: the caption 試題號碼, the item numbers on two rows, then the
+// answer area, one row per examinee, with the frame's top line on its top
+// edge and its bottom line on its bottom edge. The rows of texts lie 12
+// pixels apart, so that their cells, 11 pixels high, never cover each other.
+constexpr long long kItemNumbersTop = kRowHeight;
+constexpr long long kAnswersTop = kItemNumbersTop + 2 * kRowHeight;
+long long RowTop(long long examinee) { return kRowHeight * (examinee - 1) + kAnswersTop; }
+long long AnswersBottom(long long examinees) { return RowTop(examinees + 1); }
+
+// Numbers of items in neighbouring columns would run together on one row:
+// item numbers and numbers right take two rows, odd items on the first.
+long long StaggeredTop(long long first_row, long long item) {
+  return first_row + (item % 2 == 1 ? 0 : kRowHeight);
 }
-std::string_view ItemNumberLine(const Lines& lines) {
-  return lines.size() > 1 ? std::string_view(lines[1]) : std::string_view();
+long long ItemNumberTop(long long item) { return StaggeredTop(kItemNumbersTop, item); }
+// Numbers right sit on the two rows below the answers.
+long long NumberRightTop(long long examinees, long long item) {
+  return StaggeredTop(AnswersBottom(examinees) + 2, item);
 }
 
 // Caption texts, each drawn over the cells of its Big5 bytes.
 constexpr std::string_view kItemsCaption = "試題號碼";
 constexpr std::string_view kColumnsCaption = "總分 答對率 指標 類別";
 constexpr std::string_view kNumbersRightCaption = "答對人數";
-constexpr int kCaptionLeft = 18;
+// 試題號碼 heads the item numbers from the answer area's left edge, and
+// 答對人數 lies under the numbers right in the same way: beside them, in the
+// IDs' column, a caption would cover the numbers of the first columns.
+long long CaptionLeft(GraphSize size) { return ItemsEdge(size, 0) + 2; }
+long long NumbersRightCaptionTop(long long examinees) {
+  return NumberRightTop(examinees, 2) + kRowHeight;
+}
+// The headings of the columns right of the answers sit on the row above them.
+constexpr long long ColumnsCaptionTop() { return kAnswersTop - kRowHeight; }
 
 }  // namespace
 
@@ -71,14 +91,20 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
   const long long n = GraphExamineeCount(lines);
   const ChartExtent area = canvas.Area();
 
-  // The grid: item numbers in red, then the student lines in blue.
-  DrawCells(canvas, area, ItemNumberLine(lines), 10, kChartRed);
+  // Item numbers in red over their columns, then the grid of the student
+  // lines in blue.
+  for (long long j = 1; j <= k; ++j) {
+    const long long y = ItemNumberTop(j);
+    if (y >= area.Height) continue;
+    DrawCells(canvas, area, ItemNumberText(lines, size, static_cast<int>(j)), ItemLeft(size, j), y,
+              kChartRed);
+  }
   for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit && RowTop(i) < area.Height; ++i) {
-    DrawCells(canvas, area, StudentLine(lines, static_cast<int>(i)), RowTop(i), kChartBlue);
+    DrawCells(canvas, area, StudentLine(lines, static_cast<int>(i)), CellLeft(0), RowTop(i),
+              kChartBlue);
   }
 
-  // Numbers right under their columns, odd items on the first row below the
-  // answers and even items on the second, so that neighbours never touch.
+  // Numbers right under their columns.
   for (long long j = 1; j <= k; ++j) {
     const long long x = ItemLeft(size, j);
     const long long y = NumberRightTop(n, j);
@@ -88,8 +114,8 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
   }
 
   // The frame of the answer area.
-  const int top = 22;
-  const int bottom = Px(kRowHeight * n + 22);
+  const int top = static_cast<int>(kAnswersTop);
+  const int bottom = Px(AnswersBottom(n));
   const int left = Px(ItemsEdge(size, 0));
   const int right = Px(ItemsEdge(size, k));
   canvas.Line(0, top, kFrameRight, top, kChartGreen, kFrameWidth);
@@ -113,17 +139,17 @@ void DrawChart(const Lines& lines, ChartCanvas& canvas) {
   int previous_y = 0;
   for (long long j = 1; j <= k; ++j) {
     const int x = Px(ItemLeft(size, j));
-    const int y = Px(kRowHeight * static_cast<long long>(
-                                      ReadGraphNumberRight(lines, size, static_cast<int>(j))) +
-                     22);
+    const int y = Px(AnswersBottom(ReadGraphNumberRight(lines, size, static_cast<int>(j))));
     canvas.Line(x, y, x + 2 * kCellWidth, y, kChartOlive, kCurveWidth);
     if (j > 1) canvas.Line(x, y, x, previous_y, kChartOlive, kCurveWidth);
     previous_y = y;
   }
 
-  canvas.Text(Px(ItemsEdge(size, 0) + 2), 0, kItemsCaption, kChartBlue, kChartFace);
-  canvas.Text(Px(ItemsEdge(size, k) + 2), 10, kColumnsCaption, kChartBlue, kChartFace);
-  canvas.Text(kCaptionLeft, bottom + 2, kNumbersRightCaption, kChartBlue, kChartFace);
+  canvas.Text(Px(CaptionLeft(size)), 0, kItemsCaption, kChartBlue, kChartFace);
+  canvas.Text(Px(ItemsEdge(size, k) + 2), Px(ColumnsCaptionTop()), kColumnsCaption, kChartBlue,
+              kChartFace);
+  canvas.Text(Px(CaptionLeft(size)), Px(NumbersRightCaptionTop(n)), kNumbersRightCaption,
+              kChartBlue, kChartFace);
 }
 
 void DrawChartFile(const std::filesystem::path& path, Lines& lines, ChartCanvas& canvas) {
@@ -187,7 +213,11 @@ ChartExtent MeasureChart(const Lines& lines) {
     const long long k = size.ItemCount;
     const long long n = GraphExamineeCount(lines);
 
-    ExtendCells(extent, ItemNumberLine(lines), 10);
+    for (long long j = 1; j <= k; ++j) {
+      extent.ExtendText(
+          Px(ItemLeft(size, j)), Px(ItemNumberTop(j)),
+          static_cast<long long>(ItemNumberText(lines, size, static_cast<int>(j)).size()));
+    }
     for (long long i = 1; i <= n && RowTop(i) <= kCoordinateLimit; ++i) {
       ExtendCells(extent, StudentLine(lines, static_cast<int>(i)), RowTop(i));
     }
@@ -197,8 +227,8 @@ ChartExtent MeasureChart(const Lines& lines) {
           static_cast<long long>(NumberRightText(lines, size, static_cast<int>(j)).size()));
     }
 
-    const int bottom = Px(kRowHeight * n + 22);
-    extent.Extend(kFrameRight, std::max(22, bottom));
+    const int bottom = Px(AnswersBottom(n));
+    extent.Extend(kFrameRight, std::max(static_cast<int>(kAnswersTop), bottom));
     extent.Extend(std::max(Px(ItemsEdge(size, 0)), Px(ItemsEdge(size, k))), kFrameBottom);
 
     int previous_x = 0;
@@ -212,17 +242,17 @@ ChartExtent MeasureChart(const Lines& lines) {
     int previous_y = 0;
     for (long long j = 1; j <= k; ++j) {
       const int x = Px(ItemLeft(size, j));
-      const int y = Px(kRowHeight * static_cast<long long>(
-                                        ReadGraphNumberRight(lines, size, static_cast<int>(j))) +
-                       22);
+      const int y = Px(AnswersBottom(ReadGraphNumberRight(lines, size, static_cast<int>(j))));
       extent.Extend(x + 2 * kCellWidth, y);
       if (j > 1) extent.Extend(x, std::max(y, previous_y));
       previous_y = y;
     }
 
-    extent.ExtendText(Px(ItemsEdge(size, 0) + 2), 0, CaptionCells(kItemsCaption));
-    extent.ExtendText(Px(ItemsEdge(size, k) + 2), 10, CaptionCells(kColumnsCaption));
-    extent.ExtendText(kCaptionLeft, bottom + 2, CaptionCells(kNumbersRightCaption));
+    extent.ExtendText(Px(CaptionLeft(size)), 0, CaptionCells(kItemsCaption));
+    extent.ExtendText(Px(ItemsEdge(size, k) + 2), Px(ColumnsCaptionTop()),
+                      CaptionCells(kColumnsCaption));
+    extent.ExtendText(Px(CaptionLeft(size)), Px(NumbersRightCaptionTop(n)),
+                      CaptionCells(kNumbersRightCaption));
   } catch (const RunError&) {
     // The extent of what was drawn before the failure.
   }

@@ -1,12 +1,17 @@
 // The S-P chart of a graph data file, drawn against a small canvas.
 //
-// The chart repeats the file as a grid of characters (a 6 x 12 pixel cell per
-// byte and per line) and draws over it the green frame of the answer area, the
-// red S curve (each examinee's score along the items) and the olive P curve
-// (each item's number right along the examinees), then the captions. Fields
-// are read as the drawing reaches them, so a malformed field raises an input error
-// with everything before it already drawn. Positions follow the file's bytes;
-// a Big5 character of an ID is drawn as one text over its two cells.
+// The chart repeats the file's student lines as a grid of characters (a 6 x 12
+// pixel cell per byte and per line), puts each item's number over its column
+// and its number right under it, and draws over them the green frame of the
+// answer area, the red S curve (each examinee's score along the items) and the
+// olive P curve (each item's number right along the examinees), then the
+// captions. An item's column is two cells wide, as wide as its two-digit
+// numbers: the item numbers and the numbers right each take two rows, odd
+// items on the first and even items on the second, so that the numbers of
+// neighbouring columns never run together. Fields are read as the drawing
+// reaches them, so a malformed field raises an input error with everything
+// before it already drawn. Positions follow the file's bytes; a Big5
+// character of an ID is drawn as one text over its two cells.
 #pragma once
 
 #include <cstdint>

@@ -33,14 +33,27 @@ std::string_view NumberRightLine(const Lines& lines) {
   return lines.empty() ? std::string_view() : std::string_view(lines.back());
 }
 
+namespace {
+
+// Columns L + 2j - 1 and L + 2j of `line`: the field of item j.
+std::string_view ItemField(std::string_view line, GraphSize size, int item) {
+  const long long last = static_cast<long long>(size.IdLength) + 2LL * item;
+  return Columns(line, last - 1, last);
+}
+
+}  // namespace
+
+std::string_view ItemNumberText(const Lines& lines, GraphSize size, int item) {
+  return ItemField(LineAt(lines, 1), size, item);
+}
+
 int ReadGraphScore(const Lines& lines, GraphSize size, int examinee) {
   const long long first = 2LL * size.ItemCount + size.IdLength + 1;
   return ReadIntegerField(Columns(StudentLine(lines, examinee), first, first + 2));
 }
 
 std::string_view NumberRightText(const Lines& lines, GraphSize size, int item) {
-  const long long last = static_cast<long long>(size.IdLength) + 2LL * item;
-  return Columns(NumberRightLine(lines), last - 1, last);
+  return ItemField(NumberRightLine(lines), size, item);
 }
 
 int ReadGraphNumberRight(const Lines& lines, GraphSize size, int item) {

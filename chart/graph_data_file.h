@@ -4,9 +4,10 @@
 // The file is code page 950 text of N + 3 lines: the size line (K in columns
 // 1-3, L in columns 5-6), the item-number line, N student lines and the
 // number-right line. Only K, L, the scores and the numbers right are read as
-// integers; everything else is drawn as it stands. Nothing is checked against
-// anything else: a line that is missing or too short gives an empty field,
-// and an empty or malformed field raises an input error.
+// integers; everything else is drawn as it stands, the item numbers and the
+// numbers right field by field. Nothing is checked against anything else: a
+// line that is missing or too short gives an empty field, and an empty or
+// malformed field raises an input error.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +38,11 @@ std::string_view StudentLine(const Lines& lines, int examinee);
 
 // The last line of the file, the number-right line; empty when there is none.
 std::string_view NumberRightLine(const Lines& lines);
+
+// The two characters of item j's number in the item-number line (the second
+// line), columns L + 2j - 1 and L + 2j: the number of the item in column j of
+// the chart, right-aligned.
+std::string_view ItemNumberText(const Lines& lines, GraphSize size, int item);
 
 // The score of examinee i: columns 2K + L + 1 to 2K + L + 3 of its line (the
 // space before the score and the score itself).

@@ -65,20 +65,20 @@ class ChartPicture : public ::testing::Test {
 };
 
 TEST_F(ChartPicture, PngAndBmpHoldTheFrameAndCurvesWhereTheChartPutsThem) {
-  // The small file: frame lines at y = 22 and 70 across the picture and at
+  // The small file: frame lines at y = 36 and 84 across the picture and at
   // x = 52 and 100 down it, one pixel wide; the S curve's first step of width
-  // 2 at x = 100 from y = 22 to 34 covers x 99-100, y 21-34.
+  // 2 at x = 100 from y = 36 to 48 covers x 99-100, y 35-48.
   struct Pixel {
     int x, y;
     ChartColour colour;
   };
   const Pixel expected[] = {
-      {0, 22, kChartGreen},    {400, 22, kChartGreen}, {799, 22, kChartGreen},
-      {400, 70, kChartGreen},  {52, 300, kChartGreen}, {52, 599, kChartGreen},
-      {100, 300, kChartGreen}, {400, 21, kChartWhite}, {400, 23, kChartWhite},
-      {51, 300, kChartWhite},  {53, 300, kChartWhite}, {99, 28, kChartRed},
-      {100, 28, kChartRed},    {98, 28, kChartWhite},  {101, 28, kChartWhite},
-      {100, 21, kChartRed},    {100, 35, kChartGreen}, {80, 46, kChartOlive},
+      {0, 36, kChartGreen},    {400, 36, kChartGreen}, {799, 36, kChartGreen},
+      {400, 84, kChartGreen},  {52, 300, kChartGreen}, {52, 599, kChartGreen},
+      {100, 300, kChartGreen}, {400, 35, kChartWhite}, {400, 37, kChartWhite},
+      {51, 300, kChartWhite},  {53, 300, kChartWhite}, {99, 42, kChartRed},
+      {100, 42, kChartRed},    {98, 42, kChartWhite},  {101, 42, kChartWhite},
+      {100, 35, kChartRed},    {100, 49, kChartGreen}, {80, 60, kChartOlive},
   };
   std::string pixels[2];
   const char* names[2] = {"sp4.png", "sp4.BMP"};
@@ -122,10 +122,10 @@ TEST_F(ChartPicture, TextsDrawnInTheFoundFaceOrLeftOutWithOneWarning) {
               0);
     const Decoded picture = Decode(ReadFileBytes(out));
     ASSERT_TRUE(picture.Pixels);
-    // The first student's ID, "S00001", in its cells from x = 16 on row 22.
-    const int id_ink = picture.Count(kChartBlue, 16, 22, 52, 34);
-    // The red item numbers above the answers.
-    const int number_ink = picture.Count(kChartRed, 52, 10, 100, 21);
+    // The first student's ID, "S00001", in its cells from x = 16 on row 36.
+    const int id_ink = picture.Count(kChartBlue, 16, 36, 52, 48);
+    // The red item numbers on their two rows above the answers.
+    const int number_ink = picture.Count(kChartRed, 52, 12, 100, 35);
     const std::string message = ReadText(errors);
     if (c.texts) {
       EXPECT_GT(id_ink, 20);
@@ -134,7 +134,7 @@ TEST_F(ChartPicture, TextsDrawnInTheFoundFaceOrLeftOutWithOneWarning) {
     } else {
       EXPECT_EQ(id_ink, 0);
       EXPECT_EQ(number_ink, 0);
-      EXPECT_EQ(picture.At(400, 22), kChartGreen) << "the lines are drawn all the same";
+      EXPECT_EQ(picture.At(400, 36), kChartGreen) << "the lines are drawn all the same";
       EXPECT_NE(message.find("texts were left out"), std::string::npos) << message;
       EXPECT_EQ(message.find('\n'), message.size() - 1) << "said once: " << message;
     }

@@ -95,12 +95,12 @@ TEST_F(CliChartSvg, SmallFileLinesAndTextsWhereTheCanvasDrawsThem) {
   const testing::RecordingCanvas canvas = Record(lines);
   EXPECT_EQ(document.Lines, expat::SvgLinesOf(canvas));
   ExpectTextsInTheirCells(document, canvas);
-  // the small file: the green frame, then the first S step from (100, 22); the
+  // the small file: the green frame, then the first S step from (100, 36); the
   // captions last
   ASSERT_GE(document.Lines.size(), 5u);
-  EXPECT_EQ(document.Lines[0], (expat::SvgLine{"0", "22", "800", "22", "#008000", "1", "square"}));
+  EXPECT_EQ(document.Lines[0], (expat::SvgLine{"0", "36", "800", "36", "#008000", "1", "square"}));
   EXPECT_EQ(document.Lines[4],
-            (expat::SvgLine{"100", "22", "100", "34", "#ff0000", "2", "square"}));
+            (expat::SvgLine{"100", "36", "100", "48", "#ff0000", "2", "square"}));
   ASSERT_GE(document.Texts.size(), 3u);
   EXPECT_EQ(document.Texts.back().Text, "答對人數");
   EXPECT_EQ(document.Texts[document.Texts.size() - 2].Text, "總分 答對率 指標 類別");
@@ -138,9 +138,9 @@ TEST_F(CliChartSvg, TextsThatXmlMustEscapeReadBackAsDrawn) {
   ExpectTextsInTheirCells(document, canvas);
   std::string first_id, second_id, third_id;
   for (const expat::SvgText& text : document.Texts) {
-    if (text.Y == "32" && std::stoi(text.X) < 52) first_id += text.Text;
-    if (text.Y == "44" && std::stoi(text.X) < 52) second_id += text.Text;
-    if (text.Y == "56" && std::stoi(text.X) < 52) third_id += text.Text;
+    if (text.Y == "46" && std::stoi(text.X) < 52) first_id += text.Text;
+    if (text.Y == "58" && std::stoi(text.X) < 52) second_id += text.Text;
+    if (text.Y == "70" && std::stoi(text.X) < 52) third_id += text.Text;
   }
   EXPECT_EQ(first_id, "<&>\"'x");
   EXPECT_EQ(second_id, "a\uFFFD]]>b");

@@ -61,9 +61,9 @@ TEST(CliChart, FiftyItemsFiftyExamineesAsPng) {
   ASSERT_GE(bytes.size(), 24u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // hand-computed: captions end at 6(100 + 6) + 18 + 6 * 21 = 780, within the 800 of
-  // the frame; rows end at 12 * 50 + 48
+  // the frame; 答對人數 under the numbers right ends at 12 * 50 + 36 + 26 + 12
   EXPECT_EQ(BigEndian32(bytes, 16), 800u);
-  EXPECT_EQ(BigEndian32(bytes, 20), 648u);
+  EXPECT_EQ(BigEndian32(bytes, 20), 674u);
 }
 
 TEST(CliChart, ExitStatusAndPictureFormat) {

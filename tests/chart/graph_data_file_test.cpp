@@ -39,20 +39,26 @@ TEST(GraphDataFile, SizeLine) {
   EXPECT_EQ(KindRaised([] { ReadGraphSize({}); }), ErrorKind::kInput);
 }
 
-TEST(GraphDataFile, ScoresAndNumbersRightByColumn) {
+TEST(GraphDataFile, ScoresItemNumbersAndNumbersRightByColumn) {
   const Lines lines = testing::WorkedExampleLines();
   const GraphSize size = ReadGraphSize(lines);
   ASSERT_EQ(GraphExamineeCount(lines), 4);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(ReadGraphScore(lines, size, i), 5 - i);
   const int numbers_right[] = {3, 3, 2, 2};
+  const char* item_numbers[] = {" 2", " 4", " 1", " 3"};
   for (int j = 1; j <= 4; ++j) {
     EXPECT_EQ(ReadGraphNumberRight(lines, size, j), numbers_right[j - 1]);
     EXPECT_EQ(NumberRightText(lines, size, j), j <= 2 ? " 3" : " 2");
+    EXPECT_EQ(ItemNumberText(lines, size, j), item_numbers[j - 1]);
   }
   // Two-digit values fill their fields; the field before a score is its space.
   const Lines wide = testing::GraphLines(12, 2, {12, 10});
   EXPECT_EQ(ReadGraphScore(wide, ReadGraphSize(wide), 1), 12);
   EXPECT_EQ(ReadGraphNumberRight(wide, ReadGraphSize(wide), 10), 2);
+  EXPECT_EQ(ItemNumberText(wide, ReadGraphSize(wide), 10), "10");
+  // Fields past the end of their line, or of a line that is missing, are empty.
+  EXPECT_EQ(ItemNumberText(wide, ReadGraphSize(wide), 13), "");
+  EXPECT_EQ(ItemNumberText({"004  6"}, size, 1), "");
 }
 
 TEST(GraphDataFile, MalformedFieldsRaise) {

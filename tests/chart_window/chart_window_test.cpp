@@ -171,7 +171,7 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->PictureArea->widget(), form_->PictureView);
   }
 
-  // Worked example: frame at y = 22, 70 and x = 52, 100; S and P curves.
+  // Worked example: frame at y = 36, 84 and x = 52, 100; S and P curves.
   void workedExampleColours() {
     Open(Write("example.gds", testing::WorkedExampleLines()));
     QVERIFY(dialogs_->Errors.isEmpty());
@@ -181,14 +181,14 @@ class ChartWindowTest : public QObject {
       ChartColour colour;
     };
     const Point points[] = {
-        {400, 22, kChartGreen},   // top frame line, right of the chart
-        {400, 70, kChartGreen},   // bottom frame line
+        {400, 36, kChartGreen},   // top frame line, right of the chart
+        {400, 84, kChartGreen},   // bottom frame line
         {52, 300, kChartGreen},   // left frame line, below the chart
         {100, 500, kChartGreen},  // right frame line
-        {100, 28, kChartRed},     // first examinee's S step (100, 22)-(100, 34)
-        {64, 64, kChartRed},      // last examinee's S step (64, 58)-(64, 70)
-        {58, 58, kChartOlive},    // first item's P step (52, 58)-(64, 58)
-        {82, 46, kChartOlive},    // third item's P step over the S curve's join
+        {100, 42, kChartRed},     // first examinee's S step (100, 36)-(100, 48)
+        {64, 78, kChartRed},      // last examinee's S step (64, 72)-(64, 84)
+        {58, 72, kChartOlive},    // first item's P step (52, 72)-(64, 72)
+        {82, 60, kChartOlive},    // third item's P step over the S curve's join
         {700, 300, kChartWhite},
     };
     for (const Point& p : points) {
@@ -199,26 +199,27 @@ class ChartWindowTest : public QObject {
                               .arg(picture.pixel(p.x, p.y) & 0xFFFFFF, 6, 16, QChar('0'))));
     }
     // Texts, one cell of 6 pixels per byte: the item numbers in red over
-    // their columns, the first examinee's ID and the captions in blue.
+    // their columns on two rows, the first examinee's ID and the captions in
+    // blue.
     const struct {
       int x, y;
       const char* text;
       ChartColour colour;
     } texts[] = {
-        {58, 10, "2", kChartRed},
-        {70, 10, "4", kChartRed},
-        {82, 10, "1", kChartRed},
-        {94, 10, "3", kChartRed},
-        {16, 22, "S", kChartBlue},
-        {22, 22, "0", kChartBlue},
-        {46, 22, "1", kChartBlue},
+        {58, 12, "2", kChartRed},
+        {70, 24, "4", kChartRed},
+        {82, 12, "1", kChartRed},
+        {94, 24, "3", kChartRed},
+        {16, 36, "S", kChartBlue},
+        {22, 36, "0", kChartBlue},
+        {46, 36, "1", kChartBlue},
         {54, 0, "試題號碼", kChartBlue},
-        {102, 10, "總分 答對率 指標 類別", kChartBlue},
+        {102, 24, "總分 答對率 指標 類別", kChartBlue},
     };
     for (const auto& t : texts) QVERIFY2(ShowsText(picture, t.x, t.y, t.text, t.colour), t.text);
     // Another number, or the right one in another colour, is not what shows.
-    QVERIFY(!ShowsText(picture, 58, 10, "3", kChartRed));
-    QVERIFY(!ShowsText(picture, 58, 10, "2", kChartBlue));
+    QVERIFY(!ShowsText(picture, 58, 12, "3", kChartRed));
+    QVERIFY(!ShowsText(picture, 58, 12, "2", kChartBlue));
   }
 
   void cancellingOpenLeavesThePicture() {
@@ -255,8 +256,8 @@ class ChartWindowTest : public QObject {
       QVERIFY2(AllWhite(picture) == c.white, c.why);
       if (!c.white) {
         // Grid, frame and the first two S steps stayed; no P curve was reached.
-        QCOMPARE(picture.pixel(400, 70), Rgb(kChartGreen));
-        QCOMPARE(picture.pixel(100, 28), Rgb(kChartRed));
+        QCOMPARE(picture.pixel(400, 84), Rgb(kChartGreen));
+        QCOMPARE(picture.pixel(100, 42), Rgb(kChartRed));
         QVERIFY(!HasColour(picture, kChartOlive));
       }
     }
@@ -278,27 +279,39 @@ class ChartWindowTest : public QObject {
     QCOMPARE(form_->GraphData(), testing::WorkedExampleLines());
   }
 
-  // N = 10, K = 20, L = 8: bottom frame at 142, right frame at 304, numbers
-  // right of odd items at 144 and of even items at 156.
+  // N = 10, K = 20, L = 8: item numbers of odd items at 12 and of even items
+  // at 24, bottom frame at 156, right frame at 304, numbers right of odd
+  // items at 158 and of even items at 170.
   void positionsOfALargerChart() {
     std::vector<int> scores;
     for (int i = 0; i < 10; ++i) scores.push_back(20 - 2 * i);
     Open(Write("large.gds", testing::GraphLines(20, 8, scores)));
     const QImage picture = form_->Picture().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(picture.pixel(700, 142), Rgb(kChartGreen));
+    QCOMPARE(picture.pixel(700, 156), Rgb(kChartGreen));
     QCOMPARE(picture.pixel(304, 400), Rgb(kChartGreen));
     // Items 1 and 2 were answered right by all ten examinees; the other row
-    // under each holds no text (the frame runs down the left of item 1).
+    // over and under each holds no text (the frame runs down the left of
+    // item 1).
     const int item1 = 6 * (2 + 8) + 4;
     const int item2 = 6 * (4 + 8) + 4;
-    QVERIFY(ShowsText(picture, item1, 144, "10", kChartBlue));
-    QVERIFY(!HasColour(picture.copy(item1, 156, 12, 12), kChartBlue));
-    QVERIFY(ShowsText(picture, item2, 156, "10", kChartBlue));
-    QVERIFY(!HasColour(picture.copy(item2, 144, 12, 12), kChartBlue));
+    const int item19 = 6 * (38 + 8) + 4;
+    QVERIFY(ShowsText(picture, item1 + 6, 12, "1", kChartRed));
+    QVERIFY(!HasColour(picture.copy(item1, 24, 12, 12), kChartRed));
+    QVERIFY(ShowsText(picture, item2 + 6, 24, "2", kChartRed));
+    QVERIFY(!HasColour(picture.copy(item2, 12, 12, 12), kChartRed));
+    QVERIFY(ShowsText(picture, item19, 12, "1", kChartRed));
+    QVERIFY(ShowsText(picture, item19 + 6, 12, "9", kChartRed));
+    QVERIFY(ShowsText(picture, item19 + 12, 24, "2", kChartRed));
+    QVERIFY(ShowsText(picture, item19 + 18, 24, "0", kChartRed));
+    QVERIFY(ShowsText(picture, item1, 158, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item1, 170, 12, 12), kChartBlue));
+    QVERIFY(ShowsText(picture, item2, 170, "10", kChartBlue));
+    QVERIFY(!HasColour(picture.copy(item2, 158, 12, 12), kChartBlue));
   }
 
   // 49 and 50 examinees: the picture holds the whole chart, down to the
-  // bottom frame and the 答對人數 line, as vodeza-cli chart draws it.
+  // bottom frame, the numbers right and 答對人數 under them, as vodeza-cli
+  // chart draws it.
   void largeClassesFitWhole() {
     struct Case {
       int items, examinees;
@@ -319,15 +332,19 @@ class ChartWindowTest : public QObject {
         DrawChart(lines, canvas);
       }
       QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), expected);
-      // The last line of the file, 答對人數 and its numbers, is shown whole.
+      // The last line of the file, its numbers from the first to the lowest,
+      // and 答對人數 under them are shown whole.
       testing::RecordingCanvas recording;
       DrawChart(lines, recording);
-      const auto lowest = std::max_element(
-          recording.TextCalls.begin(), recording.TextCalls.end(),
-          [](const testing::TextCall& a, const testing::TextCall& b) { return a.Y < b.Y; });
-      QVERIFY(ShowsText(picture, lowest->X, lowest->Y, lowest->Text, lowest->Colour));
-      const int caption = 12 * c.examinees + 24;
-      QVERIFY(ShowsText(picture, 18, caption, "答對人數", kChartBlue));
+      const auto number_right = [&](int item) {
+        return recording.TextCalls[recording.TextCalls.size() - 3 - c.items + item - 1];
+      };
+      const testing::TextCall first = number_right(1), lowest = number_right(2);
+      QCOMPARE(first.Y, 12 * c.examinees + 38);
+      QCOMPARE(lowest.Y, 12 * c.examinees + 50);
+      QVERIFY(ShowsText(picture, first.X, first.Y, first.Text, first.Colour));
+      QVERIFY(ShowsText(picture, lowest.X, lowest.Y, lowest.Text, lowest.Colour));
+      QVERIFY(ShowsText(picture, 6 * 6 + 18, 12 * c.examinees + 62, "答對人數", kChartBlue));
     }
   }
 
