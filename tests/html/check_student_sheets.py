@@ -189,16 +189,18 @@ def pdf_words(pdf):
     return pages
 
 
-def headings_left_alone(pdf):
+def headings_left_alone(pdf, headings=HEADINGS, rooms=None):
     """The headings printed with nothing of their section below them on their
-    page, as "page N: heading"."""
+    page, as "page N: heading"; `rooms` gives a heading whose section draws
+    rather than writes the room (points) it needs below it."""
+    rooms = {"老師的話": NOTE_ROOM} if rooms is None else rooms
     alone = []
     for number, (height, words) in enumerate(pdf_words(pdf), 1):
         for word in words:
-            if word[4] not in HEADINGS:
+            if word[4] not in headings:
                 continue
-            if word[4] == "老師的話":
-                if height - word[3] < NOTE_ROOM:
+            if word[4] in rooms:
+                if height - word[3] < rooms[word[4]]:
                     alone.append("page %d: %s" % (number, word[4]))
             elif not any(other[1] > word[3] for other in words):
                 alone.append("page %d: %s" % (number, word[4]))
