@@ -140,8 +140,8 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
   CLI::Option* students_option = analyze_command->add_option(
       "--students", students_file,
       "write the students' sheets to FILE: one page (UTF-8, no scripts) of one printed A4 sheet "
-      "per student with the score, the caution index and its class, the items missed that most "
-      "of the class answered right and the hard items answered right");
+      "per student with the score, the caution index and its class, and the items the student's "
+      "score says they should know but missed and those it says are hard but answered right");
   analyze_command->add_flag("--rank", analyze.Rank, "show each student's rank on the sheets")
       ->needs(students_option);
   return {analyze_command, [choices] {

@@ -1,6 +1,8 @@
 #include "ctt/school.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <numeric>
 
 namespace vodeza {
@@ -40,6 +42,28 @@ bool SameTest(const ClassFigures& a, const ClassFigures& b) {
                     b.Objectives.end(), same_objective);
 }
 
+Extended ProportionStandardError(Extended p, int64_t n) {
+  return n > 0 ? std::sqrt(p * (1 - p) / n) : 0;
+}
+
+namespace {
+
+// Whether a right of b and c right of d differ by more than twice the
+// standard error of the difference: (a/b - c/d)^2 > 4 (a (b - a) / b^3 +
+// c (d - c) / d^3), both sides times b^3 d^3, in whole numbers. With at most
+// kMaxExaminees in a class and a school of fewer than 10^8 examinees, every
+// product stays below 10^37, well inside 128 bits.
+bool BeyondChance(int64_t a, int64_t b, int64_t c, int64_t d) {
+  __extension__ typedef __int128 Wide;
+  const Wide apart = static_cast<Wide>(a) * d - static_cast<Wide>(c) * b;
+  const Wide left = apart * apart * b * d;
+  const Wide right =
+      4 * (static_cast<Wide>(a) * (b - a) * d * d * d + static_cast<Wide>(c) * (d - c) * b * b * b);
+  return left > right;
+}
+
+}  // namespace
+
 School SchoolOf(std::vector<ClassFigures> classes) {
   School school;
   school.Classes = std::move(classes);
@@ -48,9 +72,11 @@ School SchoolOf(std::vector<ClassFigures> classes) {
   const int64_t examinees =
       std::accumulate(school.Classes.begin(), school.Classes.end(), int64_t{0},
                       [](int64_t sum, const ClassFigures& c) { return sum + c.Examinees; });
+  std::vector<int64_t> total_right;
   for (size_t j = 0; j < first.NumRight.size(); ++j) {
     int64_t right = 0;
     for (const ClassFigures& c : school.Classes) right += c.NumRight[j];
+    total_right.push_back(right);
     SchoolItem item;
     item.ItemNo = static_cast<int32_t>(j + 1);
     item.Key = first.Key.substr(j, 1);  // one column of the key line per item
@@ -66,20 +92,40 @@ School SchoolOf(std::vector<ClassFigures> classes) {
     school.Objectives.push_back({objective.Dimension, objective.Name, objective.Items,
                                  answers > 0 ? static_cast<Extended>(right) / answers * 100 : 0});
   }
+  for (const ClassFigures& c : school.Classes) {
+    std::vector<Extended> errors;
+    for (const Extended p : c.P) errors.push_back(ProportionStandardError(p, c.Examinees));
+    school.StandardErrors.push_back(std::move(errors));
+  }
   for (size_t c = 0; c < school.Classes.size(); ++c) {
-    std::vector<ClassDifference> differences;
+    const ClassFigures& figures = school.Classes[c];
+    const int64_t others = examinees - figures.Examinees;
+    if (others <= 0) continue;
+    struct Found {
+      ClassDifference Difference;
+      // |a d - c b|: the difference times b d, which is the same for every item
+      int64_t Apart = 0;
+    };
+    std::vector<Found> found;
     for (size_t j = 0; j < school.Items.size(); ++j) {
-      differences.push_back({c, j, school.Classes[c].P[j] - school.Items[j].All});
+      const int64_t own_right = figures.NumRight[j];
+      const int64_t others_right = total_right[j] - own_right;
+      if (!BeyondChance(own_right, figures.Examinees, others_right, others)) continue;
+      const Extended others_p = static_cast<Extended>(others_right) / others;
+      const Extended own_error = school.StandardErrors[c][j];
+      const Extended others_error = ProportionStandardError(others_p, others);
+      const int64_t apart = own_right * others - others_right * figures.Examinees;
+      found.push_back({{c, j, others_p, figures.P[j] - others_p,
+                        2 * std::sqrt(own_error * own_error + others_error * others_error)},
+                       apart < 0 ? -apart : apart});
     }
-    const size_t kept = std::min(kDifferencesPerClass, differences.size());
-    std::partial_sort(differences.begin(), differences.begin() + kept, differences.end(),
-                      [](const ClassDifference& a, const ClassDifference& b) {
-                        const Extended da = a.Difference < 0 ? -a.Difference : a.Difference;
-                        const Extended db = b.Difference < 0 ? -b.Difference : b.Difference;
-                        return da != db ? da > db : a.Item < b.Item;
+    const size_t kept = std::min(kDifferencesPerClass, found.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<ptrdiff_t>(kept), found.end(),
+                      [](const Found& a, const Found& b) {
+                        return a.Apart != b.Apart ? a.Apart > b.Apart
+                                                  : a.Difference.Item < b.Difference.Item;
                       });
-    school.Differences.insert(school.Differences.end(), differences.begin(),
-                              differences.begin() + kept);
+    for (size_t i = 0; i < kept; ++i) school.Differences.push_back(found[i].Difference);
   }
   return school;
 }

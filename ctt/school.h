@@ -60,11 +60,20 @@ struct SchoolItem {
   Extended All = 0;  // proportion correct over every examinee of the school
 };
 
-// An item where a class stands apart from the school.
+// The standard error of a proportion p over n examinees, sqrt(p (1 - p) / n):
+// how far a class's proportion correct may stray by chance alone.
+Extended ProportionStandardError(Extended p, int64_t n);
+
+// An item where a class stands apart from the school's other classes by more
+// than chance.
 struct ClassDifference {
   size_t Class = 0;         // index into School::Classes
   size_t Item = 0;          // index into School::Items
-  Extended Difference = 0;  // the class's proportion correct less the school's
+  Extended Others = 0;      // the proportion correct of the other classes together
+  Extended Difference = 0;  // the class's proportion correct less Others
+  // Twice the standard error of the difference, 2 sqrt(se1^2 + se2^2) of the
+  // class's and the others' proportions: a smaller difference is chance.
+  Extended Margin = 0;
 };
 
 // An objective of the blueprint over the whole school.
@@ -76,15 +85,22 @@ struct SchoolObjective {
   Extended All = 0;
 };
 
-// The items a school view lists for each class: its largest differences.
+// The most items a school view lists for each class: its largest differences
+// beyond chance.
 inline constexpr size_t kDifferencesPerClass = 3;
 
 struct School {
   std::vector<ClassFigures> Classes;  // in the order given
   std::vector<SchoolItem> Items;      // in item order
-  // For each class in turn its kDifferencesPerClass items of the largest
-  // difference (either way), largest first, the lower item number first
-  // among equal ones.
+  // The standard error of each class's proportion correct on each item,
+  // [class][item].
+  std::vector<std::vector<Extended>> StandardErrors;
+  // For each class in turn the items where its proportion correct differs
+  // from the other classes' together by more than Margin (either way), at most
+  // kDifferencesPerClass, largest first, the lower item number first among
+  // equal ones. Which differences go beyond chance, and their order, are
+  // decided on the counts in whole numbers, so that every machine lists the
+  // same; a school of one class has none.
   std::vector<ClassDifference> Differences;
   // The objectives, when the classes were given a blueprint; the classes'
   // own are in their figures, in the same order.

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 
 #include "base/format.h"
@@ -31,24 +31,51 @@ TableCell Cell(const Checked<Extended>& figure) {
 }
 TableCell Whole(int32_t value) { return TableCell::Of(value, std::to_string(value)); }
 
-// A figure as the page shows it: two decimals, rounded as the report rounds.
-std::string Shown(Extended value) { return Format00(value); }
+// A figure as the page shows it: two decimals, rounded as the report rounds;
+// "—" for one that could not be computed (the page says why below its table).
+std::string Shown(Extended value) {
+  return std::isfinite(static_cast<double>(value)) ? Format00(value) : "—";
+}
+std::string Shown(const Checked<Extended>& figure) {
+  return figure.Ok() ? Shown(figure.Get()) : "—";
+}
+// A proportion as the page shows it: in percent, as the report's percent right.
+std::string Percent(Extended p) { return Format00(p * 100) + "%"; }
+
+struct Rgb {
+  double r, g, b;
+};
 
 // The heat map's colour of a proportion correct: red for none, yellow for
 // half, green for all, in between by straight lines.
-std::string Colour(Extended p) {
-  struct Rgb {
-    double r, g, b;
-  };
+Rgb ColourOf(Extended p) {
   constexpr Rgb kLow{215, 48, 39}, kMiddle{254, 224, 139}, kHigh{26, 152, 80};
   double t = std::isfinite(static_cast<double>(p)) ? static_cast<double>(p) : 0;
   t = t < 0 ? 0 : t > 1 ? 1 : t;
   const Rgb& from = t < 0.5 ? kLow : kMiddle;
   const Rgb& to = t < 0.5 ? kMiddle : kHigh;
   const double s = t < 0.5 ? t * 2 : (t - 0.5) * 2;
-  auto mix = [&](double a, double b) { return static_cast<int>(std::lround(a + (b - a) * s)); };
-  return fmt::format("#{:02x}{:02x}{:02x}", mix(from.r, to.r), mix(from.g, to.g),
-                     mix(from.b, to.b));
+  auto mix = [&](double a, double b) { return static_cast<double>(std::lround(a + (b - a) * s)); };
+  return {mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
+}
+
+std::string Colour(Extended p) {
+  const Rgb c = ColourOf(p);
+  return fmt::format("#{:02x}{:02x}{:02x}", static_cast<int>(c.r), static_cast<int>(c.g),
+                     static_cast<int>(c.b));
+}
+
+// The text colour that reads best on the heat map's colour of `p`: white or
+// near-black, whichever has the higher contrast (by relative luminance).
+std::string_view TextColour(Extended p) {
+  const Rgb c = ColourOf(p);
+  auto linear = [](double v) {
+    v /= 255;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double luminance = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  // (1 + 0.05) / (L + 0.05) against (L + 0.05) / (0 + 0.05): equal at L = 0.179.
+  return luminance < 0.179 ? "#fff" : "#1a1a1a";
 }
 
 // Sizes of the heat map, in pixels.
@@ -57,105 +84,124 @@ constexpr int kNameWidth = 120;
 constexpr int kHeadHeight = 40;
 constexpr int kLegendWidth = 200;
 constexpr int kLegendHeight = 12;
-// The objectives' names stand above their columns, longer than item numbers.
-constexpr int kObjectiveHeadHeight = 110;
-constexpr int kObjectiveCell = 24;
+// The legend's picture: under the gradient the scale's names, and room for
+// "100%" past its end.
+constexpr int kLegendTotalHeight = 40;
+constexpr int kLegendRightRoom = 30;
 
-// What a heat map shows: a column per item or objective, a row per class,
-// each cell a proportion correct.
-struct HeatMap {
-  std::string_view Label;          // the picture's aria-label
-  std::string_view GradientId;     // the legend's gradient, one per page
-  std::vector<std::string> Heads;  // the columns' heads (UTF-8)
-  std::vector<std::string> Names;  // the columns as a cell's title names them (UTF-8)
-  int HeadHeight = kHeadHeight;
-  int Cell = kCell;
-  // The proportion correct of class c in column j, and its text.
-  std::function<Extended(size_t c, size_t j)> Share;
-  std::function<std::string(size_t c, size_t j)> Shown;
-};
-
-void AppendHeatMap(std::string& page, const School& school, const HeatMap& map) {
-  const int columns = static_cast<int>(map.Heads.size());
-  const int rows = static_cast<int>(school.Classes.size());
-  const int cell = map.Cell;
-  const int head = map.HeadHeight;
-  const int width = kNameWidth + columns * cell + 10;
-  const int height = head + rows * cell + 50;
-  fmt::format_to(std::back_inserter(page),
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" "
-                 "role=\"img\" aria-label=\"{}\">\n",
-                 width, height, map.Label);
-  for (int j = 0; j < columns; ++j) {
-    // Heads written upwards above their column.
-    const int x = kNameWidth + j * cell + cell / 2 + 4;
+// The scale of a heat map's colours, from 0% to 100% of the proportion
+// correct, as a picture of its own, which keeps its size when a wide map is
+// made smaller to fit the paper: the gradient, its ends and its middle named
+// below it.
+void AppendLegend(std::string& page, std::string_view gradient_id) {
+  constexpr int x = kNameWidth;
+  constexpr int y = 4;
+  fmt::format_to(
+      std::back_inserter(page),
+      "<svg class=\"legend\" xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" "
+      "height=\"{1}\" viewBox=\"0 0 {0} {1}\" role=\"img\" aria-label=\"顏色與答對率\">\n"
+      "<defs><linearGradient id=\"{2}\"><stop offset=\"0\" stop-color=\"{3}\"/>"
+      "<stop offset=\"0.5\" stop-color=\"{4}\"/><stop offset=\"1\" stop-color=\"{5}\"/>"
+      "</linearGradient></defs>\n"
+      "<text x=\"{6}\" y=\"{7}\" text-anchor=\"end\">答對率</text>\n"
+      "<rect x=\"{8}\" y=\"{9}\" width=\"{10}\" height=\"{11}\" fill=\"url(#{2})\"/>\n",
+      x + kLegendWidth + kLegendRightRoom, kLegendTotalHeight, gradient_id, Colour(0), Colour(0.5L),
+      Colour(1), x - 6, y + kLegendHeight - 1, x, y, kLegendWidth, kLegendHeight);
+  for (const int percent : {0, 50, 100}) {
+    const int at = x + kLegendWidth * percent / 100;
     fmt::format_to(std::back_inserter(page),
-                   "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}</text>\n", x,
-                   head - 4, x, head - 4, XmlEscaped(map.Heads[j]));
+                   "<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\" stroke=\"#222\"/>"
+                   "<text x=\"{0}\" y=\"{3}\" text-anchor=\"middle\">{4}%</text>\n",
+                   at, y + kLegendHeight, y + kLegendHeight + 4, y + kLegendHeight + 16, percent);
   }
-  for (int c = 0; c < rows; ++c) {
-    const ClassFigures& figures = school.Classes[c];
-    const int y = head + c * cell;
-    fmt::format_to(std::back_inserter(page),
-                   "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", kNameWidth - 6,
-                   y + cell - 5, XmlEscaped(figures.Name));
-    for (int j = 0; j < columns; ++j) {
-      fmt::format_to(std::back_inserter(page),
-                     "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\">"
-                     "<title>{} {}: {}</title></rect>\n",
-                     kNameWidth + j * cell, y, cell - 1, cell - 1, Colour(map.Share(c, j)),
-                     XmlEscaped(figures.Name), XmlEscaped(map.Names[j]), map.Shown(c, j));
-    }
-  }
-  // The legend: the scale from 0 to 1 under the map.
-  const int legend_y = head + rows * cell + 12;
-  page += "<defs><linearGradient id=\"" + std::string(map.GradientId) +
-          "\"><stop offset=\"0\" stop-color=\"" + Colour(0) +
-          "\"/><stop offset=\"0.5\" stop-color=\"" + Colour(0.5L) +
-          "\"/><stop offset=\"1\" stop-color=\"" + Colour(1) + "\"/></linearGradient></defs>\n";
-  fmt::format_to(std::back_inserter(page),
-                 "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"url(#{})\"/>\n"
-                 "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">答對率 0</text>\n"
-                 "<text x=\"{}\" y=\"{}\">1</text>\n",
-                 kNameWidth, legend_y, kLegendWidth, kLegendHeight, map.GradientId, kNameWidth - 6,
-                 legend_y + kLegendHeight, kNameWidth + kLegendWidth + 6, legend_y + kLegendHeight);
   page += "</svg>\n";
 }
 
-// The items' heat map: the proportions correct of each class.
-HeatMap ItemsHeatMap(const School& school) {
-  HeatMap map;
-  map.Label = "proportion correct by class and item";
-  map.GradientId = "scale";
-  for (const SchoolItem& item : school.Items) {
-    map.Heads.push_back(std::to_string(item.ItemNo));
-    map.Names.push_back("item " + std::to_string(item.ItemNo));
+// The items' heat map: a column per item, a row per class, each cell the
+// class's proportion correct, with its standard error in the cell's title.
+void AppendItemsHeatMap(std::string& page, const School& school) {
+  const int columns = static_cast<int>(school.Items.size());
+  const int rows = static_cast<int>(school.Classes.size());
+  const int width = kNameWidth + columns * kCell + 10;
+  const int height = kHeadHeight + rows * kCell + 6;
+  fmt::format_to(std::back_inserter(page),
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
+                 "viewBox=\"0 0 {0} {1}\" role=\"img\" aria-label=\"各班各題答對率\">\n",
+                 width, height);
+  for (int j = 0; j < columns; ++j) {
+    // Item numbers written upwards above their column.
+    const int x = kNameWidth + j * kCell + kCell / 2 + 4;
+    fmt::format_to(std::back_inserter(page),
+                   "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}</text>\n", x,
+                   kHeadHeight - 4, x, kHeadHeight - 4, school.Items[j].ItemNo);
   }
-  map.Share = [&school](size_t c, size_t j) { return school.Classes[c].P[j]; };
-  map.Shown = [&school](size_t c, size_t j) { return Shown(school.Classes[c].P[j]); };
-  return map;
+  for (int c = 0; c < rows; ++c) {
+    const ClassFigures& figures = school.Classes[c];
+    const int y = kHeadHeight + c * kCell;
+    fmt::format_to(std::back_inserter(page),
+                   "<text x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>\n", kNameWidth - 6,
+                   y + kCell - 5, XmlEscaped(figures.Name));
+    for (int j = 0; j < columns; ++j) {
+      fmt::format_to(std::back_inserter(page),
+                     "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\">"
+                     "<title>{} 第 {} 題：答對率 {}，標準誤 {} 個百分點</title></rect>\n",
+                     kNameWidth + j * kCell, y, kCell - 1, kCell - 1, Colour(figures.P[j]),
+                     XmlEscaped(figures.Name), school.Items[j].ItemNo, Percent(figures.P[j]),
+                     Shown(school.StandardErrors[c][j] * 100));
+    }
+  }
+  page += "</svg>\n";
+  AppendLegend(page, "scale");
 }
 
-// The objectives' heat map: each class's percent right, coloured as a
-// proportion.
-HeatMap ObjectivesHeatMap(const School& school) {
-  HeatMap map;
-  map.Label = "percent right by class and learning objective";
-  map.GradientId = "objective-scale";
-  map.HeadHeight = kObjectiveHeadHeight;
-  map.Cell = kObjectiveCell;
-  for (const SchoolObjective& objective : school.Objectives) {
-    map.Heads.push_back(objective.Name);
-    map.Names.push_back(objective.Dimension + " " + objective.Name);
+// The objectives' heat map as a table, a row per class and a column per
+// objective under its dimension: the names stand upright and whole, and each
+// cell shows the class's percent right on its colour.
+void AppendObjectivesHeatMap(std::string& page, const School& school) {
+  page += "<table class=\"heat\">\n<thead>\n<tr><th rowspan=\"2\">班級</th>";
+  for (size_t o = 0; o < school.Objectives.size();) {
+    size_t end = o + 1;
+    while (end < school.Objectives.size() &&
+           school.Objectives[end].Dimension == school.Objectives[o].Dimension) {
+      ++end;
+    }
+    fmt::format_to(std::back_inserter(page), "<th colspan=\"{}\">{}</th>", end - o,
+                   XmlEscaped(school.Objectives[o].Dimension));
+    o = end;
   }
-  map.Share = [&school](size_t c, size_t j) {
-    return school.Classes[c].Objectives[j].PercentRight / 100;
-  };
-  map.Shown = [&school](size_t c, size_t j) {
-    return Shown(school.Classes[c].Objectives[j].PercentRight) + "%";
-  };
-  return map;
+  page += "</tr>\n<tr>";
+  for (const SchoolObjective& objective : school.Objectives) {
+    page += "<th>" + XmlEscaped(objective.Name) + "</th>";
+  }
+  page += "</tr>\n</thead>\n<tbody>\n";
+  for (const ClassFigures& c : school.Classes) {
+    page += "<tr><th>" + XmlEscaped(c.Name) + "</th>";
+    for (size_t o = 0; o < school.Objectives.size(); ++o) {
+      const Extended percent = c.Objectives[o].PercentRight;
+      fmt::format_to(std::back_inserter(page),
+                     "<td style=\"background:{};color:{}\" title=\"{} {} {}：{}%\">{}%</td>",
+                     Colour(percent / 100), TextColour(percent / 100), XmlEscaped(c.Name),
+                     XmlEscaped(school.Objectives[o].Dimension),
+                     XmlEscaped(school.Objectives[o].Name), Shown(percent), Shown(percent));
+    }
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</table>\n";
+  AppendLegend(page, "objective-scale");
 }
+
+// The classes whose `figure` could not be computed, as "甲、乙"; empty when
+// every class has it.
+template <typename Missing>
+std::string ClassesWithout(const School& school, Missing missing) {
+  std::string names;
+  for (const ClassFigures& c : school.Classes) {
+    if (missing(c)) names += (names.empty() ? "" : "、") + XmlEscaped(c.Name);
+  }
+  return names;
+}
+
+bool Finite(Extended value) { return std::isfinite(static_cast<double>(value)); }
 
 }  // namespace
 
@@ -219,33 +265,53 @@ std::string SchoolHtml(const School& school) {
       "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>全校試題分析</title>\n<style>\n"
       "body{font-family:sans-serif;margin:1.5em;color:#222}\n"
+      "h1,h2,h2+p{break-after:avoid;page-break-after:avoid}\n"
+      "p{max-width:52em}\n"
       "table{border-collapse:collapse;margin:.5em 0 1.5em}\n"
+      "tr,svg,table.summary,table.heat,table.differences"
+      "{break-inside:avoid;page-break-inside:avoid}\n"
       "th,td{border:1px solid #bbb;padding:.2em .5em;text-align:right}\n"
-      "th:first-child,td:first-child{text-align:left}\n"
+      "th{white-space:nowrap}\n"
+      "th:first-child,td:first-child{text-align:left;white-space:nowrap}\n"
+      "table.heat th{text-align:center;word-break:keep-all}\n"
+      "table.heat tbody th{text-align:left}\n"
+      "table.heat td{text-align:center;white-space:nowrap;min-width:4.5em;"
+      "-webkit-print-color-adjust:exact;print-color-adjust:exact}\n"
+      "svg{display:block}\n"
+      "@media print{svg{max-width:100%;height:auto}}\n"
       "svg text{font-size:11px;fill:#222}\n"
+      ".note{font-size:.9em;color:#444}\n"
       "</style>\n</head>\n<body>\n<h1>全校試題分析</h1>\n";
   fmt::format_to(std::back_inserter(page), "<p>{} 班，{} 題。</p>\n", school.Classes.size(),
                  school.Items.size());
+  // hand-computed: 2 sqrt(0.5 x 0.5 / 30 + 0.5 x 0.5 / 30) = 0.258
+  page +=
+      "<p>各班人數有限，答對率會隨來考的學生而起伏。一班答對率 p (n 人) 的標準誤是 "
+      "√(p(1 − p) / n)；兩班答對率相差不到約兩個標準誤 (2√(SE₁² + SE₂²)) 時，差異在機率範圍內，"
+      "不能當成兩班真的不同。例如兩班各 30 人、答對率都在 50% 左右時，相差不到約 26 個百分點"
+      "都屬機率範圍。</p>\n";
 
   page += "<h2>各班各題答對率</h2>\n";
-  AppendHeatMap(page, school, ItemsHeatMap(school));
+  AppendItemsHeatMap(page, school);
   page +=
-      "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
+      "<p class=\"note\">滑鼠停在格子上可看到該班該題的答對率與標準誤；兩格顏色不同，"
+      "差異也可能只在機率範圍內。</p>\n"
+      "<details>\n<summary>答對率表 (%)</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
       "<th>全校</th>";
   for (const ClassFigures& c : school.Classes) page += "<th>" + XmlEscaped(c.Name) + "</th>";
   page += "</tr>\n";
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
     fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
-                   XmlEscaped(ToUtf8(item.Key)), Shown(item.All));
-    for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j]) + "</td>";
+                   XmlEscaped(ToUtf8(item.Key)), Shown(item.All * 100));
+    for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j] * 100) + "</td>";
     page += "</tr>\n";
   }
   page += "</table>\n</details>\n";
 
   if (!school.Objectives.empty()) {
     page += "<h2>各班各學習目標答對率</h2>\n";
-    AppendHeatMap(page, school, ObjectivesHeatMap(school));
+    AppendObjectivesHeatMap(page, school);
     page +=
         "<details>\n<summary>學習目標答對率表 (%)</summary>\n<table>\n<tr><th>分類</th>"
         "<th>學習目標</th><th>題號</th><th>全校</th>";
@@ -266,32 +332,81 @@ std::string SchoolHtml(const School& school) {
   }
 
   page +=
-      "<h2>各班摘要</h2>\n<table>\n<tr><th>班級</th><th>人數</th><th>平均</th>"
-      "<th>標準差</th><th>KR-20</th><th>差異係數</th>";
+      "<h2>各班摘要</h2>\n<table class=\"summary\">\n<tr><th>班級</th><th>人數</th><th>平均</th>"
+      "<th>標準差 (N − 1)</th><th>KR-20</th><th>差異係數</th>";
   for (const char* name : kCautionClassNames) page += std::string("<th>") + name + "</th>";
   page += "</tr>\n";
   for (const ClassFigures& c : school.Classes) {
     fmt::format_to(std::back_inserter(page),
                    "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>",
-                   XmlEscaped(c.Name), c.Examinees, Shown(c.Mean), Shown(c.Sd),
-                   c.Kr20.Ok() ? Shown(c.Kr20.Get()) : "", Shown(c.Disparity));
+                   XmlEscaped(c.Name), c.Examinees, Shown(c.Mean), Shown(c.Sd), Shown(c.Kr20),
+                   Shown(c.Disparity));
     for (const int32_t count : c.CautionCounts) page += "<td>" + std::to_string(count) + "</td>";
     page += "</tr>\n";
   }
   page += "</table>\n";
-
-  page +=
-      "<h2>與全校差異最大的試題</h2>\n<table>\n<tr><th>班級</th><th>題號</th>"
-      "<th>班級答對率</th><th>全校答對率</th><th>差</th></tr>\n";
-  for (const ClassDifference& d : school.Differences) {
-    const ClassFigures& c = school.Classes[d.Class];
-    fmt::format_to(std::back_inserter(page),
-                   "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}{}</td></tr>\n",
-                   XmlEscaped(c.Name), school.Items[d.Item].ItemNo, Shown(c.P[d.Item]),
-                   Shown(school.Items[d.Item].All), d.Difference > 0 ? "+" : "",
-                   Shown(d.Difference));
+  // Each figure that a class lacks, with why, once.
+  const std::string without_sd =
+      ClassesWithout(school, [](const ClassFigures& c) { return !Finite(c.Sd); });
+  const std::string without_kr20 = ClassesWithout(
+      school, [](const ClassFigures& c) { return !c.Kr20.Ok() || !Finite(c.Kr20.Get()); });
+  const std::string without_disparity =
+      ClassesWithout(school, [](const ClassFigures& c) { return !Finite(c.Disparity); });
+  if (!without_sd.empty() || !without_kr20.empty() || !without_disparity.empty()) {
+    page += "<p class=\"note\">— 表示無法計算：";
+    std::string reasons;
+    if (!without_sd.empty()) {
+      reasons += "標準差以 N − 1 計算，只有一人時無法計算 (" + without_sd + ")";
+    }
+    if (!without_kr20.empty()) {
+      reasons += (reasons.empty() ? "" : "；") +
+                 ("KR-20 要兩題以上、而且全班得分不全相同才能計算 (" + without_kr20 + ")");
+    }
+    if (!without_disparity.empty()) {
+      reasons += (reasons.empty() ? "" : "；") +
+                 ("全班每一題都答對 (或都答錯) 時，差異係數無法計算 (" + without_disparity + ")");
+    }
+    page += reasons + "。</p>\n";
   }
-  page += "</table>\n</body>\n</html>\n";
+
+  page += "<h2>與其他班相差超過兩個標準誤的試題</h2>\n";
+  if (school.Classes.size() < 2) {
+    page += "<p>只有一班，沒有其他班可以比較。</p>\n";
+  } else if (school.Differences.empty()) {
+    page +=
+        "<p>每一班的每一題，和其他各班合起來的答對率相差都不到兩個標準誤：各班的差異都在機率範圍"
+        "內，沒有一題可以說某一班特別好或特別差。</p>\n";
+  } else {
+    fmt::format_to(std::back_inserter(page),
+                   "<p>每一班的每一題都和其他各班合起來比較，相差超過兩個標準誤的才列在這裡 "
+                   "(每班最多 {} 題，相差大的在前)；沒有列出的，差異都在機率範圍內。"
+                   "人數很少、或答對率是 0% 或 100% 的班級，標準誤會偏小，列出的差異仍要小心看。"
+                   "</p>\n",
+                   kDifferencesPerClass);
+    page +=
+        "<table class=\"differences\">\n<tr><th>班級</th><th>題號</th><th>該班答對率</th>"
+        "<th>其他班答對率</th><th>相差 (百分點)</th><th>兩個標準誤 (百分點)</th></tr>\n";
+    for (const ClassDifference& d : school.Differences) {
+      const ClassFigures& c = school.Classes[d.Class];
+      fmt::format_to(std::back_inserter(page),
+                     "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}{}</td><td>{}</td>"
+                     "</tr>\n",
+                     XmlEscaped(c.Name), school.Items[d.Item].ItemNo, Percent(c.P[d.Item]),
+                     Percent(d.Others), d.Difference > 0 ? "+" : "", Shown(d.Difference * 100),
+                     Shown(d.Margin * 100));
+    }
+    page += "</table>\n";
+    std::string quiet;
+    for (size_t c = 0; c < school.Classes.size(); ++c) {
+      const bool listed = std::any_of(school.Differences.begin(), school.Differences.end(),
+                                      [c](const ClassDifference& d) { return d.Class == c; });
+      if (!listed) quiet += (quiet.empty() ? "" : "、") + XmlEscaped(school.Classes[c].Name);
+    }
+    if (!quiet.empty()) {
+      page += "<p>" + quiet + "：每一題和其他班的差異都在機率範圍內。</p>\n";
+    }
+  }
+  page += "</body>\n</html>\n";
   return page;
 }
 

@@ -8,12 +8,17 @@
 // JSON and CSV export does: the shortest decimal that reads back as the
 // value; a figure that could not be computed is an empty field.
 //
-// The page shows a heat map of the proportions correct, class by item, with
-// its legend and its numbers in a table that opens below it; the class table;
-// and the items where each class differs most from the whole school. With a
-// blueprint, a heat map of the objectives' percents right, class by objective,
-// follows the items' (and `objectives.csv` holds its figures). It loads
-// nothing and runs no script.
+// The page says first when a difference between classes is within chance
+// (less than about twice its standard error), then shows a heat map of the
+// proportions correct, class by item, its scale in percent below it and its
+// numbers in a table that opens below that; the class table, a figure that
+// cannot be computed as "—" with the reason under the table; and only the
+// items where a class differs from the other classes by more than chance
+// (School::Differences). With a blueprint, a heat map of the objectives'
+// percents right, class by objective, follows the items' as a table whose
+// cells show their percents (and `objectives.csv` holds its figures). It
+// loads nothing and runs no script; printed, a heading stays with what
+// follows it.
 #pragma once
 
 #include <string>

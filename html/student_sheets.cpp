@@ -36,8 +36,11 @@ dl.who { display: flex; flex-wrap: wrap; gap: 1mm 8mm; margin: 2mm 0 0; font-siz
 dl.who div { display: flex; gap: 2mm; }
 dl.who dt { color: #444; }
 dl.who dd { margin: 0; font-weight: bold; }
+.id { white-space: nowrap; }
 h2 { font-size: 12.5pt; margin: 4mm 0 1mm; border-left: 4px solid #333; padding-left: 2mm;
   break-after: avoid; page-break-after: avoid; }
+h2 + p { break-after: avoid; page-break-after: avoid; }
+.head, dl.who, .score, .pattern, .note { break-inside: avoid; page-break-inside: avoid; }
 p { margin: 1mm 0; }
 .figures { display: flex; flex-wrap: wrap; gap: 1mm 7mm; margin: 1mm 0; }
 .figures b { font-size: 13pt; }
@@ -57,7 +60,7 @@ line.mean { stroke: #000; stroke-width: 1.5; stroke-dasharray: 5 3; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums;
   break-inside: avoid; page-break-inside: avoid; }
 td, th { border: 1px solid #999; padding: .3mm 2mm; text-align: center; }
-th { background: #eee; font-weight: normal; font-size: 9.5pt; }
+th { background: #eee; font-weight: normal; font-size: 9.5pt; white-space: nowrap; }
 .empty { color: #333; }
 .note .line { border-bottom: 1px solid #777; height: 8mm; }
 .message { border: 2px solid #b00000; padding: 2mm 4mm; background: #fff3f3; }
@@ -122,7 +125,9 @@ std::string_view ClassReading(CautionClass c) {
     case CautionClass::kCPrime:
       break;
   }
-  return "成績較差，作答型態又不尋常：可能猜題、作答不認真或學習非常不穩定";
+  // Handed to the student and the parents: what the class means, gently.
+  return "答對率未滿一半，答對與答錯的題又和全班的難易順序不太一致：可能有些觀念還不穩定，"
+         "或有些題是猜的；可以和老師一起看下面的題，找出先補強的地方";
 }
 
 // What the sheets read of a run besides its records: the header lines' texts
@@ -260,7 +265,8 @@ void Pattern(std::string& out, const Student& student) {
       ClassReading(student.Class));
   out +=
       "<p class=\"reading\">注意指標看答對與答錯的題目合不合常理：0 表示答對的都是全班較多人答對的"
-      "題目、答錯的都是較難的題目；指標越大，「該會卻答錯」或「答對難題」的情形越多，0.5 以上 "
+      "題目、答錯的都是較難的題目；指標越大，「依分數應該會、卻答錯」與「不容易、卻答對」的情形越多"
+      "，0.5 以上 "
       "(類別加撇，如 A') 就值得留意。類別的字母看答對率：A 是 75% 以上，B 是 50% 以上，C 是"
       "未滿 50%。</p>\n</section>\n";
 }
@@ -284,22 +290,34 @@ void ItemTables(std::string& out, const RunContext& run, const SheetHeading& hea
   out += "</div>\n";
 }
 
+// The two lists are relative to the student's own score s: the first s items
+// in the class's order of percent right are those the score says the student
+// should know. An item there may still be one that most of the class missed,
+// and one after them one that most knew, so no sentence says how many of the
+// class knew an item: its percent right is in the table.
 void Lists(std::string& out, const RunContext& run, const SheetHeading& heading,
            const Student& student) {
-  out += "<div class=\"lists\"><section class=\"wrong\"><h2>該會卻答錯的題</h2>\n";
-  Put(out,
-      "<p>你答對 {0} 題。全班答對率最高的 {0} 題是依你的得分應該會的題目，其中你答錯的是下面"
-      "這些：全班多數人會、你卻錯了，最值得回頭複習。依全班答對率由高到低排列。</p>\n",
-      student.Score);
+  out += "<div class=\"lists\"><section class=\"wrong\"><h2>依你的分數應該會、卻答錯的題</h2>\n";
+  if (student.Score == 0) {
+    out += "<p>你這次沒有答對的題，依分數沒有應該會的題。</p>\n";
+  } else {
+    Put(out,
+        "<p>你答對 {0} 題。把全部 {1} 題依全班答對率由高到低排好，前 {0} 題是依你的分數應該會的"
+        "題；其中你答錯的列在下面 (依全班答對率由高到低)，值得回頭複習。</p>\n",
+        student.Score, run.K());
+  }
   if (student.UnexpectedCount == 0) {
-    out += "<p class=\"empty\">沒有這樣的題目。</p>\n";
+    if (student.Score > 0) out += "<p class=\"empty\">沒有這樣的題目。</p>\n";
   } else {
     ItemTables(out, run, heading, student, run.UnexpectedWrong(student));
   }
-  out += "</section>\n<section class=\"right\"><h2>答對的難題</h2>\n";
-  out +=
-      "<p>這些題目全班答對的人比較少，不在上面那些該會的題目裡，你卻答對了。依全班答對率由高到低"
-      "排列。</p>\n";
+  out += "</section>\n<section class=\"right\"><h2>依你的分數不容易、卻答對的題</h2>\n";
+  if (student.Score > 0) {
+    Put(out,
+        "<p>前 {} 題以外的題，依你的分數不容易答對；其中你答對的列在下面 (依全班答對率由高到低)。"
+        "答對是好事；如果上一張表的題也不少，有些可能是猜對的，可以請老師一起看看。</p>\n",
+        student.Score);
+  }
   if (student.UnexpectedCount == 0) {
     out += "<p class=\"empty\">沒有這樣的題目。</p>\n";
   } else {

@@ -6,13 +6,14 @@
 // ID; the score, the percent right and the class's mean, with the class's
 // score distribution drawn small and the student's score marked (the rank
 // only when asked for); the caution index with its class and what that class
-// usually means; the items the student missed that most of the class knew
-// and the hard items the student knew, each with the student's answer, the
-// key and the class's percent right; for a run given the test's blueprint,
-// the objectives the student has not reached, with the student's right
-// answers in each and its items; and ruled lines for the teacher's note. The
-// sheet is a list of sections, each a function of the records: a new one goes
-// in before the note.
+// usually means; the items the student's score says the student should know
+// but missed, and those it says are hard for the student but answered right
+// (relative to the student's own score, never to how many of the class knew
+// them), each with the student's answer, the key and the class's percent
+// right; for a run given the test's blueprint, the objectives the student has
+// not reached, with the student's right answers in each and its items; and
+// ruled lines for the teacher's note. The sheet is a list of sections, each
+// a function of the records: a new one goes in before the note.
 //
 // Each sheet begins a printed page and never shares one with another
 // student's: a sheet too long for one page goes on over the next pages on

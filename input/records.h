@@ -314,8 +314,8 @@ struct RunContext {
 
   // A student's answers that depart from the S-P pattern, as item record
   // indices in S-P item order: wrong among the first Score items of that
-  // order (what most of the class knew and this student missed), and right
-  // after them (hard items this student knew). Both empty for a row of the
+  // order (what this student's score says they should know but missed), and
+  // right after them (what it says is hard for them but they knew). Both empty for a row of the
   // S-P chart that is right exactly on its first Score columns.
   std::span<const int32_t> UnexpectedWrong(const Student& student) const {
     return std::span<const int32_t>(UnexpectedItems)

@@ -126,16 +126,19 @@ TEST(Batch, SchoolTablesHoldTheFiguresWorkedOutByHandAndEachClassReport) {
   }
 
   const std::string page = ReadBytes(out / "school.html");
-  for (const char* part : {"<svg", "<details>", "<table>", "差異最大"}) {
+  for (const char* part : {"<svg", "<details>", "<table", "與其他班相差超過兩個標準誤的試題"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
   // Nothing to run or load: the SVG namespace is the only address, and it is a name.
   EXPECT_EQ(page.find("<script"), std::string::npos);
   const std::string kSvgNamespace = "xmlns=\"http://www.w3.org/2000/svg\"";
-  const std::string::size_type svg = page.find(kSvgNamespace);
-  ASSERT_NE(svg, std::string::npos);
-  EXPECT_EQ(page.find("://", svg + kSvgNamespace.size()), std::string::npos);
-  EXPECT_EQ(page.find("://"), svg + kSvgNamespace.find("://"));
+  ASSERT_NE(page.find(kSvgNamespace), std::string::npos);
+  std::string without = page;
+  for (size_t at = without.find(kSvgNamespace); at != std::string::npos;
+       at = without.find(kSvgNamespace, at)) {
+    without.erase(at, kSvgNamespace.size());
+  }
+  EXPECT_EQ(without.find("://"), std::string::npos);
 }
 
 // With a blueprint (items 1 and 2 unit A, 3 unit B, 4 left out), the school's
@@ -184,7 +187,119 @@ TEST(Batch, TheSchoolsObjectivesByClass) {
   // Each class's own figures are those of its document.
   const auto document = nlohmann::json::parse(ReadBytes(out / "a.json"));
   EXPECT_EQ(document["blueprint"]["objectives"][0]["percent_right"], 87.5);
-  EXPECT_NE(ReadBytes(out / "school.html").find("各班各學習目標答對率"), std::string::npos);
+  // The page's heat map of objectives: the names upright as the table's
+  // heads, each cell its percent; both maps' scales in percent, whole.
+  const std::string page = ReadBytes(out / "school.html");
+  EXPECT_NE(page.find("各班各學習目標答對率"), std::string::npos);
+  const size_t heat = page.find("<table class=\"heat\">");
+  ASSERT_NE(heat, std::string::npos);
+  const std::string map = page.substr(heat, page.find("</table>", heat) - heat);
+  EXPECT_NE(map.find("<th colspan=\"3\">單元</th>"), std::string::npos) << map;
+  for (const char* head : {"<th>A</th>", "<th>B</th>", "<th>未分類</th>"}) {
+    EXPECT_NE(map.find(head), std::string::npos) << head;
+  }
+  EXPECT_EQ(map.find("rotate"), std::string::npos);
+  const std::regex cell(
+      R"(<tr><th>a</th><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td><td[^>]*>([^<]*)</td>)");
+  std::smatch a;
+  ASSERT_TRUE(std::regex_search(map, a, cell)) << map;
+  EXPECT_EQ(a[1].str() + " " + a[2].str() + " " + a[3].str(), "87.50% 50.00% 25.00%");
+  const std::regex legend(R"re(<svg class="legend"[^>]* width="(\d+)"[\s\S]*?</svg>)re");
+  int legends = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), legend);
+       it != std::sregex_iterator(); ++it, ++legends) {
+    const std::string picture = (*it)[0].str();
+    const int width = std::stoi((*it)[1].str());
+    for (const char* end : {"0%", "50%", "100%"}) {
+      const std::regex label("<text x=\"(\\d+)\"[^>]*>" + std::string(end) + "</text>");
+      std::smatch at;
+      ASSERT_TRUE(std::regex_search(picture, at, label)) << end << " in " << picture;
+      // "100%" is about 24 pixels wide at 11 pixels, centred on its tick.
+      EXPECT_LE(std::stoi(at[1].str()) + 12, width) << end;
+    }
+  }
+  EXPECT_EQ(legends, 2);
+}
+
+// The rows of the page's table of differences as "class item class-percent
+// others-percent difference margin".
+std::vector<std::string> DifferenceRows(const std::string& page) {
+  const size_t table = page.find("<table class=\"differences\">");
+  if (table == std::string::npos) return {};
+  const std::string part = page.substr(table, page.find("</table>", table) - table);
+  static const std::regex row(
+      "<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td>"
+      "<td>([^<]*)</td></tr>");
+  std::vector<std::string> rows;
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), row); it != std::sregex_iterator();
+       ++it) {
+    std::string text;
+    for (size_t i = 1; i <= 6; ++i) text += (i > 1 ? " " : "") + (*it)[i].str();
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// A class is set against the school's other classes together, and only a
+// difference of more than twice its standard error is listed; the page says
+// so, and says when every difference is within chance.
+TEST(Batch, TheSchoolPageListsOnlyDifferencesBeyondChance) {
+  const TempDir dir;
+  const std::vector<fs::path> three = ThreeClasses(dir);
+  const fs::path out = dir.path() / "out";
+  ASSERT_EQ(RunCli(Batch(three, out)), 0);
+  const std::string page = ReadBytes(out / "school.html");
+  EXPECT_NE(page.find("兩班答對率相差不到約兩個標準誤 (2√(SE₁² + SE₂²)) 時，差異在機率範圍內"),
+            std::string::npos);
+  // By hand, from the right answers per item 4 3 2 1 of 4 (a), 0 1 2 3 of 3
+  // (b) and 3 2 1 1 of 3 (c): a on item 1, 4/4 against 3/6, 2 sqrt(0 +
+  // 0.5 x 0.5 / 6) = 0.4082; b on item 1, 0/3 against 7/7, and item 4, 3/3
+  // against 2/7, 2 sqrt(2/7 x 5/7 / 7) = 0.3415; c on item 1, 3/3 against
+  // 4/7, 2 sqrt(4/7 x 3/7 / 7) = 0.3741. a's item 2 (3/4 against 3/6) and
+  // the rest are within chance.
+  const std::vector<std::string> expected = {
+      "a 1 100.00% 50.00% +50.00 40.82",
+      "b 1 0.00% 100.00% -100.00 0.00",
+      "b 4 100.00% 28.57% +71.43 34.15",
+      "c 1 100.00% 57.14% +42.86 37.41",
+  };
+  EXPECT_EQ(DifferenceRows(page), expected);
+  EXPECT_EQ(page.find("差異最大"), std::string::npos);
+
+  // Two classes of the same answers: nothing to list.
+  const fs::path same = dir.Write("a2.txt", ReadBytes(three[0]));
+  ASSERT_EQ(RunCli(Batch({three[0], same}, dir.path() / "same")), 0);
+  const std::string quiet = ReadBytes(dir.path() / "same" / "school.html");
+  EXPECT_TRUE(DifferenceRows(quiet).empty());
+  EXPECT_NE(quiet.find("各班的差異都在機率範圍內"), std::string::npos);
+  ASSERT_EQ(RunCli(Batch({three[0]}, dir.path() / "one")), 0);
+  EXPECT_NE(ReadBytes(dir.path() / "one" / "school.html").find("只有一班，沒有其他班可以比較"),
+            std::string::npos);
+}
+
+// A class of full scores and a class of one student: the page shows the
+// figures that cannot be computed as "—", each reason said once.
+TEST(Batch, TheSchoolPageSaysWhyAFigureCannotBeComputed) {
+  const TempDir dir;
+  std::vector<fs::path> files = ThreeClasses(dir);
+  const std::string head = "004 0 9 02 N\r\n1234\r\n4444\r\nsmall test\r\n";
+  files.push_back(dir.Write("full.txt", head + "f11234\r\nf21234\r\nf31234\r\n"));
+  files.push_back(dir.Write("one.txt", head + "o11230\r\n"));
+  const fs::path out = dir.path() / "out";
+  ASSERT_EQ(RunCli(Batch(files, out)), 0);
+  const std::string page = ReadBytes(out / "school.html");
+  EXPECT_FALSE(std::regex_search(page, std::regex("\\bnan\\b|\\binf\\b", std::regex::icase)));
+  // Name, examinees, mean, SD, KR-20, disparity.
+  EXPECT_NE(page.find("<tr><td>full</td><td>3</td><td>4.00</td><td>0.00</td><td>—</td><td>—</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><td>one</td><td>1</td><td>3.00</td><td>—</td><td>—</td><td>0.00</td>"),
+            std::string::npos);
+  for (const char* reason : {"只有一人時無法計算 (one)", "全班得分不全相同才能計算 (full、one)",
+                             "差異係數無法計算 (full)"}) {
+    const size_t at = page.find(reason);
+    EXPECT_NE(at, std::string::npos) << reason;
+    EXPECT_EQ(page.find(reason, at + 1), std::string::npos) << reason;
+  }
 }
 
 TEST(Batch, EachClassWritesWhatAnalyzeWritesForIt) {
@@ -407,9 +522,8 @@ TEST(BatchResult, ReportsShowTheDateGivenAndTheFileNamesWithoutFolders) {
 }
 
 // The roll-up on figures given whole: the school's proportion is over all its
-// examinees, not the mean of the classes', and each class lists its largest
-// differences either way, the lower item first among equal ones.
-TEST(School, ProportionsOverAllExamineesAndTheLargestDifferencesOfEachClass) {
+// examinees, not the mean of the classes'.
+TEST(School, ProportionsOverAllExamineesAndTheStandardErrorOfEachClass) {
   ClassFigures big, small;
   big.Name = "big";
   big.Examinees = 30;
@@ -432,16 +546,77 @@ TEST(School, ProportionsOverAllExamineesAndTheLargestDifferencesOfEachClass) {
   EXPECT_EQ(school.Items[1].All, 20.0L / 40);
   EXPECT_EQ(school.Items[3].All, 10.0L / 40);
   EXPECT_EQ(school.Items[3].Key, "4");
-  // big: +0.25 on items 1 and 4 (-0.25), 0 on 2 and 3; small: -0.75 and +0.75.
-  ASSERT_EQ(school.Differences.size(), 2 * kDifferencesPerClass);
-  const std::vector<std::pair<size_t, size_t>> expected = {{0, 0}, {0, 3}, {0, 1},
-                                                           {1, 0}, {1, 3}, {1, 1}};
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(school.Differences[i].Class, expected[i].first) << i;
-    EXPECT_EQ(school.Differences[i].Item, expected[i].second) << i;
-  }
-  EXPECT_EQ(school.Differences[3].Difference, -0.75L);
+  // sqrt(0.5 x 0.5 / 30) and sqrt(0.5 x 0.5 / 10); none for all or none right.
+  ASSERT_EQ(school.StandardErrors.size(), 2u);
+  EXPECT_EQ(school.StandardErrors[0][0], 0);
+  EXPECT_NEAR(static_cast<double>(school.StandardErrors[0][1]), 0.0912870929175277, 1e-15);
+  EXPECT_NEAR(static_cast<double>(school.StandardErrors[1][2]), 0.1581138830084190, 1e-15);
   EXPECT_TRUE(SchoolOf({}).Items.empty());
+}
+
+// A class's item is listed when its proportion correct differs from the other
+// classes' together by more than twice the standard error of the
+// difference, 2 sqrt(p1 (1 - p1) / n1 + p2 (1 - p2) / n2); a difference of
+// exactly that much is chance.
+TEST(School, DifferencesListedOnlyBeyondTwiceTheirStandardError) {
+  auto one_item = [](const std::string& name, int32_t right, int32_t examinees) {
+    ClassFigures c;
+    c.Name = name;
+    c.Examinees = examinees;
+    c.Key = "1";
+    c.NumRight = {right};
+    c.P = {static_cast<Extended>(right) / examinees};
+    return c;
+  };
+  const struct {
+    int32_t a, b, c, d;
+    bool listed;
+  } cases[] = {
+      {30, 40, 20, 40, true},   // 0.25 against 2 sqrt(0.1875 / 40 + 0.25 / 40) = 0.2092
+      {28, 40, 20, 40, false},  // 0.2 against 2 sqrt(0.21 / 40 + 0.25 / 40) = 0.2145
+      {2, 4, 0, 4, false},      // 0.5 against 2 sqrt(0.25 / 4) = 0.5 exactly
+      {3, 12, 0, 12, false},    // 0.25 against 2 sqrt(0.1875 / 12) = 0.25 exactly
+      {4, 12, 0, 12, true},     // 1/3 against 2 sqrt(2/9 / 12) = 0.2722
+      {7, 7, 7, 7, false},      // no difference, and no standard error
+  };
+  for (const auto& c : cases) {
+    const School school = SchoolOf({one_item("x", c.a, c.b), one_item("y", c.c, c.d)});
+    // Either both classes are listed (each against the other) or neither.
+    EXPECT_EQ(school.Differences.size(), c.listed ? 2u : 0u)
+        << c.a << "/" << c.b << " " << c.c << "/" << c.d;
+  }
+
+  // Two classes of 40, four items: x 30 28 20 10 right, y 20 20 20 30. x's
+  // items 1 (+0.25) and 4 (-0.5) go beyond chance, the larger first; y's the
+  // same the other way.
+  ClassFigures x = one_item("x", 0, 40), y = one_item("y", 0, 40);
+  x.Key = y.Key = "1234";
+  x.NumRight = {30, 28, 20, 10};
+  y.NumRight = {20, 20, 20, 30};
+  for (ClassFigures* c : {&x, &y}) {
+    c->P.clear();
+    for (const int32_t right : c->NumRight) c->P.push_back(static_cast<Extended>(right) / 40);
+  }
+  const School school = SchoolOf({x, y});
+  const struct {
+    size_t c, item;
+    double others, difference, margin;
+  } expected[] = {
+      {0, 3, 0.75, -0.5, 0.1936491673103709},  // 2 sqrt(2 x 0.1875 / 40)
+      {0, 0, 0.5, 0.25, 0.2091650066335189},
+      {1, 3, 0.25, 0.5, 0.1936491673103709},
+      {1, 0, 0.75, -0.25, 0.2091650066335189},
+  };
+  ASSERT_EQ(school.Differences.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const ClassDifference& d = school.Differences[i];
+    EXPECT_EQ(d.Class, expected[i].c) << i;
+    EXPECT_EQ(d.Item, expected[i].item) << i;
+    EXPECT_EQ(static_cast<double>(d.Others), expected[i].others) << i;
+    EXPECT_EQ(static_cast<double>(d.Difference), expected[i].difference) << i;
+    EXPECT_NEAR(static_cast<double>(d.Margin), expected[i].margin, 1e-15) << i;
+  }
+  EXPECT_TRUE(SchoolOf({x}).Differences.empty());
 }
 
 }  // namespace

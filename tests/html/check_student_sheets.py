@@ -16,9 +16,11 @@ gives exactly 40 A4 pages, each holding one student's ID and no other's,
 with its blueprint as without; the
 sheets of a 250-item test, some of them longer than a page, never share a
 page: every page names one student, at its top, and a page that holds the
-beginning of a sheet begins with it. Usage:
+beginning of a sheet begins with it. No heading stands at the foot of a page
+without its section under it. Usage:
   check_student_sheets.py VODEZA_CLI VODEZA_GENERATE EXAMPLES_FOLDER [--print]
 """
+import html
 import json
 import os
 import re
@@ -79,7 +81,8 @@ def check_pages(cli, examples, generate, folder):
         if len(sheets) != 40:
             problems.append("class40: %d sheets for 40 students" % len(sheets))
         text = document_text(document)
-        for wanted in ("甲班01", "乙班20", "class40", "該會卻答錯的題", "答對的難題", "老師的話"):
+        for wanted in ("甲班01", "乙班20", "class40", "依你的分數應該會、卻答錯的題",
+                       "依你的分數不容易、卻答對的題", "老師的話"):
             if wanted not in text:
                 problems.append("class40: the page lacks %r" % wanted)
         if "名 (共" in text:
@@ -165,6 +168,45 @@ def pdf_pages(pdf):
     return texts, a4
 
 
+# The headings of a sheet, and the room (points) the note's ruled lines take
+# below its heading: four lines of 8 mm over the page's margin of 12 mm.
+HEADINGS = ("成績", "作答型態", "依你的分數應該會、卻答錯的題", "依你的分數不容易、卻答對的題",
+            "還沒達到的學習目標", "老師的話")
+NOTE_ROOM = (4 * 8 + 12) / 25.4 * 72
+
+
+def pdf_words(pdf):
+    """Each page of a PDF as (height, words), a word (xMin, yMin, xMax, yMax, text)."""
+    bbox = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True,
+                          check=True).stdout.decode("utf-8")
+    pages = []
+    for part in bbox.split("<page ")[1:]:
+        height = float(re.search(r'height="([\d.]+)"', part).group(1))
+        words = [(float(a), float(b), float(c), float(d), html.unescape(t)) for a, b, c, d, t
+                 in re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                               r'yMax="([\d.]+)">([^<]*)</word>', part)]
+        pages.append((height, words))
+    return pages
+
+
+def headings_left_alone(pdf, headings=HEADINGS, rooms=None):
+    """The headings printed with nothing of their section below them on their
+    page, as "page N: heading"; `rooms` gives a heading whose section draws
+    rather than writes the room (points) it needs below it."""
+    rooms = {"老師的話": NOTE_ROOM} if rooms is None else rooms
+    alone = []
+    for number, (height, words) in enumerate(pdf_words(pdf), 1):
+        for word in words:
+            if word[4] not in headings:
+                continue
+            if word[4] in rooms:
+                if height - word[3] < rooms[word[4]]:
+                    alone.append("page %d: %s" % (number, word[4]))
+            elif not any(other[1] > word[3] for other in words):
+                alone.append("page %d: %s" % (number, word[4]))
+    return alone
+
+
 def ids_on(text, ids):
     # An ID stands after 學號, apart from the figures of the tables.
     return {i for i in ids if re.search(r"學號\s*" + re.escape(i) + r"(\s|$)", text)}
@@ -210,6 +252,8 @@ def check_print(cli, examples, generate, folder):
             seen += sorted(on_page)
         if seen != ids:
             problems.append("%s: the pages' IDs are not the students' in input order" % name)
+        for heading in headings_left_alone(pdf):
+            problems.append("%s: a heading left alone at the foot of %s" % (name, heading))
 
     # 250 items: a student who answers the easiest half wrong and the hardest
     # right has lists of 125 items each, a sheet longer than a page.
@@ -239,6 +283,8 @@ def check_print(cli, examples, generate, folder):
             seen.append(sorted(on_page))
     if seen != [[i] for i in ids]:
         problems.append("250 items: the pages' IDs are not the students' in input order")
+    for heading in headings_left_alone(pdf):
+        problems.append("250 items: a heading left alone at the foot of %s" % heading)
     return problems
 
 

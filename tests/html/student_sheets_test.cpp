@@ -184,6 +184,76 @@ TEST(StudentSheets, Class40sObjectivesNotReached) {
   EXPECT_EQ(ObjectiveRows(sheets[0]), expected);
 }
 
+// The words of a section outside its tables, tags dropped.
+std::string SectionWords(const std::string& sheet, const std::string& section) {
+  const size_t begin = sheet.find("<section class=\"" + section + "\">");
+  if (begin == std::string::npos) return "(no section)";
+  std::string part = sheet.substr(begin, sheet.find("</section>", begin) - begin);
+  part = std::regex_replace(part, std::regex("<table>[\\s\\S]*?</table>"), "");
+  return std::regex_replace(part, std::regex("<[^>]*>"), "");
+}
+
+// The two lists are relative to the student's own score: an item the score
+// says the student should know may be one most of the class missed, and one
+// it says is hard may be one most of the class knew. Neither list says how
+// many of the class knew its items.
+TEST(StudentSheets, ListsAreRelativeToTheStudentsScore) {
+  // Items 1-5 right 4 3 3 2 1 times of 5 (80% 60% 60% 40% 20%), in S-P
+  // order 1 to 5. P (right 1 2 3 5, score 4) should know items 1-4 and
+  // misses item 4, which 40% of the class knew; Q (right on 3, score 1)
+  // should know item 1 and knows item 3, which 60% of the class knew.
+  const RunOutput out = Analyse({"005 0 9 01 N", "11111", "44444", "單元一", "P11121", "Q22122",
+                                 "R11112", "S11212", "T12222"},
+                                "三年甲班.txt");
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const std::vector<std::string> sheets = Sheets(StudentSheets(out.Result, ""));
+  ASSERT_EQ(sheets.size(), 5u);
+  ASSERT_EQ(Rows(sheets[0], "wrong"), std::vector<std::string>{"4 2 1 40.00%"});
+  ASSERT_EQ(Rows(sheets[1], "right"), std::vector<std::string>{"3 1 1 60.00%"});
+  const struct {
+    size_t sheet;
+    const char* section;
+    const char* heading;
+    std::vector<const char*> claims;  // none true of every listed item
+  } cases[] = {
+      {0,
+       "wrong",
+       "依你的分數應該會、卻答錯的題",
+       {"多數", "大多", "大部分", "過半", "都會", "很多人"}},
+      {1,
+       "right",
+       "依你的分數不容易、卻答對的題",
+       {"少數", "較少", "很少", "比較少", "沒幾", "難題"}},
+  };
+  for (const auto& c : cases) {
+    const std::string words = SectionWords(sheets[c.sheet], c.section);
+    EXPECT_NE(words.find(c.heading), std::string::npos) << words;
+    for (const char* claim : c.claims) {
+      EXPECT_EQ(words.find(claim), std::string::npos) << claim << " in " << words;
+    }
+  }
+  // The note on the caution index names the lists as their headings do.
+  EXPECT_EQ(sheets[0].find("該會卻答錯"), std::string::npos);
+  EXPECT_EQ(sheets[0].find("答對難題"), std::string::npos);
+}
+
+// A class where a figure cannot be computed (every score full, so no spread
+// of scores; one student) still gives sheets without a NaN in them.
+TEST(StudentSheets, NoFigureShowsNaN) {
+  const std::vector<std::string> classes[] = {
+      {"004 0 9 01 N", "1234", "4444", "滿分", "A1234", "B1234", "C1234"},
+      {"004 0 9 01 N", "1234", "4444", "一人", "A1230"},
+  };
+  for (const auto& data : classes) {
+    const RunOutput out = Analyse(data, "班.txt");
+    ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted) << data[3];
+    const std::string page = StudentSheets(out.Result, "");
+    EXPECT_EQ(Sheets(page).size(), data.size() - 4) << data[3];
+    EXPECT_FALSE(std::regex_search(page, std::regex("\\bnan\\b|\\binf\\b", std::regex::icase)))
+        << data[3];
+  }
+}
+
 TEST(StudentSheets, ClassNameOfAFile) {
   const struct {
     const char* report_name;

@@ -1022,17 +1022,9 @@ function runGradeCli(table, args, as) {
 }
 // A class's file of the page's batch against the command line's: the report
 // but for its file-name and date lines, the school's tables byte for byte.
-// The school's page lists each class's items of the largest difference from
-// the school: two items whose differences are equal as fractions (1/12 and
-// 1/12) are ordered by their extended-precision roundings, which differ
-// between x87 and WebAssembly's quad precision; that list is set aside.
-const LARGEST_DIFFERENCES = /<h2>與全校差異最大的試題<\/h2>[^]*?<\/table>/;
 function compareGradeFile(label, name, got, expected) {
   if (name === 'classes.csv' || name === 'items.csv') {
     check(got.equals(expected), `${label}: ${name} differs from the command line's`);
-  } else if (name === 'school.html') {
-    const aside = (bytes) => Buffer.from(bytes.toString('utf8').replace(LARGEST_DIFFERENCES, ''));
-    compareBatchFile(label, name, aside(got), aside(expected));
   } else {
     compareBatchFile(label, name, got, expected);
   }
