@@ -970,11 +970,25 @@ def analyze_outputs(folder):
 REQUIRED = [" JSON", " CSV students", " CSV items", " r.xlsx 摘要", " r.xlsx 學生", " r.xlsx 試題",
             " r.xlsx 選項", " report", " HTML 總覽", " HTML 學生", " HTML 試題", " HTML 選項",
             " students' sheets"]
-REQUIRED_ALONE = [" the workbook alone 非預期作答", " the workbook alone Rasch 試題",
-                  " the workbook alone 學生"]
+REQUIRED_UNEXPECTED = [" CSV student_feedback", " r.xlsx 非預期作答"]
+REQUIRED_RASCH = [" CSV rasch_items", " r.xlsx Rasch 試題", " HTML Rasch"]
 REQUIRED_OBJECTIVES = [" CSV objectives", " CSV student_objectives", " r.xlsx 學習目標",
                        " r.xlsx 學生學習目標", " r.xlsx 補救名單", " HTML 學習目標",
-                       " HTML 補救教學分組", " r.xlsx 非預期作答", " CSV student_feedback"]
+                       " HTML 補救教學分組"]
+
+
+def required_sources(document, with_blueprint, alone):
+    """The outputs of a completed run that must tell figures of it."""
+    unexpected = any(s["unexpected_wrong"] or s["unexpected_right"] for s in document["students"])
+    rasch = bool(document["rasch"] and document["rasch"]["items"])
+    required = REQUIRED + (REQUIRED_UNEXPECTED if unexpected else []) + (
+        REQUIRED_RASCH if rasch else []) + (REQUIRED_OBJECTIVES if with_blueprint else [])
+    if alone:
+        required += [" the workbook alone 學生"] + (
+            [" the workbook alone 非預期作答"] if unexpected else []) + (
+            [" the workbook alone Rasch 試題"] if rasch else [])
+    return required
+
 SCHOOL_REQUIRED = ["classes.csv", "school.xlsx 班級", "school.html", "items.csv",
                    "school.xlsx 試題", "the classes' documents"]
 SCHOOL_OBJECTIVES = ["objectives.csv", "school.xlsx 學習目標"]
@@ -994,7 +1008,8 @@ def main(cli, generate, examples, test_data):
             (5, 3, [], False), (30, 20, ["--criterion"], False), (45, 50, [], False),
             (60, 30, ["--criterion"], True), (12, 30, [], True), (150, 60, ["--criterion"], False),
             (40, 30, ["--chinese", "big5", "--id-length", "8"], True),
-            (25, 30, ["--fault", "letter-answer"], True)]):
+            (25, 30, ["--fault", "letter-answer"], True), (8, 30, ["--fault", "all-alike"], True),
+            (4, 30, ["--fault", "short-line"], False)]):
         runs.append(("generated %dx%d%s" % (n, k, " with the blueprint" if with_blueprint else ""),
                      generated(generate, 700 + seed, n, k, *options), with_blueprint))
 
@@ -1085,9 +1100,8 @@ def check_figures(label, figures, problems, runs, school=None):
     required = []
     for name, document, with_blueprint, alone in runs:
         if document["outcome"] == "completed":
-            required += [name + source for source in
-                         REQUIRED + (REQUIRED_OBJECTIVES if with_blueprint else []) +
-                         (REQUIRED_ALONE if alone else [])]
+            required += [name + source
+                         for source in required_sources(document, with_blueprint, alone)]
     if school is not None:
         required += ["school " + source for source in SCHOOL_REQUIRED +
                      (SCHOOL_OBJECTIVES if school else [])]
