@@ -316,7 +316,10 @@ class Book {
  public:
   explicit Book(const std::string& path) {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // Each row goes to the file once the next begins (every sheet is written
+    // row after row): a class at the limits has half a million unexpected
+    // answers.
+    options.constant_memory = LXW_TRUE;
     folder_ = std::filesystem::path(path).parent_path().string();
     options.tmpdir = folder_.data();
     book_ = workbook_new_opt(path.c_str(), &options);
