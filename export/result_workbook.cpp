@@ -300,6 +300,8 @@ struct Described {
   std::string Field;
 };
 
+// The rows of a sheet in Excel.
+constexpr size_t kSheetRows = 1048576;
 // Excel's number of the A4 paper size.
 constexpr uint8_t kA4Paper = 9;
 // The columns of a table printed as wide as a page, the text still legible;
@@ -471,11 +473,16 @@ lxw_worksheet* TableSheet(Book& book, const char* name, std::string_view source,
   } else {
     worksheet_freeze_panes(sheet, 1, 0);
   }
+  // A sheet holds at most Excel's rows: the header, the rows that fit, and a
+  // last row that says where the others are.
+  const size_t room = kSheetRows - 1;  // below the header
+  const size_t written = table.Rows.size() <= room ? table.Rows.size() : room - 1;
+  const size_t left_out = table.Rows.size() - written;
   if (!columns.empty()) {
-    worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(table.Rows.size()),
+    worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(written),
                          static_cast<lxw_col_t>(columns.size() - 1));
   }
-  for (size_t r = 0; r < table.Rows.size(); ++r) {
+  for (size_t r = 0; r < written; ++r) {
     const std::vector<TableCell>& row = table.Rows[r];
     for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
       const Column& column = columns[c];
@@ -507,6 +514,11 @@ lxw_worksheet* TableSheet(Book& book, const char* name, std::string_view source,
         WriteCell(sheet, at_row, at_column, cell, format);
       }
     }
+  }
+  if (left_out > 0) {
+    worksheet_write_string(
+        sheet, static_cast<lxw_row_t>(written + 1), 0,
+        fmt::format("另有 {} 列超過 Excel 的列數，見 {}", left_out, source).c_str(), nullptr);
   }
   return sheet;
 }

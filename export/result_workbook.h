@@ -17,8 +17,9 @@
 // logits 0.00, the item-deleted reliability and the item analysis's figures
 // 0.0000); texts are texts, the codes of the students' groups and of the
 // unexpected answers' lists in Chinese. A column with no heading of its own is
-// headed by its field name. Two workbooks of one run differ only in their
-// creation time.
+// headed by its field name. A table longer than a sheet (Excel's 1048576
+// rows) ends in a row that says how many more rows its CSV file holds. Two
+// workbooks of one run differ only in their creation time.
 #pragma once
 
 #include <string>
