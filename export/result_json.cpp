@@ -1124,6 +1124,30 @@ CellTable ResultExports::RaschStudentsTable() const {
   return table;
 }
 
+CellTable ResultExports::StudentFeedbackTable() const {
+  CellTable table{ColumnNames(kFeedbackFields), {}};
+  FeedbackRows(result_, [&](const FeedbackRow& row) {
+    table.Rows.push_back(CellsOf(kFeedbackFields, row));
+  });
+  return table;
+}
+
+CellTable ResultExports::ObjectivesTable() const {
+  CellTable table{ColumnNames(kObjectiveFields), {}};
+  ObjectiveRows(result_, [&](const ObjectiveRow& row) {
+    table.Rows.push_back(CellsOf(kObjectiveFields, row));
+  });
+  return table;
+}
+
+CellTable ResultExports::StudentObjectivesTable() const {
+  CellTable table{ColumnNames(kStudentObjectiveFields), {}};
+  StudentObjectiveRows(result_, [&](const StudentObjectiveRow& row) {
+    table.Rows.push_back(CellsOf(kStudentObjectiveFields, row));
+  });
+  return table;
+}
+
 std::string ResultJsonText(const RunResult& result) { return ResultExports(result).JsonText(); }
 
 std::string JsonString(std::string_view text) {

@@ -80,11 +80,16 @@ class ResultExports {
   // disparity's columns named disparity_coefficient, ...), empty cells where
   // the run did not reach them.
   CellTable SummaryTable() const;
-  // The same four tables as cells, for a workbook.
+  // The same tables as cells, for a workbook: the four of every run, the
+  // unexpected answers, and the two of a run given a blueprint (no rows
+  // before the step that computes them, or without one).
   CellTable StudentsTable() const;
   CellTable ItemsTable() const;
   CellTable RaschItemsTable() const;
   CellTable RaschStudentsTable() const;
+  CellTable StudentFeedbackTable() const;
+  CellTable ObjectivesTable() const;
+  CellTable StudentObjectivesTable() const;
 
   // Writes the five tables (kCsvTables) into `folder`, which must exist, and
   // for a run given a blueprint its two (kObjectiveCsvTables); each file

@@ -153,7 +153,7 @@ void Overview(std::string& out, const RunResult& result, std::string_view date_t
   if (result.HasReached(Stage::kItemStatistics)) {
     const RunTotals& t = run->Totals;
     Row(out, "平均每人得分", Format00(t.MeanScore));
-    Row(out, "標準差 (SD)", Format00(t.SdSample));
+    Row(out, "標準差 (分母 N−1)", Format00(t.SdSample));
     Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
     Row(out, "全距", Format00(t.Range));
     if (run->HasCriterion()) Row(out, "效標關聯係數", Figure00(run->Summary.CriterionValidity));

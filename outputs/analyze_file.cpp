@@ -169,7 +169,8 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   request.Encoding = options.DataEncoding;
   request.RaschModel =
       options.JsonFile || options.CsvFolder || options.HtmlFile || options.XlsxFile;
-  request.UnexpectedAnswers = options.JsonFile || options.CsvFolder || options.StudentsFile;
+  request.UnexpectedAnswers =
+      options.JsonFile || options.CsvFolder || options.StudentsFile || options.XlsxFile;
   request.TestBlueprint = options.TestBlueprint;
   request.Mastery = options.Mastery;
   RunOutput output;

@@ -1464,7 +1464,8 @@ void MainWindowTest::exportedWorkbookHoldsTheCommandLinesSheets() {
     }
     return rows;
   };
-  for (const char* sheet : {"摘要", "學生", "試題", "選項", "Rasch 試題", "Rasch 學生", "S-P 表"}) {
+  for (const char* sheet : {"摘要", "學生", "試題", "選項", "Rasch 試題", "Rasch 學生", "S-P 表",
+                            "非預期作答", "說明"}) {
     const auto rows = cells(command_line, sheet);
     QVERIFY2(rows.size() > 1, sheet);
     QVERIFY2(cells(window, sheet) == rows, sheet);

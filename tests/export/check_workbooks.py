@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Runs vodeza-cli analyze --xlsx --csv on many data files and reads every
 workbook back with openpyxl, a reader apart from the writer: each table sheet
-holds the CSV table's header and rows cell for cell (numbers as numbers, equal
-to the CSV's within the 16 significant digits a workbook keeps, texts equal),
-the option sheet the item table's counts, the summary the document's figures,
+has one row of Chinese headings, the ones its 說明 sheet gives beside the
+CSV table's field names, which are the CSV header; its rows are the CSV's
+cell for cell (numbers as numbers, equal to the CSV's within the 16
+significant digits a workbook keeps, texts equal, the groups' and the lists'
+codes in their Chinese words); the option sheet holds the item table's
+counts, the summary the document's figures by the field names 說明 gives,
 and the S-P chart, where the run offers it, the two-way table's 0/1 rows in
 S-P order with the curves on the cells' edges. Usage:
   check_workbooks.py VODEZA_CLI VODEZA_GENERATE DATA_FOLDER...
@@ -16,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+import re
+
 import openpyxl
 
 # A workbook keeps 16 significant digits of a double (libxlsxwriter writes
@@ -23,7 +28,22 @@ import openpyxl
 RELATIVE = 1e-15
 
 TABLES = [("學生", "students.csv"), ("試題", "items.csv"), ("Rasch 試題", "rasch_items.csv"),
-          ("Rasch 學生", "rasch_students.csv")]
+          ("Rasch 學生", "rasch_students.csv"), ("非預期作答", "student_feedback.csv")]
+OBJECTIVE_TABLES = [("學習目標", "objectives.csv"), ("學生學習目標", "student_objectives.csv")]
+# The codes and the truths of the CSV tables that a sheet shows in words.
+WORDS = {"高分組": "high", "中分組": "middle", "低分組": "low",
+         "依得分應會卻答錯": "unexpected_wrong", "依得分不易卻答對": "unexpected_right",
+         "是": True, "否": False}
+CJK = re.compile(r"[\u4e00-\u9fff]")
+# The figures the report prints, shown as it prints them: 46.67 of a
+# student's percent, 22.50 of an item's p (as a percent), 0.9319, ...
+SHOWN = {"學生": {"percent": "0.00", "caution": "0.00"},
+         "試題": {"p": "0.00%", "reliability_if_deleted": "0.0000", "criterion_r": "0.0000",
+                "caution": "0.00", "difficulty": "0.0000", "discrimination": "0.0000"},
+         "Rasch 試題": {"difficulty": "0.00", "se": "0.00", "infit": "0.00", "outfit": "0.00"},
+         "非預期作答": {"item_percent": "0.00"},
+         "學習目標": {"percent_right": "0.00", "kr20": "0.00", "mean_caution": "0.00"},
+         "學生學習目標": {"percent": "0.00"}}
 
 
 def csv_rows(path):
@@ -48,8 +68,19 @@ def same(cell, text):
     return abs(cell - number) <= RELATIVE * max(1.0, abs(number))
 
 
-def check_tables(book, folder, name, problems):
-    for sheet_name, table in TABLES:
+def guide(book):
+    """What 說明 says of each sheet's columns: [(heading, source, field)]."""
+    rows = list(book["說明"].iter_rows(values_only=True))
+    start = next(i for i, row in enumerate(rows) if row[:4] == ("工作表", "標題", "來源", "欄位名稱"))
+    columns = {}
+    for sheet, heading, source, field in (row[:4] for row in rows[start + 1:]):
+        columns.setdefault(sheet, []).append((heading, source, field))
+    return columns
+
+
+def check_tables(book, folder, name, problems, tables):
+    columns = guide(book)
+    for sheet_name, table in tables:
         rows = csv_rows(os.path.join(folder, table))
         sheet = book[sheet_name]
         width = len(rows[0])
@@ -57,10 +88,27 @@ def check_tables(book, folder, name, problems):
         if len(cells) < len(rows):
             problems.append("%s %s: %d rows, the CSV %d" % (name, sheet_name, len(cells), len(rows)))
             continue
-        if cells[0] != rows[0]:
-            problems.append("%s %s: header %s" % (name, sheet_name, cells[0]))
+        described = columns.get(sheet_name, [])
+        if [field for _, _, field in described] != rows[0]:
+            problems.append("%s 說明 %s: fields %s, the CSV %s" %
+                            (name, sheet_name, [f for _, _, f in described], rows[0]))
+        if cells[0] != [heading for heading, _, _ in described]:
+            problems.append("%s %s: headings %s, 說明 %s" % (name, sheet_name, cells[0], described))
+        for heading, source, field in described:
+            if source != table or not heading or not CJK.search(heading) or heading == field:
+                problems.append("%s %s: the column %s has no Chinese heading of its own (%r, %s)" %
+                                (name, sheet_name, field, heading, source))
+        formats = SHOWN.get(sheet_name, {})
+        for r, row in enumerate(sheet.iter_rows(min_row=2, max_row=len(rows))):
+            for field, pattern in formats.items():
+                cell = row[rows[0].index(field)]
+                if isinstance(cell.value, float) and cell.number_format != pattern:
+                    problems.append("%s %s %s: shown as %s, the report %s" %
+                                    (name, sheet_name, field, cell.number_format, pattern))
         for r in range(1, len(rows)):
             for c in range(width):
+                if isinstance(cells[r][c], str):
+                    cells[r][c] = WORDS.get(cells[r][c], cells[r][c])
                 if not same(cells[r][c], rows[r][c]):
                     problems.append("%s %s row %d %s: %r, the CSV %r" %
                                     (name, sheet_name, r, rows[0][c], cells[r][c], rows[r][c]))
@@ -75,7 +123,7 @@ def check_options(book, folder, name, problems):
     for item in items[1:]:
         for group in ("whole", "high", "low"):
             first = header.index(group + "_1")
-            got = list(sheet[row][2:7])
+            got = list(sheet[row][3:8])
             want = item[first:first + 5]
             if not all(same(g, w) for g, w in zip(got, want)) or not same(sheet[row][0], item[0]):
                 problems.append("%s 選項 item %s %s: %s, the CSV %s" % (name, item[0], group, got, want))
@@ -84,10 +132,13 @@ def check_options(book, folder, name, problems):
 
 
 def check_summary(book, document, name, problems):
+    values = {label: value for label, value in book["摘要"].iter_rows(min_row=2, values_only=True)}
     figures = {}
-    for label, value, field in book["摘要"].iter_rows(min_row=2, values_only=True):
-        if field:
-            figures[field] = value
+    for label, _, field in guide(book)["摘要"]:
+        if field.startswith("summary."):
+            figures[field[len("summary."):]] = values[label]
+        elif field.startswith("disparity."):
+            figures["disparity_" + field[len("disparity."):]] = values[label]
     summary = document["summary"] or {}
     disparity = document["disparity"] or {}
     expected = dict(summary)
@@ -122,18 +173,22 @@ def check_chart(book, gds, name, problems):
 
 
 def main(cli, generate, folders):
-    files = {}
+    files = {}  # name: the data file's bytes and the blueprint to run it with
     for folder in folders:
         for entry in sorted(os.listdir(folder)):
             if entry.endswith(".txt"):
-                files[entry] = open(os.path.join(folder, entry), "rb").read()
+                path = os.path.join(folder, entry)
+                files[entry] = (open(path, "rb").read(), None)
+                blueprint = path[:-len(".txt")] + "-blueprint.csv"
+                if os.path.exists(blueprint):
+                    files[entry + " with its blueprint"] = (files[entry][0], blueprint)
     for seed, (n, k) in enumerate([(5, 3), (30, 20), (45, 50), (200, 60), (12, 250)]):
-        files["generated %dx%d" % (n, k)] = subprocess.run(
+        files["generated %dx%d" % (n, k)] = (subprocess.run(
             [generate, "-", "--seed", str(300 + seed), "--examinees", str(n), "--items", str(k),
-             "--criterion"], check=True, stdout=subprocess.PIPE).stdout
+             "--criterion"], check=True, stdout=subprocess.PIPE).stdout, None)
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        for name, data in files.items():
+        for name, (data, blueprint) in files.items():
             path = os.path.join(work, "data.txt")
             open(path, "wb").write(data)
             out = os.path.join(work, "out")
@@ -141,12 +196,14 @@ def main(cli, generate, folders):
             book_path = os.path.join(out, "result.xlsx")
             run = subprocess.run([cli, "analyze", path, "--report", os.path.join(out, "r.out"),
                                   "--gds", os.path.join(out, "r.gds"), "--json",
-                                  os.path.join(out, "r.json"), "--csv", out, "--xlsx", book_path],
+                                  os.path.join(out, "r.json"), "--csv", out, "--xlsx", book_path] +
+                                 (["--blueprint", blueprint] if blueprint else []),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if run.returncode not in (0, 1) or not os.path.exists(book_path):
                 continue  # a limit or an unreadable file: no figures to hold
             book = openpyxl.load_workbook(book_path)
-            check_tables(book, out, name, problems)
+            check_tables(book, out, name, problems,
+                         TABLES + (OBJECTIVE_TABLES if blueprint else []))
             check_options(book, out, name, problems)
             check_summary(book, json.load(open(os.path.join(out, "r.json"), encoding="utf-8")),
                           name, problems)
