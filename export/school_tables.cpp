@@ -333,7 +333,7 @@ std::string SchoolHtml(const School& school) {
 
   page +=
       "<h2>各班摘要</h2>\n<table class=\"summary\">\n<tr><th>班級</th><th>人數</th><th>平均</th>"
-      "<th>標準差 (N − 1)</th><th>KR-20</th><th>差異係數</th>";
+      "<th>標準差 (分母 N−1)</th><th>KR-20</th><th>差異係數</th>";
   for (const char* name : kCautionClassNames) page += std::string("<th>") + name + "</th>";
   page += "</tr>\n";
   for (const ClassFigures& c : school.Classes) {
