@@ -150,6 +150,10 @@ constexpr Heading kRaschItemHeadings[] = {
     {"infit", "內適配均方 (infit)", Shown::kTwo},
     {"outfit", "外適配均方 (outfit)", Shown::kTwo},
     {"extreme", "全對或全錯"},
+    {"infit_zstd", "內適配標準化值 (ZSTD)", Shown::kTwo},
+    {"outfit_zstd", "外適配標準化值 (ZSTD)", Shown::kTwo},
+    {"underfit", "適配度不佳"},
+    {"overfit", "過度適配"},
 };
 
 constexpr Heading kRaschStudentHeadings[] = {
@@ -159,6 +163,10 @@ constexpr Heading kRaschStudentHeadings[] = {
     {"se", "標準誤", Shown::kTwo},
     {"infit", "內適配均方 (infit)", Shown::kTwo},
     {"outfit", "外適配均方 (outfit)", Shown::kTwo},
+    {"infit_zstd", "內適配標準化值 (ZSTD)", Shown::kTwo},
+    {"outfit_zstd", "外適配標準化值 (ZSTD)", Shown::kTwo},
+    {"underfit", "適配度不佳"},
+    {"overfit", "過度適配"},
 };
 
 constexpr Heading kFeedbackHeadings[] = {

@@ -33,6 +33,11 @@ import openpyxl
 RELATIVE = 1e-12
 NS = "{http://www.w3.org/1999/xhtml}"
 CJK = re.compile(r"[\u4e00-\u9fff]")
+# The Rasch model's figures of an item and of a student, and its flags (a
+# student has no `extreme`).
+RASCH_ITEM_FIGURES = ("difficulty", "se", "infit", "outfit", "infit_zstd", "outfit_zstd")
+RASCH_STUDENT_FIGURES = ("measure", "se", "infit", "outfit", "infit_zstd", "outfit_zstd")
+RASCH_FLAGS = ("extreme", "underfit", "overfit")
 
 
 # ---- Numbers as the outputs show them
@@ -175,15 +180,46 @@ def text_of(element):
     return "".join(element.itertext()).strip()
 
 
+def header_texts(rows):
+    """The column headings of header rows (rows of th cells only, spanning
+    columns and rows), each column's texts from the top joined by a space:
+    a heading 內適配 over 均方 and 標準化值 heads "內適配 均方", "內適配 標準化值"."""
+    grid = {}
+    for r, row in enumerate(rows):
+        c = 0
+        for cell in row:
+            while (r, c) in grid:
+                c += 1
+            for dr in range(int(cell.get("rowspan", "1"))):
+                for dc in range(int(cell.get("colspan", "1"))):
+                    grid[(r + dr, c + dc)] = text_of(cell)
+            c += int(cell.get("colspan", "1"))
+    width = max((c for _, c in grid), default=-1) + 1
+    headings = []
+    for c in range(width):
+        texts = []
+        for r in range(len(rows)):
+            text = grid.get((r, c))
+            if text is not None and (not texts or texts[-1] != text):
+                texts.append(text)
+        headings.append(" ".join(texts))
+    return headings
+
+
 def tables_under(element):
     """Each table under `element` as its heading texts and rows of cell texts."""
     tables = []
     for table in element.iter(NS + "table"):
-        rows = []
-        for tr in table.iter(NS + "tr"):
-            rows.append([text_of(c) for c in tr if c.tag in (NS + "th", NS + "td")])
-        if rows:
-            tables.append((rows[0], rows[1:]))
+        cells = [[c for c in tr if c.tag in (NS + "th", NS + "td")] for tr in table.iter(NS + "tr")]
+        cells = [row for row in cells if row]
+        if not cells:
+            continue
+        head = 1
+        while head < len(cells) and all(c.tag == NS + "th" for c in cells[head]) and any(
+                c.get("rowspan") or c.get("colspan") for c in cells[head - 1]):
+            head += 1
+        tables.append((header_texts(cells[:head]), [[text_of(c) for c in row]
+                                                   for row in cells[head:]]))
     return tables
 
 
@@ -310,12 +346,15 @@ def read_document(run, figures, path):
                                      count / size)
     rasch = document["rasch"] or {}
     for r in rasch.get("items", []):
-        for field in ("difficulty", "se", "infit", "outfit"):
+        for field in RASCH_ITEM_FIGURES:
             figures.full((run, "rasch_item", r["item"], field), src, r[field])
-        figures.exact((run, "rasch_item", r["item"], "extreme"), src, r["extreme"])
+        for field in RASCH_FLAGS:
+            figures.exact((run, "rasch_item", r["item"], field), src, r[field])
     for r in rasch.get("students", []):
-        for field in ("measure", "se", "infit", "outfit"):
+        for field in RASCH_STUDENT_FIGURES:
             figures.full((run, "rasch_student", r["seq_no"], field), src, r[field])
+        for field in RASCH_FLAGS[1:]:
+            figures.exact((run, "rasch_student", r["seq_no"], field), src, r[field])
     blueprint = document.get("blueprint")
     if blueprint:
         for o in blueprint["objectives"]:
@@ -377,15 +416,19 @@ def read_tables(run, figures, folder):
                     figures.exact((run, "option", n, group, c, "count"), src + "items", int(value))
     rasch_items, _ = read_csv(os.path.join(folder, "rasch_items.csv"))
     for r in rasch_items:
-        for field in ("difficulty", "se", "infit", "outfit"):
+        for field in RASCH_ITEM_FIGURES:
             figures.full((run, "rasch_item", int(r["item"]), field), src + "rasch_items", r[field])
-        figures.exact((run, "rasch_item", int(r["item"]), "extreme"), src + "rasch_items",
-                      r["extreme"] == "true")
+        for field in RASCH_FLAGS:
+            figures.exact((run, "rasch_item", int(r["item"]), field), src + "rasch_items",
+                          r[field] == "true")
     rasch_students, _ = read_csv(os.path.join(folder, "rasch_students.csv"))
     for r in rasch_students:
-        for field in ("measure", "se", "infit", "outfit"):
+        for field in RASCH_STUDENT_FIGURES:
             figures.full((run, "rasch_student", int(r["seq_no"]), field), src + "rasch_students",
                          r[field])
+        for field in RASCH_FLAGS[1:]:
+            figures.exact((run, "rasch_student", int(r["seq_no"]), field), src + "rasch_students",
+                          r[field] == "true")
     feedback, _ = read_csv(os.path.join(folder, "student_feedback.csv"))
     read_feedback(run, figures, src + "student_feedback", feedback)
     path = os.path.join(folder, "objectives.csv")
@@ -482,13 +525,17 @@ def read_workbook(run, figures, path, problems, name="r.xlsx"):
             if len(row) > 7 + c and row[7 + c] is not None:
                 figures.full((run, "option", n, group, c, "rate"), src + "選項", row[7 + c])
     for r in book.table("Rasch 試題", problems):
-        for field in ("difficulty", "se", "infit", "outfit"):
+        for field in RASCH_ITEM_FIGURES:
             figures.full((run, "rasch_item", r["item"], field), src + "Rasch 試題", r[field])
-        figures.exact((run, "rasch_item", r["item"], "extreme"), src + "Rasch 試題",
-                      r["extreme"] == "是")
+        for field in RASCH_FLAGS:
+            figures.exact((run, "rasch_item", r["item"], field), src + "Rasch 試題",
+                          r[field] == "是")
     for r in book.table("Rasch 學生", problems):
-        for field in ("measure", "se", "infit", "outfit"):
+        for field in RASCH_STUDENT_FIGURES:
             figures.full((run, "rasch_student", r["seq_no"], field), src + "Rasch 學生", r[field])
+        for field in RASCH_FLAGS[1:]:
+            figures.exact((run, "rasch_student", r["seq_no"], field), src + "Rasch 學生",
+                          r[field] == "是")
     if "S-P 表" in book.book.sheetnames:
         chart = list(book.book["S-P 表"].iter_rows(values_only=True))
         items = [v for v in chart[0][1:-1]]
@@ -699,9 +746,9 @@ def read_html_report(run, figures, path, problems):
                 elif heading.startswith("標準誤"):
                     names[c] = "se"
                 elif "infit" in heading or "內適配" in heading:
-                    names[c] = "infit"
+                    names[c] = "infit_zstd" if "標準化值" in heading else "infit"
                 elif "outfit" in heading or "外適配" in heading:
-                    names[c] = "outfit"
+                    names[c] = "outfit_zstd" if "標準化值" in heading else "outfit"
             for row in rows:
                 if len(row) != len(headings):
                     continue  # an item everyone or no one answered right
