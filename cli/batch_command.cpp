@@ -86,7 +86,7 @@ Subcommand AddBatchCommand(CLI::App& app) {
       ->default_str("auto");
   batch_command
       ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
-      ->check(CLI::PositiveNumber);
+      ->check(JobsCheck());
   CLI::Option* blueprint_option = batch_command->add_option(
       "--blueprint", choices->BlueprintFile,
       "the test's blueprint, as analyze --blueprint reads it, for every class: a class whose "
@@ -95,7 +95,7 @@ Subcommand AddBatchCommand(CLI::App& app) {
       ->add_option("--mastery", batch.Mastery,
                    "the percent of an objective's items a student must answer right to reach it")
       ->needs(blueprint_option)
-      ->check(CLI::Range(0.0, 100.0))
+      ->check(MasteryCheck())
       ->default_str("60");
   return {batch_command, [choices] {
             BatchOptions options = choices->Batch;
