@@ -98,12 +98,18 @@ QString ClassBatchReport(const BatchResult& result, const std::filesystem::path&
                               .arg(classes - left_out.size())
                               .arg(left_out.size());
   QStringList paragraphs = {summary + QStringLiteral("\n結果存放在 ") + ToQString(folder)};
+  // With no class in the school, its failure says all: no class's files are
+  // claimed to be written (a file that cannot be read has none).
+  const bool none_in = left_out.size() == classes;
   if (result.Failure) {
-    paragraphs << QStringLiteral("各班的結果已寫出，但全校的統計沒有寫出：\n") +
+    paragraphs << (none_in ? QString()
+                           : QStringLiteral("各班的結果已寫出，但全校的統計沒有寫出：\n")) +
                       QString::fromStdString(result.Failure->ChineseMessage());
   }
   if (!left_out.isEmpty()) {
-    paragraphs << QStringLiteral("部分班級未列入全校統計：\n") + left_out.join(u'\n');
+    paragraphs << (none_in ? QStringLiteral("各班未列入的原因：\n")
+                           : QStringLiteral("部分班級未列入全校統計：\n")) +
+                      left_out.join(u'\n');
   }
   return paragraphs.join(QStringLiteral("\n\n"));
 }

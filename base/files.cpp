@@ -93,6 +93,50 @@ std::filesystem::path NormalisedName(const std::filesystem::path& path) {
   return error ? absolute.lexically_normal() : canonical;
 }
 
+OutputFiles::OutputFiles() = default;
+
+OutputFiles::~OutputFiles() {
+  for (const std::unique_ptr<Staged>& file : files_) DiscardOutput(*file);
+  if (committed_) return;
+  for (const std::filesystem::path& folder : made_folders_) {
+    std::error_code error;
+    std::filesystem::remove(folder, error);  // only while it is empty
+  }
+}
+
+void OutputFiles::MakeFolder(const std::filesystem::path& folder) {
+  // The folders that are missing, the innermost first, as they are removed.
+  std::filesystem::path missing = folder;
+  for (;;) {
+    std::error_code error;
+    if (std::filesystem::exists(missing, error) || error) break;
+    made_folders_.push_back(missing);
+    if (!missing.has_parent_path() || missing.parent_path() == missing) break;
+    missing = missing.parent_path();
+  }
+  std::filesystem::create_directories(folder);
+}
+
+void OutputFiles::Add(const std::filesystem::path& path, std::string_view bytes) {
+  files_.push_back(StageOutput(path, bytes));
+}
+
+void OutputFiles::Commit() {
+  for (const std::unique_ptr<Staged>& file : files_) {
+    if (file->Temporary.empty()) PlaceOutput(*file);
+  }
+  for (const std::unique_ptr<Staged>& file : files_) {
+    if (!file->Temporary.empty()) PlaceOutput(*file);
+  }
+  committed_ = true;
+}
+
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+  OutputFiles files;
+  files.Add(path, bytes);
+  files.Commit();
+}
+
 #ifndef _WIN32
 namespace {
 
@@ -157,28 +201,27 @@ void WriteInPlace(Descriptor& fd, bool regular, const std::filesystem::path& pat
   if (fd.Close() != 0) Fail(errno, path);
 }
 
-// Writes a temporary file beside `target` and renames it over `target`.
-// Returns 0 when done; the system's reason, having left nothing behind, when
-// the folder takes no new file (a folder the user may not write) or will not
-// let this user replace the file (another user's file in a sticky folder
-// such as /tmp).
-int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem::path& path,
-                      std::string_view bytes) {
+// Writes `bytes` to a new temporary file beside `file.Target`, synced, with
+// the permissions of the file it is to replace (a new file gets the usual
+// ones), and names it in `file.Temporary`. Returns 0 when done; the system's
+// reason, having left nothing behind, when the folder takes no new file (a
+// folder the user may not write).
+int WriteTemporary(OutputFiles::Staged& file, std::string_view bytes) {
+  const std::filesystem::path& target = file.Target;
   const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
   std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int temp_fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (temp_fd < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return errno;
-    Fail(errno, path);
+    Fail(errno, file.Path);
   }
   Descriptor fd(temp_fd);
   const std::filesystem::path temp = pattern;
   auto abandon = [&](int error) {
     fd.Close();
     unlink(temp.c_str());
-    Fail(error, path);
+    Fail(error, file.Path);
   };
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat old {};
   if (stat(target.c_str(), &old) == 0) {
     fchmod(fd.get(), old.st_mode & 07777);
@@ -190,13 +233,17 @@ int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem
   if (const int error = WriteAll(fd.get(), bytes)) abandon(error);
   if (fsync(fd.get()) != 0) abandon(errno);
   if (fd.Close() != 0) abandon(errno);
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    if (error == EACCES || error == EPERM) return error;
-    Fail(error, path);
-  }
+  file.Temporary = temp;
   return 0;
+}
+
+// Overwrites the file a staged file stands for with `bytes`.
+void Overwrite(const OutputFiles::Staged& file, std::string_view bytes) {
+  Descriptor fd(open(file.Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) Fail(errno, file.Path);
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0) Fail(errno, file.Path);
+  WriteInPlace(fd, S_ISREG(status.st_mode), file.Path, bytes);
 }
 
 }  // namespace
@@ -280,26 +327,90 @@ Bytes MapFileBytes(const std::filesystem::path& path, size_t max_bytes) {
   return ReadFileBytes(path, max_bytes);
 }
 
-void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = FollowLinks(path);
+std::unique_ptr<OutputFiles::Staged> StageOutput(const std::filesystem::path& path,
+                                                 std::string_view bytes) {
+  auto file = std::make_unique<OutputFiles::Staged>();
+  file->Path = path;
+  file->Target = FollowLinks(path);
   struct stat status {};
-  if (stat(target.c_str(), &status) != 0) {
+  if (stat(file->Target.c_str(), &status) != 0) {
     if (errno != ENOENT) Fail(errno, path);
-    if (const int error = ReplaceAtomically(target, path, bytes)) Fail(error, path);
-    return;
+    if (const int error = WriteTemporary(*file, bytes)) Fail(error, path);
+    return file;
   }
   if (S_ISDIR(status.st_mode)) Fail(EISDIR, path);
+  if (!S_ISREG(status.st_mode)) {
+    // A device or a FIFO is opened only when it is written: a FIFO's opening
+    // waits for its reader.
+    file->Bytes = bytes;
+    return file;
+  }
   // Opening for writing (without truncating) asks the system whether this
   // user may write the file: a read-only file is refused here, unchanged,
   // though its folder would take a new file under its name.
-  Descriptor fd(open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(open(file->Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) Fail(errno, path);
-  if (!S_ISREG(status.st_mode)) {
-    WriteInPlace(fd, false, path, bytes);
+  if (WriteTemporary(*file, bytes) != 0) file->Bytes = bytes;
+  return file;
+}
+
+void PlaceOutput(OutputFiles::Staged& file) {
+  if (file.Temporary.empty()) {
+    Overwrite(file, file.Bytes);
     return;
   }
-  if (ReplaceAtomically(target, path, bytes) == 0) return;
-  WriteInPlace(fd, true, path, bytes);
+  if (rename(file.Temporary.c_str(), file.Target.c_str()) == 0) {
+    file.Temporary.clear();
+    return;
+  }
+  const int error = errno;
+  if (error != EACCES && error != EPERM) Fail(error, file.Path);
+  // Another user's file in a sticky folder such as /tmp: this user may write
+  // it but not replace it.
+  const std::string bytes = ReadFileBytes(file.Temporary);
+  DiscardOutput(file);
+  Overwrite(file, bytes);
+}
+
+void DiscardOutput(OutputFiles::Staged& file) noexcept {
+  if (file.Temporary.empty()) return;
+  unlink(file.Temporary.c_str());
+  file.Temporary.clear();
+}
+
+void CheckOutputFile(const std::filesystem::path& path) {
+  const std::filesystem::path target = FollowLinks(path);
+  struct stat status {};
+  if (stat(target.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) Fail(EISDIR, path);
+    if (S_ISREG(status.st_mode) && access(target.c_str(), W_OK) != 0) Fail(errno, path);
+    return;
+  }
+  if (errno != ENOENT) Fail(errno, path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  if (stat(folder.c_str(), &status) != 0) Fail(errno, path);
+  if (!S_ISDIR(status.st_mode)) Fail(ENOTDIR, path);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) Fail(errno, path);
+}
+
+void CheckOutputFolder(const std::filesystem::path& folder,
+                       const std::vector<std::filesystem::path>& files) {
+  // The folder, or the nearest one above it that exists, in which the
+  // missing ones are to be made.
+  std::filesystem::path existing = folder;
+  struct stat status {};
+  while (stat(existing.c_str(), &status) != 0) {
+    if (errno != ENOENT) Fail(errno, folder);
+    const std::filesystem::path above = existing.has_parent_path() ? existing.parent_path() : ".";
+    if (above == existing) Fail(ENOENT, folder);
+    existing = above;
+  }
+  if (!S_ISDIR(status.st_mode)) Fail(ENOTDIR, folder);
+  if (existing != folder) {
+    if (access(existing.c_str(), W_OK | X_OK) != 0) Fail(errno, folder);
+    return;
+  }
+  for (const std::filesystem::path& file : files) CheckOutputFile(folder / file);
 }
 
 bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -5,8 +5,9 @@
 // folder, the number of processors, work on several threads), so that the
 // rest of the code builds unchanged for Unix and for Windows.
 //
-// Every output of every face goes through `WriteOutputFile`, which behaves as
-// careful Unix tools do: a regular file in a writable folder is replaced
+// Every output of every face goes through `WriteOutputFile`, or through
+// `OutputFiles` for the several files of one run, which behave as careful
+// Unix tools do: a regular file in a writable folder is replaced
 // atomically (the bytes go to a temporary file beside it, which is then
 // renamed over it); a symbolic link is followed and the file it points to is
 // replaced, the link staying a link; a device or a FIFO is written straight
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +66,66 @@ Bytes MapFileBytes(const std::filesystem::path& path, size_t max_bytes = kMaxFil
 // Writes `bytes` to `path` as the header describes. Throws std::system_error
 // with the system's reason and the path; an existing file is then left whole,
 // except when it had to be overwritten in place and the write itself failed.
+// The one file of an OutputFiles.
 void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Checks, before anything is written, that `path` can be an output file:
+// not a folder (EISDIR), an existing file the user may write (EACCES), or a
+// new file in an existing folder (ENOENT, ENOTDIR) that the user may write
+// (EACCES; not asked on Windows, whose folders' rights the writing finds).
+// Throws std::system_error with the system's reason and the path.
+void CheckOutputFile(const std::filesystem::path& path);
+
+// Checks, before anything is written, that `folder` is a folder or can be
+// made as one (its nearest folder above that exists is a folder the user may
+// write), and that each of `files` in it can be an output file when it
+// exists already. Throws as CheckOutputFile does.
+void CheckOutputFolder(const std::filesystem::path& folder,
+                       const std::vector<std::filesystem::path>& files);
+
+// The files of one run, written all or none. Each file's bytes go to a
+// temporary file beside it when they are added (a write that fails, such as
+// on a full disk, leaves every file as it was); Commit then puts them all in
+// their places. A set destroyed before it is committed removes its temporary
+// files and the folders it made, so that nothing is written.
+//
+// Several files cannot be replaced in one step: Commit writes first the
+// files that cannot be replaced but only overwritten (a device, a FIFO, a
+// file in a folder that takes no new file), since such a write can fail
+// halfway, and only then renames each temporary file over its file, which
+// changes only the folder's entry and fails only if the folder is changed
+// meanwhile. A rename that fails leaves the files renamed before it new and
+// the others as they were.
+class OutputFiles {
+ public:
+  OutputFiles();
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+  ~OutputFiles();
+
+  // Makes `folder` and every missing folder above it, for files to be added
+  // in it. Throws std::system_error with the system's reason and the path.
+  void MakeFolder(const std::filesystem::path& folder);
+
+  // Writes `bytes` to a temporary file beside `path`, to be put in its place
+  // by Commit (a file that can only be overwritten keeps them until then).
+  // Throws std::system_error with the system's reason and the path; the set
+  // is then to be left uncommitted.
+  void Add(const std::filesystem::path& path, std::string_view bytes);
+
+  // Puts every file added in its place, as the class describes. Throws
+  // std::system_error with the system's reason and the path.
+  void Commit();
+
+  // A file staged to be put in its place, as both sides of the system calls
+  // stage it (base/file_names.h).
+  struct Staged;
+
+ private:
+  std::vector<std::unique_ptr<Staged>> files_;
+  std::vector<std::filesystem::path> made_folders_;  // the outermost last
+  bool committed_ = false;
+};
 
 // True when writing to `a` and to `b` would write the same file: the same
 // file when it exists (also through a link, or under another name of the same

@@ -19,6 +19,7 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -94,6 +95,12 @@ class Handle {
     handle_ = handle;
   }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // Stops holding the handle, which the caller closes.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
   // Closes now; false (GetLastError set) when closing failed.
   bool Close() {
     const HANDLE handle = handle_;
@@ -130,11 +137,11 @@ void WriteInPlace(Handle& handle, bool regular, const std::filesystem::path& pat
   if (!handle.Close()) FailWithLastError(path);
 }
 
-// Writes a temporary file beside `target` and moves it over `target`.
-// Returns 0 when done; EACCES, having left nothing behind, when the folder
-// takes no new file.
-int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem::path& path,
-                      std::string_view bytes) {
+// Writes `bytes` to a new temporary file beside `file.Target`, flushed, and
+// names it in `file.Temporary`. Returns 0 when done; EACCES, having left
+// nothing behind, when the folder takes no new file.
+int WriteTemporary(OutputFiles::Staged& file, std::string_view bytes) {
+  const std::filesystem::path& target = file.Target;
   const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
   std::filesystem::path temp;
   Handle handle(INVALID_HANDLE_VALUE);
@@ -149,26 +156,35 @@ int ReplaceAtomically(const std::filesystem::path& target, const std::filesystem
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return EACCES;
-      Fail(ErrorNumber(error), path);
+      Fail(ErrorNumber(error), file.Path);
     }
   }
-  if (!handle.valid()) Fail(EEXIST, path);
+  if (!handle.valid()) Fail(EEXIST, file.Path);
   auto abandon = [&](DWORD error) {
     handle.Close();
     DeleteFileW(temp.c_str());
-    Fail(ErrorNumber(error), path);
+    Fail(ErrorNumber(error), file.Path);
   };
   if (const DWORD error = WriteAll(handle.get(), bytes)) abandon(error);
   if (!FlushFileBuffers(handle.get())) abandon(GetLastError());
   if (!handle.Close()) abandon(GetLastError());
-  if (!MoveFileExW(temp.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temp.c_str());
-    if (error == ERROR_ACCESS_DENIED) return EACCES;
-    Fail(ErrorNumber(error), path);
-  }
+  file.Temporary = temp;
   return 0;
+}
+
+// Overwrites the file a staged file stands for with `bytes`: through the
+// handle kept since staging for a device or a pipe, else opened now.
+void Overwrite(OutputFiles::Staged& file, std::string_view bytes) {
+  if (file.Held) {
+    const DWORD error = WriteAll(static_cast<HANDLE>(file.Held.get()), bytes);
+    file.Held.reset();  // closes it
+    if (error) Fail(ErrorNumber(error), file.Path);
+    return;
+  }
+  Handle handle(CreateFileW(file.Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) FailWithLastError(file.Path);
+  WriteInPlace(handle, GetFileType(handle.get()) == FILE_TYPE_DISK, file.Path, bytes);
 }
 
 // The identity of an existing file: volume and file index. False when it
@@ -244,34 +260,97 @@ std::string ReadFileBytes(const std::filesystem::path& path, size_t max_bytes) {
   Fail(EFBIG, name);
 }
 
-void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = FollowLinks(path);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
+std::unique_ptr<OutputFiles::Staged> StageOutput(const std::filesystem::path& path,
+                                                 std::string_view bytes) {
+  auto file = std::make_unique<OutputFiles::Staged>();
+  file->Path = path;
+  file->Target = FollowLinks(path);
+  const DWORD attributes = GetFileAttributesW(file->Target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) Fail(ErrorNumber(error), path);
-    if (const int reason = ReplaceAtomically(target, path, bytes)) Fail(reason, path);
-    return;
+    if (const int reason = WriteTemporary(*file, bytes)) Fail(reason, path);
+    return file;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(EISDIR, path);
   // Opening for writing asks the system whether this user may write the
   // file: a read-only file is refused here, unchanged.
-  Handle handle(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  Handle handle(CreateFileW(file->Target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.valid()) FailWithLastError(path);
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
-    WriteInPlace(handle, false, path, bytes);
+    // A device or a pipe stays open until it is written: a pipe's server
+    // may take one client only.
+    HANDLE kept = handle.Release();
+    file->Held = std::shared_ptr<void>(kept, [](void* h) { CloseHandle(static_cast<HANDLE>(h)); });
+    file->Bytes = bytes;
+    return file;
+  }
+  // Closed before the move that replaces the file, as Windows will not
+  // replace an open file opened without delete sharing.
+  handle.Close();
+  if (WriteTemporary(*file, bytes) != 0) file->Bytes = bytes;
+  return file;
+}
+
+void PlaceOutput(OutputFiles::Staged& file) {
+  if (file.Temporary.empty()) {
+    Overwrite(file, file.Bytes);
     return;
   }
-  // The handle shares writing, so the move below may replace the file; it is
-  // closed first all the same, as Windows will not replace an open file
-  // opened without delete sharing.
-  handle.Close();
-  if (ReplaceAtomically(target, path, bytes) == 0) return;
-  Handle again(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!again.valid()) FailWithLastError(path);
-  WriteInPlace(again, true, path, bytes);
+  if (MoveFileExW(file.Temporary.c_str(), file.Target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    file.Temporary.clear();
+    return;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED) Fail(ErrorNumber(error), file.Path);
+  // A file this user may write but not replace.
+  const std::string bytes = ReadFileBytes(file.Temporary);
+  DiscardOutput(file);
+  Overwrite(file, bytes);
+}
+
+void DiscardOutput(OutputFiles::Staged& file) noexcept {
+  if (file.Temporary.empty()) return;
+  DeleteFileW(file.Temporary.c_str());
+  file.Temporary.clear();
+}
+
+void CheckOutputFile(const std::filesystem::path& path) {
+  const std::filesystem::path target = FollowLinks(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(EISDIR, path);
+    if (attributes & FILE_ATTRIBUTE_READONLY) Fail(EACCES, path);
+    return;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) Fail(ErrorNumber(error), path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const DWORD folder_attributes = GetFileAttributesW(folder.c_str());
+  if (folder_attributes == INVALID_FILE_ATTRIBUTES) FailWithLastError(path);
+  if (!(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail(ENOTDIR, path);
+}
+
+void CheckOutputFolder(const std::filesystem::path& folder,
+                       const std::vector<std::filesystem::path>& files) {
+  // The folder, or the nearest one above it that exists, in which the
+  // missing ones are to be made.
+  std::filesystem::path existing = folder;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  while ((attributes = GetFileAttributesW(existing.c_str())) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      Fail(ErrorNumber(error), folder);
+    }
+    const std::filesystem::path above = existing.has_parent_path() ? existing.parent_path() : ".";
+    if (above == existing) Fail(ENOENT, folder);
+    existing = above;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) Fail(ENOTDIR, folder);
+  if (existing != folder) return;
+  for (const std::filesystem::path& file : files) CheckOutputFile(folder / file);
 }
 
 bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b) {

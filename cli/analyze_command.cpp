@@ -1,10 +1,16 @@
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "cli/commands.h"
 #include "engine/engine.h"
 #include "export/result_json.h"
@@ -44,7 +50,44 @@ bool OutputsAreDistinct(const AnalyzeOptions& options) {
   return true;
 }
 
+// The number `text` holds: digits with a sign, a point and an exponent as
+// C writes them, nothing else (no blanks, no hexadecimal, no infinity or NaN).
+std::optional<double> NumberIn(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+CLI::Validator MasteryCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::optional<double> value = NumberIn(text);
+        if (!value) return QuotedText(text) + " is not a number";
+        if (*value < 0 || *value > 100) return QuotedText(text) + " is not from 0 to 100";
+        return {};
+      },
+      "FLOAT in [0 - 100]");
+}
+
+CLI::Validator JobsCheck() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::optional<double> value = NumberIn(text);
+        if (!value) return QuotedText(text) + " is not a number";
+        if (*value < 1 || *value != std::floor(*value) ||
+            *value > std::numeric_limits<unsigned>::max()) {
+          return QuotedText(text) + " is not a whole number from 1 up";
+        }
+        return {};
+      },
+      "POSITIVE");
+}
 
 int Analyze(const AnalyzeOptions& options) {
   if (!OutputsAreDistinct(options)) return kExitUsage;
@@ -135,7 +178,7 @@ Subcommand AddAnalyzeCommand(CLI::App& app) {
       ->add_option("--mastery", analyze.Mastery,
                    "the percent of an objective's items a student must answer right to reach it")
       ->needs(blueprint_option)
-      ->check(CLI::Range(0.0, 100.0))
+      ->check(MasteryCheck())
       ->default_str("60");
   CLI::Option* students_option = analyze_command->add_option(
       "--students", students_file,

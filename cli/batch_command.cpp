@@ -56,12 +56,13 @@ Subcommand AddBatchCommand(CLI::App& app) {
       "its CSV tables, with --xlsx NAME.xlsx and with --students NAME-students.html (the\n"
       "students' sheets); for the school classes.csv, items.csv,\n"
       "school.html and with --xlsx school.xlsx over the classes that completed with the item\n"
-      "count and key of most classes; with --blueprint also objectives.csv, and the\n"
-      "objectives of each class in its JSON, CSV and HTML files.\n"
+      "count and key of most classes, none of them when no class is left for the school;\n"
+      "with --blueprint also objectives.csv, and the objectives of each class in its JSON,\n"
+      "CSV and HTML files.\n"
       "Exit status: 0 every class is in the school, 1 a class was left out (its run ended in\n"
       "its error message or a limit, or it has another item count or key; standard error\n"
-      "names it), 2 bad usage (two classes of one name included: nothing is written) or a\n"
-      "file that cannot be read or written.");
+      "names it), 2 bad usage (two classes of one name included, a blueprint that does not\n"
+      "fit the test: nothing is written) or a file that cannot be read or written.");
   batch_command->add_option("FILE", batch.DataFiles, "the classes' data files")->required();
   batch_command->add_option("--out", batch.OutputFolder, "the folder to write into")->required();
   batch_command->add_flag("--html", batch.Html, "write each class's HTML report, NAME.html");
@@ -86,16 +87,17 @@ Subcommand AddBatchCommand(CLI::App& app) {
       ->default_str("auto");
   batch_command
       ->add_option("--jobs", batch.Jobs, "classes analysed at once (default: one per core)")
-      ->check(CLI::PositiveNumber);
+      ->check(JobsCheck());
   CLI::Option* blueprint_option = batch_command->add_option(
       "--blueprint", choices->BlueprintFile,
-      "the test's blueprint, as analyze --blueprint reads it, for every class: a class whose "
-      "items it does not fit is left out");
+      "the test's blueprint, as analyze --blueprint reads it, for every class: one that does "
+      "not fit the item count of most classes writes nothing, and a class of another count "
+      "whose items it does not fit is left out");
   batch_command
       ->add_option("--mastery", batch.Mastery,
                    "the percent of an objective's items a student must answer right to reach it")
       ->needs(blueprint_option)
-      ->check(CLI::Range(0.0, 100.0))
+      ->check(MasteryCheck())
       ->default_str("60");
   return {batch_command, [choices] {
             BatchOptions options = choices->Batch;

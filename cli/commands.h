@@ -16,7 +16,8 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+}  // namespace CLI
 
 namespace vodeza::cli {
 
@@ -34,6 +35,13 @@ Subcommand AddBatchCommand(CLI::App& app);
 // vodeza-cli analyze: AnalyzeFile with standard error, after refusing two
 // options that name one file.
 int Analyze(const AnalyzeOptions& options);
+
+// The check of --mastery: a number from 0 to 100, or the usage error that
+// says what the value typed is not ("--mastery: "abc" is not a number").
+CLI::Validator MasteryCheck();
+
+// The check of --jobs: a whole number from 1 up, refused in the same words.
+CLI::Validator JobsCheck();
 
 // The blueprint an option names, or nothing after saying on standard error
 // why it cannot be read.

@@ -1064,16 +1064,16 @@ std::string ResultExports::StudentFeedbackCsv() const {
   return csv;
 }
 
-void ResultExports::WriteCsv(const std::filesystem::path& folder) const {
-  WriteOutputFile(folder / kCsvTables[0], StudentsCsv());
-  WriteOutputFile(folder / kCsvTables[1], ItemsCsv());
-  WriteOutputFile(folder / kCsvTables[2], RaschItemsCsv());
-  WriteOutputFile(folder / kCsvTables[3], RaschStudentsCsv());
+void ResultExports::WriteCsv(OutputFiles& files, const std::filesystem::path& folder) const {
+  files.Add(folder / kCsvTables[0], StudentsCsv());
+  files.Add(folder / kCsvTables[1], ItemsCsv());
+  files.Add(folder / kCsvTables[2], RaschItemsCsv());
+  files.Add(folder / kCsvTables[3], RaschStudentsCsv());
   if (HasBlueprint(result_)) {
-    WriteOutputFile(folder / kObjectiveCsvTables[0], ObjectivesCsv());
-    WriteOutputFile(folder / kObjectiveCsvTables[1], StudentObjectivesCsv());
+    files.Add(folder / kObjectiveCsvTables[0], ObjectivesCsv());
+    files.Add(folder / kObjectiveCsvTables[1], StudentObjectivesCsv());
   }
-  WriteOutputFile(folder / kCsvTables[4], StudentFeedbackCsv());
+  files.Add(folder / kCsvTables[4], StudentFeedbackCsv());
 }
 
 CellTable ResultExports::SummaryTable() const {

@@ -29,6 +29,8 @@
 
 namespace vodeza {
 
+class OutputFiles;
+
 // The names of the CSV tables of a run, in the order WriteCsv writes them:
 // students, items, the Rasch model's items and students, the students'
 // unexpected answers.
@@ -91,10 +93,10 @@ class ResultExports {
   CellTable ObjectivesTable() const;
   CellTable StudentObjectivesTable() const;
 
-  // Writes the five tables (kCsvTables) into `folder`, which must exist, and
-  // for a run given a blueprint its two (kObjectiveCsvTables); each file
-  // replaces an old one whole. Throws std::system_error.
-  void WriteCsv(const std::filesystem::path& folder) const;
+  // Adds the five tables (kCsvTables) in `folder` to the run's files, and
+  // for a run given a blueprint its two (kObjectiveCsvTables). Throws
+  // std::system_error.
+  void WriteCsv(OutputFiles& files, const std::filesystem::path& folder) const;
 
  private:
   const RunResult& result_;

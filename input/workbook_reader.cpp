@@ -327,28 +327,6 @@ std::optional<std::string> BuiltInDateCode(long id) {
   }
 }
 
-// Whether a format code shows a date or a time: a y, m, d, h or s outside
-// quotes, escapes and brackets.
-bool IsDateCode(std::string_view code) {
-  bool quoted = false;
-  int bracket = 0;
-  for (size_t i = 0; i < code.size(); ++i) {
-    const char c = code[i];
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\\') {
-      ++i;
-      continue;
-    }
-    if (c == '[') ++bracket;
-    if (c == ']' && bracket > 0) --bracket;
-    if (bracket > 0) continue;
-    const char lower = static_cast<char>(c | 0x20);
-    if (lower == 'y' || lower == 'm' || lower == 'd' || lower == 'h' || lower == 's') return true;
-  }
-  return false;
-}
-
 struct DateParts {
   long Year, Month, Day, Hour, Minute, Second;
 };
@@ -384,91 +362,206 @@ DateParts PartsOf(double serial, bool date1904) {
   return {year, month, day, seconds / 3600, seconds / 60 % 60, seconds % 60};
 }
 
-// A date or time in the tokens of its format code: y, m, d, h, s, AM/PM and
-// the text between them; "mm" after an hour or before seconds is minutes.
-std::string DateText(double serial, std::string_view code, bool date1904) {
-  const DateParts d = PartsOf(serial, date1904);
-  constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const bool twelve_hours = code.find("AM/PM") != std::string_view::npos;
-  std::string out;
-  bool after_hour = false;
+// One part of a date or time format code: a field of the date or time, or
+// text shown as it is.
+struct DateToken {
+  enum Kind {
+    kText,
+    kYear,
+    kMonth,  // or minutes: which one is settled by the fields around it
+    kMinute,
+    kDay,
+    kHour,
+    kSecond,
+    kElapsedHours,  // [h]: hours counted from the day's start, past 24
+    kElapsedMinutes,
+    kElapsedSeconds,
+    kMidday,  // AM/PM, A/P, 上午/下午: the hours then count 1 to 12
+  };
+  Kind Is = kText;
+  size_t Letters = 0;     // y, m, d, h, s: two pad to two digits
+  std::string Text;       // kText; kMidday: its morning
+  std::string Afternoon;  // kMidday
+};
+
+// Whether `code` has `word` at `at`, ASCII letters compared in either case.
+bool WordAt(std::string_view code, size_t at, std::string_view word) {
+  if (code.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(code[at + i])) !=
+        std::tolower(static_cast<unsigned char>(word[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The tokens of a format code's first section, the one a number of zero or
+// more is shown in (Excel's date formats often end in ";@", the section of
+// text). Quoted text, an escaped character and any character that is no
+// field are text; a bracket holds an elapsed field ([h], [mm], [ss]) or
+// what the text does not show (a locale such as [$-404], a colour).
+std::vector<DateToken> DateTokens(std::string_view code) {
+  std::vector<DateToken> tokens;
+  auto text = [&](std::string_view shown) {
+    if (tokens.empty() || tokens.back().Is != DateToken::kText) tokens.push_back({});
+    tokens.back().Text += shown;
+  };
   for (size_t i = 0; i < code.size();) {
-    const char c = code[i];
-    const char lower = static_cast<char>(c | 0x20);
-    size_t run = 1;
-    while (i + run < code.size() && (code[i + run] | 0x20) == lower && std::isalpha(c)) ++run;
-    char buffer[24];
+    const auto c = static_cast<unsigned char>(code[i]);
+    if (c == ';') break;
     if (c == '"') {
       const size_t end = code.find('"', i + 1);
-      out +=
-          code.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+      text(
+          code.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
       i = end == std::string_view::npos ? code.size() : end + 1;
       continue;
     }
     if (c == '\\' && i + 1 < code.size()) {
-      out += code[i + 1];
+      text(code.substr(i + 1, 1));
       i += 2;
       continue;
     }
-    if (c == '[') {  // [h], [$-404], a colour
+    if (c == '[') {
       const size_t end = code.find(']', i);
       const std::string_view inside =
           code.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
-      if (!inside.empty() && (inside[0] | 0x20) == 'h') {
-        std::snprintf(buffer, sizeof buffer, "%ld", d.Hour);
-        out += buffer;
-        after_hour = true;
+      const char letter = inside.empty() ? '\0' : static_cast<char>(inside[0] | 0x20);
+      const bool one_letter =
+          !inside.empty() &&
+          std::all_of(inside.begin(), inside.end(), [&](char x) { return (x | 0x20) == letter; });
+      if (one_letter && (letter == 'h' || letter == 'm' || letter == 's')) {
+        tokens.push_back({letter == 'h'   ? DateToken::kElapsedHours
+                          : letter == 'm' ? DateToken::kElapsedMinutes
+                                          : DateToken::kElapsedSeconds,
+                          inside.size()});
       }
       i = end == std::string_view::npos ? code.size() : end + 1;
       continue;
     }
-    if (code.substr(i, 5) == "AM/PM") {
-      out += d.Hour < 12 ? "AM" : "PM";
+    if (WordAt(code, i, "AM/PM")) {
+      tokens.push_back({DateToken::kMidday, 0, "AM", "PM"});
       i += 5;
       continue;
     }
-    switch (lower) {
-      case 'y':
-        std::snprintf(buffer, sizeof buffer, run <= 2 ? "%02ld" : "%ld",
-                      run <= 2 ? d.Year % 100 : d.Year);
-        out += buffer;
+    if (WordAt(code, i, "A/P")) {
+      tokens.push_back(
+          {DateToken::kMidday, 0, std::string(1, code[i]), std::string(1, code[i + 2])});
+      i += 3;
+      continue;
+    }
+    if (code.substr(i).starts_with("上午/下午")) {
+      tokens.push_back({DateToken::kMidday, 0, "上午", "下午"});
+      i += std::string_view("上午/下午").size();
+      continue;
+    }
+    const int lower = std::tolower(c);
+    DateToken::Kind kind = DateToken::kText;
+    if (lower == 'y') kind = DateToken::kYear;
+    if (lower == 'm') kind = DateToken::kMonth;
+    if (lower == 'd') kind = DateToken::kDay;
+    if (lower == 'h') kind = DateToken::kHour;
+    if (lower == 's') kind = DateToken::kSecond;
+    if (kind == DateToken::kText) {
+      text(code.substr(i, 1));
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < code.size() &&
+           std::tolower(static_cast<unsigned char>(code[i + run])) == lower) {
+      ++run;
+    }
+    tokens.push_back({kind, run});
+    i += run;
+  }
+  // An m or mm is minutes right after an hour or right before seconds, text
+  // between them or not ("h:mm", "h"時"mm"分"", "mm:ss"); else the month.
+  auto field = [&](size_t from, int step) -> const DateToken* {
+    for (size_t j = from; j < tokens.size(); j += static_cast<size_t>(step)) {
+      if (tokens[j].Is != DateToken::kText && tokens[j].Is != DateToken::kMidday) {
+        return &tokens[j];
+      }
+    }
+    return nullptr;
+  };
+  for (size_t j = 0; j < tokens.size(); ++j) {
+    if (tokens[j].Is != DateToken::kMonth || tokens[j].Letters > 2) continue;
+    const DateToken* before = j == 0 ? nullptr : field(j - 1, -1);
+    const DateToken* after = field(j + 1, 1);
+    if ((before && (before->Is == DateToken::kHour || before->Is == DateToken::kElapsedHours)) ||
+        (after && (after->Is == DateToken::kSecond || after->Is == DateToken::kElapsedSeconds))) {
+      tokens[j].Is = DateToken::kMinute;
+    }
+  }
+  return tokens;
+}
+
+// Whether a format code shows a date or a time: a field of one outside
+// quotes and escapes.
+bool IsDateCode(std::string_view code) {
+  const std::vector<DateToken> tokens = DateTokens(code);
+  return std::any_of(tokens.begin(), tokens.end(), [](const DateToken& t) {
+    return t.Is != DateToken::kText && t.Is != DateToken::kMidday;
+  });
+}
+
+// A date or time as its format code shows it.
+std::string DateText(double serial, std::string_view code, bool date1904) {
+  const DateParts d = PartsOf(serial, date1904);
+  const long elapsed_seconds = std::lround(serial * 86400);
+  constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::vector<DateToken> tokens = DateTokens(code);
+  const bool twelve_hours = std::any_of(
+      tokens.begin(), tokens.end(), [](const DateToken& t) { return t.Is == DateToken::kMidday; });
+  std::string out;
+  auto number = [&](long value, bool two_digits) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, two_digits ? "%02ld" : "%ld", value);
+    out += buffer;
+  };
+  for (const DateToken& t : tokens) {
+    const bool two = t.Letters == 2;
+    switch (t.Is) {
+      case DateToken::kText:
+        out += t.Text;
         break;
-      case 'm': {
-        const bool minutes =
-            after_hour || code.find_first_of("sS", i + run) != std::string_view::npos;
-        if (minutes && run <= 2) {
-          std::snprintf(buffer, sizeof buffer, run == 2 ? "%02ld" : "%ld", d.Minute);
-          out += buffer;
-        } else if (run >= 3) {
+      case DateToken::kYear:
+        number(t.Letters <= 2 ? d.Year % 100 : d.Year, t.Letters <= 2);
+        break;
+      case DateToken::kMonth:
+        if (t.Letters >= 3) {
           out += kMonths[d.Month - 1];
         } else {
-          std::snprintf(buffer, sizeof buffer, run == 2 ? "%02ld" : "%ld", d.Month);
-          out += buffer;
+          number(d.Month, two);
         }
         break;
-      }
-      case 'd':
-        std::snprintf(buffer, sizeof buffer, run == 2 ? "%02ld" : "%ld", d.Day);
-        out += buffer;
+      case DateToken::kMinute:
+        number(d.Minute, two);
         break;
-      case 'h': {
-        long hour = d.Hour;
-        if (twelve_hours) hour = hour % 12 == 0 ? 12 : hour % 12;
-        std::snprintf(buffer, sizeof buffer, run == 2 ? "%02ld" : "%ld", hour);
-        out += buffer;
-        after_hour = true;
+      case DateToken::kDay:
+        number(d.Day, two);
         break;
-      }
-      case 's':
-        std::snprintf(buffer, sizeof buffer, run == 2 ? "%02ld" : "%ld", d.Second);
-        out += buffer;
-        after_hour = false;
+      case DateToken::kHour:
+        number(twelve_hours ? (d.Hour % 12 == 0 ? 12 : d.Hour % 12) : d.Hour, two);
         break;
-      default:
-        out.append(code.substr(i, run));
+      case DateToken::kSecond:
+        number(d.Second, two);
+        break;
+      case DateToken::kElapsedHours:
+        number(elapsed_seconds / 3600, two);
+        break;
+      case DateToken::kElapsedMinutes:
+        number(elapsed_seconds / 60, two);
+        break;
+      case DateToken::kElapsedSeconds:
+        number(elapsed_seconds, two);
+        break;
+      case DateToken::kMidday:
+        out += d.Hour < 12 ? t.Text : t.Afternoon;
+        break;
     }
-    i += run;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "outputs/analyze_file.h"
 
 #include <cerrno>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -19,90 +20,137 @@
 namespace vodeza {
 namespace {
 
-int WriteReport(const AnalyzeOptions& options, const Lines& report, std::ostream& errors) {
-  if (!options.ReportFile) {
-    std::string text;
-    for (const auto& line : report) {
-      text += ToUtf8(line);
-      text += '\n';
-    }
+namespace fs = std::filesystem;
+
+std::string Utf8Name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// Does `write`, which checks or writes the output `what` (as standard error
+// names it) at `path`; the file error it raises, with its texts in both
+// languages; the Chinese one names `path` unless it is empty.
+template <typename Write>
+std::optional<RunError> Attempt(const char* what, const fs::path& path, Write&& write) {
+  try {
+    write();
+  } catch (const std::system_error& e) {
+    return RunError(std::string("cannot write ") + what + ": " + e.what(), ErrorKind::kFile, {},
+                    "無法寫入分析結果檔" + (path.empty() ? "" : " " + Utf8Name(path)) + "（" +
+                        ChineseSystemReason(e.code()) + "）");
+  }
+  return std::nullopt;
+}
+
+// The files the options name, each with what standard error calls it, in
+// the order they are written; the CSV folder apart.
+std::vector<std::pair<const char*, fs::path>> OutputFilesOf(const AnalyzeOptions& options) {
+  std::vector<std::pair<const char*, fs::path>> files;
+  if (options.ReportFile) files.emplace_back("the report", *options.ReportFile);
+  if (options.GraphDataFile) files.emplace_back("the graph data file", *options.GraphDataFile);
+  if (options.JsonFile) files.emplace_back("the JSON document", *options.JsonFile);
+  if (options.XlsxFile) files.emplace_back("the workbook", *options.XlsxFile);
+  if (options.HtmlFile) files.emplace_back("the HTML report", *options.HtmlFile);
+  if (options.StudentsFile) files.emplace_back("the students' sheets", *options.StudentsFile);
+  return files;
+}
+
+// Every output the options name checked before the data file is read: the
+// error of the first that cannot be written.
+std::optional<RunError> CheckOutputs(const AnalyzeOptions& options) {
+  for (const auto& [what, path] : OutputFilesOf(options)) {
+    if (auto error = Attempt(what, path, [&] { CheckOutputFile(path); })) return error;
+  }
+  if (!options.CsvFolder) return std::nullopt;
+  std::vector<fs::path> tables(std::begin(kCsvTables), std::end(kCsvTables));
+  if (options.TestBlueprint) {
+    tables.insert(tables.end(), std::begin(kObjectiveCsvTables), std::end(kObjectiveCsvTables));
+  }
+  return Attempt("the CSV tables", *options.CsvFolder,
+                 [&] { CheckOutputFolder(*options.CsvFolder, tables); });
+}
+
+// The report on standard output, when no report file is named: written
+// before the files, so that a reader that stops early (`| head`) ends the
+// program before a temporary file is made.
+std::optional<RunError> WriteStandardReport(const AnalyzeOptions& options, const Lines& report) {
+  if (options.ReportFile) return std::nullopt;
+  std::string text;
+  for (const auto& line : report) {
+    text += ToUtf8(line);
+    text += '\n';
+  }
+  return Attempt("the report", "standard output", [&] {
     try {
       WriteStandardOutput(text);
     } catch (const std::system_error& e) {
       if (e.code().value() == EPIPE) EndAfterBrokenPipe();
-      errors << "vodeza-cli: cannot write the report: " << e.what() << '\n';
-      return kExitUsage;
+      throw;
     }
-    return kExitOk;
-  }
-  std::string bytes;
-  if (options.Encoding == "utf-8") {
-    Lines lines;
-    lines.reserve(report.size());
-    for (const auto& line : report) lines.push_back(ToUtf8(line));
-    bytes = JoinCrLf(lines);
-  } else {
-    bytes = JoinCrLf(report);
-  }
-  try {
-    WriteOutputFile(*options.ReportFile, bytes);
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the report: " << e.what() << '\n';
-    return kExitUsage;
-  }
-  return kExitOk;
+  });
 }
 
-// The JSON document and the CSV tables, when asked for; every outcome has
-// them, a failed or stopped run with what it computed.
-int WriteExports(const AnalyzeOptions& options, const RunResult& result, std::ostream& errors) {
-  if (!options.JsonFile && !options.CsvFolder && !options.XlsxFile) return kExitOk;
+// The report file's bytes: CR LF, code page 950 or UTF-8.
+std::string ReportBytes(const AnalyzeOptions& options, const Lines& report) {
+  if (options.Encoding != "utf-8") return JoinCrLf(report);
+  Lines lines;
+  lines.reserve(report.size());
+  for (const auto& line : report) lines.push_back(ToUtf8(line));
+  return JoinCrLf(lines);
+}
+
+// Every file of the run, all or none: each goes to a temporary file as it
+// is made, and they are put in their places together once all are made.
+// Every outcome has them, a failed or stopped run with what it computed (the
+// HTML report says so above what it reached); the graph data file only when
+// a completed run offers it.
+std::optional<RunError> WriteFiles(const AnalyzeOptions& options, const RunOutput& output,
+                                   const std::string& date_time_text, std::ostream& errors) {
+  const RunResult& result = output.Result;
+  OutputFiles files;
+  auto add = [&](const char* what, const std::optional<fs::path>& path, auto&& bytes) {
+    return path ? Attempt(what, *path, [&] { files.Add(*path, bytes()); }) : std::nullopt;
+  };
+  const bool graph_data = options.GraphDataFile && result.Outcome == RunOutcome::kCompleted &&
+                          OffersGraphData(*result.Context);
+  if (options.GraphDataFile && result.Outcome == RunOutcome::kCompleted && !graph_data &&
+      !options.Quiet) {
+    errors << "vodeza-cli: no graph data file written: the two-way table is saved only for "
+              "tests of at most 50 items and 50 examinees\n";
+  }
   const ResultExports exports(result);
-  try {
-    if (options.JsonFile) WriteOutputFile(*options.JsonFile, exports.JsonText());
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the JSON document: " << e.what() << '\n';
-    return kExitUsage;
+  if (auto error = add("the report", options.ReportFile,
+                       [&] { return ReportBytes(options, output.Report); })) {
+    return error;
   }
-  try {
-    if (options.CsvFolder) {
-      MakeFolder(*options.CsvFolder);
-      exports.WriteCsv(*options.CsvFolder);
+  if (auto error = add("the graph data file", graph_data ? options.GraphDataFile : std::nullopt,
+                       [&] { return JoinCrLf(output.GraphData); })) {
+    return error;
+  }
+  if (auto error = add("the JSON document", options.JsonFile, [&] { return exports.JsonText(); })) {
+    return error;
+  }
+  if (options.CsvFolder) {
+    if (auto error = Attempt("the CSV tables", *options.CsvFolder, [&] {
+          files.MakeFolder(*options.CsvFolder);
+          exports.WriteCsv(files, *options.CsvFolder);
+        })) {
+      return error;
     }
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the CSV tables: " << e.what() << '\n';
-    return kExitUsage;
   }
-  try {
-    if (options.XlsxFile) WriteOutputFile(*options.XlsxFile, ResultWorkbook(result));
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the workbook: " << e.what() << '\n';
-    return kExitUsage;
+  if (auto error = add("the workbook", options.XlsxFile, [&] { return ResultWorkbook(result); })) {
+    return error;
   }
-  return kExitOk;
-}
-
-// The HTML report and the students' sheets, when asked for; like the
-// exports, every outcome has them, the page of a stopped or failed run saying
-// so above what it reached.
-int WriteHtml(const AnalyzeOptions& options, const RunResult& result,
-              const std::string& date_time_text, std::ostream& errors) {
-  try {
-    if (options.HtmlFile) WriteOutputFile(*options.HtmlFile, HtmlReport(result, date_time_text));
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the HTML report: " << e.what() << '\n';
-    return kExitUsage;
+  if (auto error = add("the HTML report", options.HtmlFile,
+                       [&] { return HtmlReport(result, date_time_text); })) {
+    return error;
   }
-  try {
-    if (options.StudentsFile) {
-      WriteOutputFile(*options.StudentsFile,
-                      StudentSheets(result, date_time_text, {.Rank = options.Rank}));
-    }
-  } catch (const std::system_error& e) {
-    errors << "vodeza-cli: cannot write the students' sheets: " << e.what() << '\n';
-    return kExitUsage;
+  if (auto error = add("the students' sheets", options.StudentsFile, [&] {
+        return StudentSheets(result, date_time_text, {.Rank = options.Rank});
+      })) {
+    return error;
   }
-  return kExitOk;
+  return Attempt("the run's files", {}, [&] { files.Commit(); });
 }
 
 // The data file's bytes, or the system's reason they cannot be read.
@@ -115,27 +163,6 @@ std::optional<std::string> ReadData(const AnalyzeOptions& options, Bytes& bytes)
     return std::generic_category().message(ENOMEM);
   }
   return std::nullopt;
-}
-
-// The graph data file of a completed run, when asked for and offered. A file
-// that cannot be written turns the run into a failed one, as in the window.
-void SaveGraphData(const AnalyzeOptions& options, const Lines& graph_data, RunResult& result,
-                   std::ostream& errors) {
-  if (!options.GraphDataFile) return;
-  if (!OffersGraphData(*result.Context)) {
-    if (options.Quiet) return;
-    errors << "vodeza-cli: no graph data file written: the two-way table is saved only for "
-              "tests of at most 50 items and 50 examinees\n";
-    return;
-  }
-  try {
-    WriteOutputFile(*options.GraphDataFile, JoinCrLf(graph_data));
-    result.GraphDataFile = *options.GraphDataFile;
-  } catch (const std::system_error& e) {
-    result.Outcome = RunOutcome::kFailed;
-    result.Detail = IsValidUtf8(e.what()) ? e.what() : ToUtf8(e.what());
-    result.Error = RunError(e.what(), ErrorKind::kFile);
-  }
 }
 
 // What standard error says about how a run ended: lines, each with its line
@@ -162,6 +189,14 @@ std::string EndingMessage(const RunResult& result) {
 AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_time_text,
                        std::ostream& errors) {
   AnalyzeRun run;
+  // An output that cannot be written is a mistake in what the run was given,
+  // as a wrong option is: found before the data file is read, nothing written.
+  if (auto error = CheckOutputs(options)) {
+    errors << "vodeza-cli: " << error->EnglishMessage() << '\n';
+    run.Status = kExitUsage;
+    run.WriteError = std::move(error);
+    return run;
+  }
   RunRequest request;
   request.FileName =
       options.ShownName ? Big5(*options.ShownName) : ReportFileName(options.DataFile);
@@ -198,21 +233,21 @@ AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_ti
   // The error and limit messages the window shows in message boxes go to
   // standard error. Its completion message, which waits for a key, has no
   // place here: a complete run is silent, as its exit status says enough.
-  if (result.Outcome == RunOutcome::kCompleted) {
-    SaveGraphData(options, output.GraphData, result, errors);
-  }
   errors << EndingMessage(result);
   run.Status = ExitStatusOf(result.Outcome);
+  // A data file that cannot be read (a name mistyped), or not in its
+  // encoding, writes nothing: the files of an earlier run stay as they were,
+  // and standard error has said why.
   if (result.Outcome == RunOutcome::kUnreadable) {
-    WriteExports(options, result, errors);  // the document still says why
-    WriteHtml(options, result, date_time_text, errors);
-  } else if (const int status = WriteReport(options, output.Report, errors); status != kExitOk) {
-    run.Status = status;
-  } else if (const int status = WriteExports(options, result, errors); status != kExitOk) {
-    run.Status = status;
-  } else if (const int status = WriteHtml(options, result, date_time_text, errors);
-             status != kExitOk) {
-    run.Status = status;
+    run.Result = std::move(result);
+    return run;
+  }
+  auto error = WriteStandardReport(options, output.Report);
+  if (!error) error = WriteFiles(options, output, date_time_text, errors);
+  if (error) {
+    errors << "vodeza-cli: " << error->EnglishMessage() << '\n';
+    run.Status = kExitUsage;
+    run.WriteError = std::move(error);
   }
   run.Result = std::move(result);
   return run;

@@ -46,13 +46,18 @@ struct AnalyzeOptions {
   bool Quiet = false;
 };
 
-// One analysis run as `analyze` does it: the data file read and analysed,
-// the report, the graph data file and the exports written where the options
-// say, and what standard error would show written to `errors`. Its status is
-// the exit status of `analyze`; the result is the run's.
+// One analysis run as `analyze` does it: every output checked, the data
+// file read and analysed, the report, the graph data file and the exports
+// written where the options say, all or none, and what standard error would
+// show written to `errors`. An output that cannot be written, a data file
+// that cannot be read and a blueprint that does not fit the data file write
+// nothing. Its status is the exit status of `analyze`; the result is the
+// run's.
 struct AnalyzeRun {
   int Status = kExitOk;
   RunResult Result;
+  // The output that could not be written, when one could not: nothing was.
+  std::optional<RunError> WriteError;
 };
 AnalyzeRun AnalyzeFile(const AnalyzeOptions& options, const std::string& date_time_text,
                        std::ostream& errors);

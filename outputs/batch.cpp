@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "export/result_workbook.h"
 #include "export/school_tables.h"
+#include "input/data_file.h"
 #include "outputs/analyze_file.h"
 
 namespace vodeza {
@@ -36,6 +37,21 @@ constexpr const char* kObjectivesTable = "objectives.csv";
 constexpr const char* kTablesFolder = "-tables";
 // A class's students' sheets are the file of its name and this.
 constexpr const char* kStudentsPage = "-students.html";
+
+// One of the school's files: its name in the output folder and its writer.
+struct SchoolFile {
+  const char* Name;
+  std::string (*Bytes)(const School&);
+};
+
+// The school's files the options ask for, in the order they are written.
+std::vector<SchoolFile> SchoolFiles(const BatchOptions& options) {
+  std::vector<SchoolFile> files = {
+      {kClassesTable, ClassesCsv}, {kItemsTable, SchoolItemsCsv}, {kSchoolPage, SchoolHtml}};
+  if (options.Xlsx) files.push_back({kSchoolWorkbook, SchoolWorkbook});
+  if (options.TestBlueprint) files.push_back({kObjectivesTable, SchoolObjectivesCsv});
+  return files;
+}
 
 struct Class {
   ClassRun Run;
@@ -122,14 +138,12 @@ std::optional<RunError> OutputsOverlap(const std::vector<Class>& classes,
                            Chinese(c.Run) + "的結果檔會覆蓋它的分析資料檔");
       }
     }
-    std::vector<const char*> school_files = {kClassesTable, kItemsTable, kSchoolPage,
-                                             kSchoolWorkbook};
-    if (options.TestBlueprint) school_files.push_back(kObjectivesTable);
-    for (const char* school_file : school_files) {
-      if (SameOutputFile(options.OutputFolder / school_file, c.Run.DataFile)) {
+    for (const SchoolFile& school_file : SchoolFiles(options)) {
+      if (SameOutputFile(options.OutputFolder / school_file.Name, c.Run.DataFile)) {
         return OutputFault(
-            std::string(school_file) + " would overwrite the data file of " + English(c.Run),
-            std::string("全校的 ") + school_file + " 會覆蓋" + Chinese(c.Run) + "的分析資料檔");
+            std::string(school_file.Name) + " would overwrite the data file of " + English(c.Run),
+            std::string("全校的 ") + school_file.Name + " 會覆蓋" + Chinese(c.Run) +
+                "的分析資料檔");
       }
     }
   }
@@ -161,6 +175,7 @@ AnalyzeOptions ClassOptions(const Class& c, const BatchOptions& options) {
 // class out: its own error when it has one.
 RunError WhyIncomplete(const AnalyzeRun& run) {
   if (run.Result.Error) return *run.Result.Error;
+  if (run.WriteError) return *run.WriteError;
   if (run.Result.Outcome == RunOutcome::kUnreadable) {
     return RunError(run.Result.Detail, ErrorKind::kFile, {}, "分析資料檔無法讀取");
   }
@@ -218,6 +233,56 @@ std::optional<size_t> CommonTest(const std::vector<Class>& classes) {
   return common;
 }
 
+// The item count on the control line of a class's data file; nothing for a
+// file that is no regular file (a pipe is read once, by the class's run) or
+// cannot be read as a data file, whose run says why.
+std::optional<int> ItemCountOf(const fs::path& file) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (!IsRegularFile(file)) return std::nullopt;
+  try {
+    const Bytes bytes = MapFileBytes(file);
+    std::string_view text = bytes.View();
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const std::vector<std::string_view> control = SplitLineViews(text, 1);
+    if (control.empty()) return std::nullopt;
+    return ReadIntegerField(Columns(control.front(), 1, 3));
+  } catch (const std::system_error&) {
+  } catch (const RunError&) {
+  }
+  return std::nullopt;
+}
+
+// Whether the blueprint fits the test, checked once before any class runs:
+// the item count most classes give (the first of those equally common), a
+// class of another count being left out by its own run. The blueprint's
+// error when it does not fit.
+std::optional<RunError> BlueprintMisfit(const std::vector<Class>& classes,
+                                        const Blueprint& blueprint) {
+  std::vector<int> counts;
+  for (const Class& c : classes) {
+    if (const auto count = ItemCountOf(c.Run.DataFile)) counts.push_back(*count);
+  }
+  std::optional<int> test;
+  long most = 0;
+  for (const int count : counts) {
+    const long classes_of_count = std::count(counts.begin(), counts.end(), count);
+    if (classes_of_count > most) {
+      test = count;
+      most = classes_of_count;
+    }
+  }
+  if (!test) return std::nullopt;
+  try {
+    CheckBlueprintItems(blueprint, *test);
+  } catch (const RunError& e) {
+    return RunError::Worded(
+        ErrorKind::kBlueprint,
+        "the blueprint does not fit the test of the classes: " + e.EnglishMessage(), e.Place(),
+        "細目表與各班的測驗不合\n" + e.ChineseMessage(), e.Problem());
+  }
+  return std::nullopt;
+}
+
 BatchResult Refused(RunError failure) {
   BatchResult result;
   result.Failure = std::move(failure);
@@ -235,12 +300,29 @@ BatchResult Batch(const BatchOptions& options) {
     classes[i].Run.Name = Utf8Name(classes[i].Stem);
   }
   if (auto overlap = OutputsOverlap(classes, options)) return Refused(std::move(*overlap));
+  if (options.TestBlueprint) {
+    if (auto misfit = BlueprintMisfit(classes, *options.TestBlueprint)) {
+      return Refused(std::move(*misfit));
+    }
+  }
   try {
     MakeFolder(options.OutputFolder);
   } catch (const std::system_error& e) {
     return Refused(
         OutputFault(std::string("cannot make the output folder: ") + e.what(),
                     "無法建立存放結果的資料夾：" + ChineseFault(options.OutputFolder, e)));
+  }
+  // The school's files are checked before any class runs, as analyze checks
+  // a class's.
+  const std::vector<SchoolFile> school_files = SchoolFiles(options);
+  for (const SchoolFile& school_file : school_files) {
+    const fs::path file = options.OutputFolder / school_file.Name;
+    try {
+      CheckOutputFile(file);
+    } catch (const std::system_error& e) {
+      return Refused(OutputFault(std::string("cannot write the school's files: ") + e.what(),
+                                 "無法寫入全校的統計檔：" + ChineseFault(file, e)));
+    }
   }
 
   const unsigned jobs = static_cast<unsigned>(std::min<size_t>(
@@ -267,25 +349,34 @@ BatchResult Batch(const BatchOptions& options) {
     result.Classes.push_back(std::move(c.Run));
   }
 
+  // A school of no class has no figures to show: its files would say "0
+  // classes, 0 items" beside the files of an earlier batch.
+  if (school_classes.empty()) {
+    result.Failure =
+        RunError("no class is in the school, so the school's files are not written",
+                 ErrorKind::kInput, {}, "沒有一班列入全校統計，所以沒有寫出全校的統計檔");
+    return result;
+  }
   const School school = SchoolOf(std::move(school_classes));
-  std::vector<std::pair<const char*, std::string>> school_files = {
-      {kClassesTable, ClassesCsv(school)},
-      {kItemsTable, SchoolItemsCsv(school)},
-      {kSchoolPage, SchoolHtml(school)},
-  };
-  if (options.Xlsx) school_files.emplace_back(kSchoolWorkbook, SchoolWorkbook(school));
-  if (options.TestBlueprint)
-    school_files.emplace_back(kObjectivesTable, SchoolObjectivesCsv(school));
-  for (const auto& [name, bytes] : school_files) {
-    const fs::path file = options.OutputFolder / name;
+  // The school's files all or none, as a class's.
+  OutputFiles files;
+  for (const SchoolFile& school_file : school_files) {
+    const fs::path file = options.OutputFolder / school_file.Name;
     try {
-      WriteOutputFile(file, bytes);
+      files.Add(file, school_file.Bytes(school));
     } catch (const std::system_error& e) {
       result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
                                    "無法寫入全校的統計檔：" + ChineseFault(file, e));
       result.ExitStatus = kExitUsage;
-      break;
+      return result;
     }
+  }
+  try {
+    files.Commit();
+  } catch (const std::system_error& e) {
+    result.Failure = OutputFault(std::string("cannot write the school's files: ") + e.what(),
+                                 "無法寫入全校的統計檔：" + ChineseFault(options.OutputFolder, e));
+    result.ExitStatus = kExitUsage;
   }
   return result;
 }

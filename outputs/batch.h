@@ -37,8 +37,10 @@ struct BatchOptions {
   unsigned Jobs = 0;                                  // classes run at once; 0: one per processor
   // The test's blueprint, given to every class: each class's objectives in
   // its files, and the school's objectives.csv and the heat map of the
-  // objectives in school.html. A class whose items it does not fit is left
-  // out, with no files of its own.
+  // objectives in school.html. It is checked once, before any class runs,
+  // against the item count most classes' data files give: one that does not
+  // fit refuses the batch. A class of another count whose items it does not
+  // fit is left out, with no files of its own.
   std::shared_ptr<const Blueprint> TestBlueprint;
   double Mastery = kDefaultMastery;
   // The date and time the reports show; empty: now.
@@ -75,19 +77,25 @@ struct BatchResult {
   // any class ran.
   std::vector<ClassRun> Classes;
   // Why the batch was refused (two classes whose files would overwrite each
-  // other or a data file, a folder that cannot be made; nothing was analysed)
-  // or why the school's files were not written.
+  // other or a data file, a blueprint that does not fit the test, a folder
+  // that cannot be made, a school's file that cannot be written; nothing was
+  // analysed or written) or why the school's files were not written (no
+  // class is in the school, or a file could not be written: none of them
+  // was).
   std::optional<RunError> Failure;
-  // As `vodeza-cli batch` exits: kExitUsage for a failure, kExitRunError
-  // when a class was left out of the school, else kExitOk.
+  // As `vodeza-cli batch` exits: kExitUsage for a refused batch or a file
+  // that cannot be written, kExitRunError when a class was left out of the
+  // school (every class, for a school of none), else kExitOk.
   int ExitStatus = kExitOk;
 };
 
 // Analyses every class as `analyze` does, into OutputFolder: NAME.out,
 // NAME.gds where the two-way table is offered, NAME.json with Json, NAME.html
-// with Html, NAME-students.html with Students, and the school's classes.csv,
-// items.csv and school.html over the classes that completed and share the
-// test most of them took; with a blueprint also objectives.csv.
+// with Html, NAME-students.html with Students, each class's files all or
+// none; and the school's classes.csv, items.csv and school.html over the
+// classes that completed and share the test most of them took, with a
+// blueprint also objectives.csv, all or none, and none for a school of no
+// class.
 BatchResult Batch(const BatchOptions& options);
 
 }  // namespace vodeza

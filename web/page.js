@@ -108,9 +108,10 @@
   // htmlOfLastRun otherwise makes), blueprint (the bytes of a blueprint
   // table, as analyze --blueprint reads it). Resolves to what
   // `vodeza-cli analyze --report --gds --json --html` writes: report and gds
-  // as bytes (gds null when not saved, report empty when the file is
-  // unreadable, as the command line then writes none), json as text, html as
-  // bytes (UTF-8; null unless asked for), status as its exit status; and
+  // as bytes (gds null when not saved), json as text, html as bytes (UTF-8;
+  // null unless asked for), status as its exit status (report empty, json
+  // and html null when the file is unreadable, as the command line then
+  // writes nothing); and
   // beside them what the page shows. A blueprint that cannot be read, or
   // whose items do not fit the data file, resolves to its fault in Chinese
   // naming the row, blueprintError (empty otherwise): the first runs nothing
@@ -139,11 +140,12 @@
       return { blueprintError: utf8.decode(out.blueprintMessages) };
     }
     const messages = JSON.parse(utf8.decode(out.messages));
+    const unreadable = messages.outcome === 'unreadable';
     return {
-      report: messages.outcome === 'unreadable' ? new Uint8Array(0) : out.report,
+      report: unreadable ? new Uint8Array(0) : out.report,
       gds: options.gds && messages.offer ? out.gds : null,
-      json: exports ? utf8.decode(out.json) : null,
-      html: options.html ? out.html : null,
+      json: exports && !unreadable ? utf8.decode(out.json) : null,
+      html: options.html && !unreadable ? out.html : null,
       status: reply.status,
       // What the page shows and saves beside them.
       view: out.report,

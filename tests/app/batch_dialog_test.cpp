@@ -81,6 +81,30 @@ class BatchDialogTest : public QObject {
                                 "704（704.txt）：第 6 行第 2 題的作答不是數字"));
   }
 
+  // A batch in which no class is in the school writes none of the school's
+  // files, and says so without claiming the classes' files written.
+  void ASchoolOfNoClassIsToldWithEachClassesReason() {
+    const fs::path out = fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-no-class";
+    fs::remove_all(out);
+    fs::create_directories(out / "data");
+    const fs::path broken = out / "data" / "704.txt";
+    std::ofstream(broken, std::ios::binary)
+        << "003 0 9 01 N\r\n123\r\n444\r\nx\r\na123\r\nb1x3\r\nc321\r\n";
+    vodeza::ClassBatchChoice choice{{broken, out / "data" / "705.txt"}, out / "school"};
+    const vodeza::BatchResult result = vodeza::RunClassBatch(nullptr, choice);
+    QCOMPARE(result.ExitStatus, 1);
+    QVERIFY(!vodeza::WroteSchoolPage(result));
+    QCOMPARE(vodeza::ClassBatchReport(result, choice.OutputFolder),
+             QStringLiteral("批次分析完成：共 2 班，0 班列入全校統計，2 班未列入。\n結果存放在 ") +
+                 QString::fromStdString(choice.OutputFolder.string()) +
+                 QStringLiteral("\n\n沒有一班列入全校統計，所以沒有寫出全校的統計檔\n\n"
+                                "各班未列入的原因：\n"
+                                "704（704.txt）：第 6 行第 2 題的作答不是數字\n"
+                                "705（705.txt）：分析資料檔無法讀取"));
+    QVERIFY(fs::exists(choice.OutputFolder / "704.out"));
+    QVERIFY(!fs::exists(choice.OutputFolder / "school.html"));
+  }
+
   // What the window tells of a batch that failed, in its own words: never
   // the command line's English, never an option of it, and the system's
   // reason in Chinese.
@@ -105,12 +129,10 @@ class BatchDialogTest : public QObject {
     QTest::newRow("the school's files cannot be written")
         << "school table is a folder"
         << QStringLiteral(
-               "批次分析完成：共 1 班，都列入全校統計。\n結果存放在 %1\n\n"
-               "各班的結果已寫出，但全校的統計沒有寫出：\n無法寫入全校的統計檔：%1/classes.csv"
-               "（這是資料夾，不是檔案）")
+               "批次分析未執行\n無法寫入全校的統計檔：%1/classes.csv（這是資料夾，不是檔案）")
                .arg(QString::fromStdString(
                    (fs::path(VODEZA_APP_TEST_OUTPUT) / "batch-failed" / "school").string()))
-        << true;
+        << false;
   }
 
   void FailuresAreToldInChinese() {

@@ -1,7 +1,8 @@
 // vodeza-cli batch over classes written by the tests: each class's files as
 // analyze writes them, the school's tables against figures worked out by
-// hand, classes left out, names that collide, and outputs that do not depend
-// on the number of jobs. The result Batch hands both faces, each error in
+// hand, classes left out, names that collide, a blueprint that does not fit,
+// a school of no class and school files that cannot be written, and outputs
+// that do not depend on the number of jobs. The result Batch hands both faces, each error in
 // English and in Chinese. The school's roll-up itself on figures given whole.
 #include "outputs/batch.h"
 
@@ -23,6 +24,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "ctt/school.h"
+#include "outputs/analyze_file.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/test_files.h"
@@ -387,6 +389,80 @@ TEST(Batch, ClassesOfOneNameAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(RunCli(Batch({x, z}, out, "--students"), errors), 0);
   EXPECT_TRUE(fs::exists(out / "7A-students.html"));
   EXPECT_TRUE(fs::exists(out / "7A-Students-students.html"));
+}
+
+// A blueprint is checked once, against the item count most classes' data
+// files give (4 here, a class of 5 items beside them): one that does not fit
+// it is a usage error, and nothing is written.
+TEST(Batch, ABlueprintThatDoesNotFitTheTestIsRefusedBeforeAnythingIsWritten) {
+  const TempDir dir;
+  std::vector<fs::path> files = ThreeClasses(dir);
+  files.push_back(dir.Write("e.txt", "005 0 9 02 N\r\n12341\r\n44444\r\nx\r\ne112341\r\n"));
+  const fs::path blueprint = dir.Write("blueprint.csv", "題號,單元\n1,A\n5,B\n");
+  const fs::path out = dir.path() / "out";
+  const fs::path errors = dir.path() / "errors";
+  EXPECT_EQ(RunCli(Batch(files, out, "--json --blueprint " + Quoted(blueprint)), errors), 2);
+  EXPECT_EQ(ReadBytes(errors),
+            "vodeza-cli: the blueprint does not fit the test of the classes: row 3: item 5 is not "
+            "an item of the test, whose items are 1 to 4\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  BatchOptions options;
+  options.DataFiles = files;
+  options.OutputFolder = out;
+  options.TestBlueprint = ReadBlueprintFile(blueprint);
+  const BatchResult result = vodeza::Batch(options);
+  EXPECT_EQ(result.ExitStatus, kExitUsage);
+  EXPECT_TRUE(result.Classes.empty());
+  ASSERT_TRUE(result.Failure);
+  EXPECT_EQ(result.Failure->Kind(), ErrorKind::kBlueprint);
+  EXPECT_EQ(result.Failure->ChineseMessage(),
+            "細目表與各班的測驗不合\n細目表第 3 列：第 5 題不在測驗之內 (測驗是第 1 至 4 題)");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// When no class is in the school (each failed, or could not be read), the
+// school's files are not written, not even as a page of no class: those of
+// an earlier batch stay as they were. Each class keeps its own files as
+// analyze writes them, none for the file that cannot be read.
+TEST(Batch, ASchoolOfNoClassWritesNoneOfItsFiles) {
+  const TempDir dir;
+  const fs::path error =
+      dir.Write("error.txt", "004 0 9 02 N\r\n1234\r\n4444\r\nt\r\ne11234\r\ne21A34\r\n");
+  const fs::path missing = dir.path() / "missing.txt";
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out);
+  testing::WriteBytes(out / "school.html", "an earlier school");
+  const fs::path errors = dir.path() / "errors";
+  EXPECT_EQ(RunCli(Batch({error, missing}, out, "--xlsx"), errors), 1);
+  const std::string said = ReadBytes(errors);
+  EXPECT_TRUE(said.ends_with(
+      "vodeza-cli: no class is in the school, so the school's files are not written\n"))
+      << said;
+  EXPECT_EQ(FileNames(out), (std::vector<std::string>{"error.out", "error.xlsx", "school.html"}));
+  EXPECT_EQ(ReadBytes(out / "school.html"), "an earlier school");
+
+  BatchOptions options;
+  options.DataFiles = {error, missing};
+  options.OutputFolder = out;
+  const BatchResult result = vodeza::Batch(options);
+  EXPECT_EQ(result.ExitStatus, kExitRunError);
+  EXPECT_EQ(result.Classes.size(), 2u);
+  ASSERT_TRUE(result.Failure);
+  EXPECT_EQ(result.Failure->ChineseMessage(), "沒有一班列入全校統計，所以沒有寫出全校的統計檔");
+}
+
+// The school's files are checked before any class runs, as a class's are
+// before its run: one that cannot be written refuses the batch.
+TEST(Batch, ASchoolFileThatCannotBeWrittenIsFoundBeforeAnyClassRuns) {
+  const TempDir dir;
+  const fs::path out = dir.path() / "out";
+  fs::create_directories(out / "items.csv");
+  const fs::path errors = dir.path() / "errors";
+  EXPECT_EQ(RunCli(Batch(ThreeClasses(dir), out, "--json"), errors), 2);
+  EXPECT_EQ(ReadBytes(errors), "vodeza-cli: cannot write the school's files: " +
+                                   (out / "items.csv").string() + ": Is a directory\n");
+  EXPECT_EQ(FileNames(out), std::vector<std::string>{"items.csv"});
 }
 
 TEST(Batch, OutputsDoNotDependOnTheNumberOfJobs) {

@@ -1,8 +1,9 @@
 // vodeza-cli with the files a user hands it, run through the shell as a user
 // runs it: data from a pipe, a FIFO or standard input, a folder by mistake,
 // outputs that name one file, standard output that is full or closed early,
-// devices and read-only files as outputs, and the line that tells which
-// encoding a data file was read in.
+// devices and read-only files as outputs, outputs that cannot be written and
+// data files that cannot be read (nothing written), and the line that tells
+// which encoding a data file was read in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "base/files.h"
@@ -146,6 +148,122 @@ TEST(CliFiles, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(message.find("name the same file"), std::string::npos) << message;
     EXPECT_EQ(ReadBytes(report), "old");
     EXPECT_EQ(FileNames(dir.path()), before);
+  }
+}
+
+// Every file under a folder by its path below it, with its bytes; a folder
+// as "(folder)".
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    files[fs::relative(entry.path(), folder).string()] =
+        entry.is_directory() ? "(folder)" : ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// Every output option of analyze, each naming a file (or for --csv a
+// folder) of the folder {D}.
+const std::pair<std::string, std::string> kEveryOutput[] = {
+    {"--report", "{D}/r.out"},   {"--gds", "{D}/g.gds"},   {"--json", "{D}/r.json"},
+    {"--csv", "{D}/tables"},     {"--xlsx", "{D}/r.xlsx"}, {"--html", "{D}/r.html"},
+    {"--students", "{D}/s.html"}};
+
+// The options of every output in `dir`, `option` naming `path` instead.
+std::string EveryOutput(const fs::path& dir, const std::string& option = "",
+                        const std::string& path = "") {
+  std::string options;
+  for (const auto& [name, file] : kEveryOutput) {
+    options +=
+        " " + name + " " + Quoted(ReplaceAll(name == option ? path : file, "{D}", dir.string()));
+  }
+  return options;
+}
+
+// A run writes all its files or none: an output that cannot be written is
+// found before anything is written (or, for a device that fails while it is
+// written, before any file is put in its place), and every file of an
+// earlier run stays as it was, with no temporary file left beside it.
+TEST(CliFiles, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas) {
+  const struct {
+    std::string option;
+    std::string path;     // {D} stands for the folder of the outputs
+    std::string message;  // in standard error
+  } cases[] = {
+      {"--report", "{D}/missing/r.out",
+       "cannot write the report: {D}/missing/r.out: No such file or directory"},
+      {"--gds", "{D}/missing/g.gds",
+       "cannot write the graph data file: {D}/missing/g.gds: No such file or directory"},
+      {"--json", "{D}/missing/r.json",
+       "cannot write the JSON document: {D}/missing/r.json: No such file or directory"},
+      {"--csv", "{D}/file/tables", "cannot write the CSV tables: {D}/file/tables: Not a directory"},
+      {"--xlsx", "{D}/missing/r.xlsx",
+       "cannot write the workbook: {D}/missing/r.xlsx: No such file or directory"},
+      {"--html", "{D}/tables", "cannot write the HTML report: {D}/tables: Is a directory"},
+      {"--students", "{D}/missing/s.html",
+       "cannot write the students' sheets: {D}/missing/s.html: No such file or directory"},
+      {"--students", "{D}/tables/students.csv/s.html",
+       "cannot write the students' sheets: {D}/tables/students.csv/s.html: Not a directory"},
+      {"--students", "/dev/full",
+       "cannot write the run's files: /dev/full: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.path);
+    if (c.path == "/dev/full" && !fs::exists(c.path)) continue;
+    const TempDir dir;
+    for (const auto& [option, file] : kEveryOutput) {
+      const fs::path path = ReplaceAll(file, "{D}", dir.path().string());
+      if (option == "--csv") {
+        fs::create_directory(path);
+        for (const char* table : {"students.csv", "items.csv"})
+          testing::WriteBytes(path / table, "old");
+      } else {
+        testing::WriteBytes(path, "old");
+      }
+    }
+    testing::WriteBytes(dir.path() / "file", "not a folder");
+    const auto before = FilesUnder(dir.path());
+    const fs::path errors = dir.path().parent_path() / (dir.path().filename().string() + ".err");
+    const fs::path out = dir.path().parent_path() / (dir.path().filename().string() + ".out");
+    EXPECT_EQ(Shell(kCli + " analyze " + Quoted(Example("sp4.txt")) +
+                    EveryOutput(dir.path(), c.option, c.path) + " >" + Quoted(out) + " 2>" +
+                    Quoted(errors)),
+              2);
+    const std::string message = ReadBytes(errors);
+    fs::remove(errors);
+    EXPECT_EQ(message, "vodeza-cli: " + ReplaceAll(c.message, "{D}", dir.path().string()) + "\n");
+    EXPECT_EQ(ReadBytes(out), "");
+    fs::remove(out);
+    EXPECT_EQ(FilesUnder(dir.path()), before);
+  }
+}
+
+// A data file that cannot be read (a name mistyped, or a Big5 file read as
+// UTF-8) writes nothing: the files of the run before stay as they were.
+TEST(CliFiles, AnUnreadableDataFileLeavesTheFilesOfTheRunBeforeAsTheyWere) {
+  const struct {
+    std::string data;  // with its options
+    std::string message;
+  } cases[] = {
+      {Quoted(Example("class4O.txt")),
+       "vodeza-cli: cannot read the data file: " + Example("class4O.txt").string() +
+           ": No such file or directory\n"},
+      {Quoted(Example("class40.txt")) + " --input-encoding utf-8",
+       "vodeza-cli: cannot read the data file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    const TempDir dir;
+    ASSERT_EQ(
+        testing::RunCli("analyze " + Quoted(Example("class40.txt")) + EveryOutput(dir.path())), 0);
+    const auto before = FilesUnder(dir.path());
+    ASSERT_EQ(before.size(), 12u);  // six files and the folder of five tables
+    const fs::path errors = dir.path().parent_path() / (dir.path().filename().string() + ".err");
+    EXPECT_EQ(testing::RunCli("analyze " + c.data + EveryOutput(dir.path()), errors), 2);
+    const std::string message = ReadBytes(errors);
+    fs::remove(errors);
+    EXPECT_TRUE(message.starts_with(c.message)) << message;
+    EXPECT_EQ(FilesUnder(dir.path()), before);
   }
 }
 

@@ -39,6 +39,7 @@ TEST(CliManners, VersionHelpAndUsageErrors) {
   const fs::path class51 = dir.Write("class51.txt", Class51());
   const fs::path gds = fs::path(VODEZA_TEST_DATA) / "sp4.gds";
   const std::string class40 = Quoted(fs::path(VODEZA_EXAMPLES) / "class40.txt");
+  const std::string blueprint = Quoted(fs::path(VODEZA_EXAMPLES) / "class40-blueprint.csv");
   const std::string exit_statuses = "Exit status: 0 ";
   const struct {
     std::string why;
@@ -82,6 +83,30 @@ TEST(CliManners, VersionHelpAndUsageErrors) {
        {},
        {},
        {}},
+      {"--mastery that is no number",
+       "analyze " + class40 + " --blueprint " + blueprint + " --mastery abc --json {dir}/m.json",
+       2,
+       {},
+       {"--mastery: \"abc\" is not a number", "Run with --help"},
+       {"m.json"}},
+      {"--mastery that reads as no number",
+       "analyze " + class40 + " --blueprint " + blueprint + " --mastery nan --json {dir}/m.json",
+       2,
+       {},
+       {"--mastery: \"nan\" is not a number"},
+       {"m.json"}},
+      {"--mastery past 100",
+       "batch " + class40 + " --out {dir}/school --blueprint " + blueprint + " --mastery 120",
+       2,
+       {},
+       {"--mastery: \"120\" is not from 0 to 100"},
+       {"school"}},
+      {"--jobs that is no whole number",
+       "batch " + class40 + " --out {dir}/school --jobs 1.5",
+       2,
+       {},
+       {"--jobs: \"1.5\" is not a whole number from 1 up"},
+       {"school"}},
       {"a large run completes without a word", "analyze " + Quoted(class51), 0, {"檔名:"}, {}, {}},
       {"a large run asked for the graph data file says why there is none",
        "analyze " + Quoted(class51) + " --gds {dir}/g.gds",

@@ -1,8 +1,10 @@
 // Files in and out: a failed write leaves the old file whole and no temporary
 // file behind; pipes, FIFOs and standard input read to their end; links,
 // devices, FIFOs, read-only files and read-only folders written as careful
-// Unix tools write them. Folders made with the ones above them, and work on
-// threads that compute as the thread that starts them.
+// Unix tools write them. The files of a run written all or none, and the
+// checks that find an output that cannot be written before anything is.
+// Folders made with the ones above them, and work on threads that compute
+// as the thread that starts them.
 #include "base/files.h"
 
 #include <fcntl.h>
@@ -458,6 +460,138 @@ TEST(FolderTest, AFolderIsMadeWithTheFoldersAboveItOrTheSystemsReasonGiven) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code().value(), ENOTDIR);
   }
+}
+
+// The files of a run, all or none: a file that cannot be written, however
+// late, leaves every other file as it was, with no temporary file and no
+// folder made for them left behind; a committed set is all new.
+TEST(OutputFilesTest, AllTheFilesOfASetOrNone) {
+  TempDir dir;
+  const auto a = dir.Write("a.out", "old a");
+  const auto b = dir.Write("b.csv", "old b");
+  const std::vector<std::string> before = Names(dir.path());
+  const std::filesystem::path made = dir.path() / "tables" / "class";
+  const struct {
+    const char* what;
+    std::function<void(OutputFiles&)> add;  // the second file, which fails
+    int error;
+  } cases[] = {
+      {"a folder that does not exist",
+       [&](OutputFiles& files) { files.Add(dir.path() / "missing" / "c.html", "new c"); }, ENOENT},
+      {"a folder as the file", [&](OutputFiles& files) { files.Add(dir.path(), "new c"); }, EISDIR},
+      {"a folder made for a table, then a file under a file",
+       [&](OutputFiles& files) {
+         files.MakeFolder(made);
+         files.Add(made / "t.csv", "new t");
+         files.Add(a / "c.html", "new c");
+       },
+       ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ErrorOf([&] {
+                OutputFiles files;
+                files.Add(b, "new b");
+                c.add(files);
+                files.Commit();
+              }),
+              c.error);
+    EXPECT_EQ(ReadBytes(a), "old a");
+    EXPECT_EQ(ReadBytes(b), "old b");
+    EXPECT_EQ(Names(dir.path()), before);
+  }
+
+  // A device is written before any file is put in its place: one that fails
+  // leaves the files as they were.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(ErrorOf([&] {
+                OutputFiles files;
+                files.Add(a, "new a");
+                files.Add("/dev/full", "new c");
+                files.Commit();
+              }),
+              ENOSPC);
+    EXPECT_EQ(ReadBytes(a), "old a");
+    EXPECT_EQ(Names(dir.path()), before);
+  }
+
+  OutputFiles files;
+  files.MakeFolder(made);
+  files.Add(made / "t.csv", "new t");
+  files.Add(a, "new a");
+  files.Add(b, "new b");
+  EXPECT_EQ(ReadBytes(a), "old a");  // not before the commit
+  files.Commit();
+  EXPECT_EQ(ReadBytes(a), "new a");
+  EXPECT_EQ(ReadBytes(b), "new b");
+  EXPECT_EQ(ReadBytes(made / "t.csv"), "new t");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.out", "b.csv", "tables"}));
+  EXPECT_EQ(Names(made), std::vector<std::string>{"t.csv"});
+}
+
+// The disk fills up while the second file is written (a child process may
+// write at most 1 KB): the first, written whole, is not put in its place.
+TEST(OutputFilesTest, AWriteThatFailsHalfwayLeavesEveryFileWhole) {
+  TempDir dir;
+  const auto a = dir.Write("a.out", "old a");
+  const auto b = dir.Write("b.out", "old b");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      OutputFiles files;
+      files.Add(a, "new a");
+      files.Add(b, std::string(64 * 1024, 'n'));
+      files.Commit();
+    } catch (const std::system_error& e) {
+      _exit(e.code().value() == EFBIG ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 2: another error";
+  EXPECT_EQ(ReadBytes(a), "old a");
+  EXPECT_EQ(ReadBytes(b), "old b");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.out", "b.out"}));
+}
+
+// What the checks before a run find, touching nothing.
+TEST(OutputFilesTest, ChecksFindAnOutputThatCannotBeWritten) {
+  TempDir dir;
+  const auto file = dir.Write("file.out", "old");
+  std::filesystem::create_directory(dir.path() / "tables");
+  std::filesystem::create_directory(dir.path() / "tables" / "items.csv");
+  const std::vector<std::filesystem::path> tables = {"students.csv", "items.csv"};
+  const std::filesystem::path d = dir.path();
+  const struct {
+    const char* what;
+    std::function<void()> check;
+    int error;
+  } cases[] = {
+      {"an existing file", [&] { CheckOutputFile(file); }, 0},
+      {"a new file", [&] { CheckOutputFile(d / "new.out"); }, 0},
+      {"a new file in the working folder", [&] { CheckOutputFile("vodeza-new.out"); }, 0},
+      {"a folder", [&] { CheckOutputFile(d / "tables"); }, EISDIR},
+      {"in a folder that does not exist", [&] { CheckOutputFile(d / "missing" / "r.out"); },
+       ENOENT},
+      {"under a file", [&] { CheckOutputFile(file / "r.out"); }, ENOTDIR},
+      {"a folder to make, two deep", [&] { CheckOutputFolder(d / "new" / "deeper", tables); }, 0},
+      {"a folder to make in the working folder", [&] { CheckOutputFolder("vodeza-new", tables); },
+       0},
+      {"a folder that holds a table as a folder", [&] { CheckOutputFolder(d / "tables", tables); },
+       EISDIR},
+      {"a file as the folder", [&] { CheckOutputFolder(file, tables); }, ENOTDIR},
+      {"a folder to make under a file", [&] { CheckOutputFolder(file / "tables", tables); },
+       ENOTDIR},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.check), c.error) << c.what;
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"file.out", "tables"}));
+  EXPECT_EQ(ReadBytes(file), "old");
 }
 
 // The reasons the window shows for the failures a teacher meets, as the file

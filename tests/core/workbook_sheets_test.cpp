@@ -6,7 +6,9 @@
 #include <minizip/zip.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,20 +112,22 @@ TEST(WorkbookSheets, BytesThatAreNoWorkbookAreRefused) {
 }
 
 // A workbook of one sheet whose worksheet part is `sheet_data` (the
-// children of <sheetData>).
-std::string OneSheetWorkbook(const std::string& sheet_data) {
+// children of <sheetData>), with the styles part `styles` when one is given.
+std::string OneSheetWorkbook(const std::string& sheet_data, const std::string& styles = {}) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  return Zipped(
-      {{"[Content_Types].xml", "<Types/>"},
-       {"xl/workbook.xml", "<workbook xmlns=\"" + main +
-                               "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "relationships\"><sheets>" +
-                               Sheet("a", 1) + "</sheets></workbook>"},
-       {"xl/_rels/workbook.xml.rels",
-        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-        "</Relationships>"},
-       {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheet_data +
-                                        "</sheetData></worksheet>"}});
+  Parts parts = {
+      {"[Content_Types].xml", "<Types/>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main +
+                              "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships\"><sheets>" +
+                              Sheet("a", 1) + "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+       "</Relationships>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\"><sheetData>" + sheet_data + "</sheetData></worksheet>"}};
+  if (!styles.empty()) parts.emplace_back("xl/styles.xml", styles);
+  return Zipped(parts);
 }
 
 TEST(WorkbookSheets, CellsThatStandNowhereAreRefused) {
@@ -148,6 +152,104 @@ TEST(WorkbookSheets, CellsThatStandNowhereAreRefused) {
     } catch (const RunError& e) {
       EXPECT_EQ(ProblemOf(e), ImportProblem::kNotAWorkbook) << c.what << ": " << e.EnglishMessage();
     }
+  }
+}
+
+// A format code as an XML attribute's value.
+std::string AttributeText(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '"') {
+      escaped += "&quot;";
+    } else if (c == '&') {
+      escaped += "&amp;";
+    } else if (c == '<') {
+      escaped += "&lt;";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Dates and times in the formats online forms and Excel in Taiwan write, each
+// shown as Excel shows it. The serials are those of the 1900 date system:
+//   46086.40347222222  2026/3/5 9:41:00      46086.57021990741  2026/3/5 13:41:07
+//   46086.00357638889  2026/3/5 0:05:09      46381.5            2026/12/25 12:00:00
+//   1.2548958333333334 one day, 6 h, 7 min 3 s (108423 s) as a duration
+TEST(WorkbookCells, DatesAndTimesReadAsTheirFormatShowsThem) {
+  constexpr const char* kMorning = "46086.40347222222";
+  constexpr const char* kAfternoon = "46086.57021990741";
+  constexpr const char* kMidnight = "46086.00357638889";
+  constexpr const char* kNoon = "46381.5";
+  constexpr const char* kDuration = "1.2548958333333334";
+  const struct {
+    std::string code;  // a custom format; "#22" a format Excel builds in, by its number
+    const char* serial;
+    std::string shown;
+  } cases[] = {
+      // A form's timestamp: m before the day is the month, mm after the hour minutes.
+      {"yyyy/m/d h:mm:ss", kMorning, "2026/3/5 9:41:00"},
+      {"yyyy/m/d h:mm:ss", kAfternoon, "2026/3/5 13:41:07"},
+      {"yyyy/m/d", kMorning, "2026/3/5"},
+      {"m/d/yyyy h:mm", kAfternoon, "3/5/2026 13:41"},
+      {"m/d/yyyy h:mm:ss", kMorning, "3/5/2026 9:41:00"},
+      {"yyyy-mm-dd hh:mm:ss", kMidnight, "2026-03-05 00:05:09"},
+      {"yy/mm/dd", kMorning, "26/03/05"},
+      {"h:mm:ss", kAfternoon, "13:41:07"},
+      {"mm:ss", kAfternoon, "41:07"},
+      {"[h]:mm:ss", kDuration, "30:07:03"},
+      {"[mm]:ss", kDuration, "1807:03"},
+      {"[ss]", kDuration, "108423"},
+      // Twelve hours: 上午/下午 and AM/PM as the code writes them.
+      {"上午/下午 hh:mm:ss", kMorning, "上午 09:41:00"},
+      {"上午/下午 hh:mm:ss", kAfternoon, "下午 01:41:07"},
+      {"上午/下午 hh:mm:ss", kMidnight, "上午 12:05:09"},
+      {"上午/下午 hh:mm:ss", kNoon, "下午 12:00:00"},
+      {"yyyy/m/d 上午/下午 hh:mm:ss", kAfternoon, "2026/3/5 下午 01:41:07"},
+      {"yyyy/m/d 上午/下午 h:mm", kMorning, "2026/3/5 上午 9:41"},
+      {"h:mm:ss AM/PM", kAfternoon, "1:41:07 PM"},
+      {"yyyy/m/d AM/PM h:mm:ss", kMorning, "2026/3/5 AM 9:41:00"},
+      {"h:mm A/P", kAfternoon, "1:41 P"},
+      // Text in quotes and escaped characters, with letters of fields in them.
+      {"yyyy\"年\"m\"月\"d\"日\"", kMorning, "2026年3月5日"},
+      {"hh\"時\"mm\"分\"ss\"秒\"", kAfternoon, "13時41分07秒"},
+      {"yyyy/m/d\" (sent)\"", kMorning, "2026/3/5 (sent)"},
+      {"yyyy\\/mm\\/dd\\ hh:mm", kMorning, "2026/03/05 09:41"},
+      {"\\m\\s m", kMorning, "ms 3"},
+      // A locale, and the section of text Excel adds to a date format chosen from its list.
+      {"[$-404]yyyy/m/d h:mm;@", kMorning, "2026/3/5 9:41"},
+      {"yyyy/m/d;@", kAfternoon, "2026/3/5"},
+      {"mmm d, yyyy", kMorning, "Mar 5, 2026"},
+      {"#14", kMorning, "2026/3/5"},
+      {"#19", kAfternoon, "1:41:07 PM"},
+      {"#21", kAfternoon, "13:41:07"},
+      {"#22", kAfternoon, "2026/3/5 13:41"},
+      {"#45", kAfternoon, "41:07"},
+      {"#46", kDuration, "30:07:03"},
+  };
+  std::string formats, styles = "<xf numFmtId=\"0\"/>", rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string id = cases[i].code.substr(1);
+    if (!cases[i].code.starts_with('#')) {
+      id = std::to_string(164 + i);
+      formats +=
+          "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + AttributeText(cases[i].code) + "\"/>";
+    }
+    styles += "<xf numFmtId=\"" + id + "\"/>";
+    const std::string row = std::to_string(i + 1);
+    rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" s=\"" + std::to_string(i + 1) + "\"><v>" +
+            cases[i].serial + "</v></c></row>";
+  }
+  const Table table = ReadWorkbook(OneSheetWorkbook(
+      rows,
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<numFmts>" +
+          formats + "</numFmts><cellXfs>" + styles + "</cellXfs></styleSheet>"));
+  ASSERT_EQ(table.Rows.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(table.Rows[i].size(), 1u) << cases[i].code;
+    EXPECT_EQ(table.Rows[i][0], cases[i].shown) << cases[i].code << " of " << cases[i].serial;
   }
 }
 

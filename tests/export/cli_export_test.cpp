@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -27,7 +28,7 @@ int RunAnalyze(const std::string& arguments, const fs::path& errors) {
   return testing::RunCli("analyze " + arguments, errors);
 }
 
-TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
+TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryRunItsDocument) {
   const TempDir dir;
   const std::string big5 = ReadBytes(fs::path(VODEZA_EXAMPLES) / "class40.txt");
   const struct {
@@ -51,6 +52,12 @@ TEST(CliExport, Utf8FilesGiveTheBig5ReportAndEveryOutcomeItsDocument) {
                        out.string() + ".json\" --csv \"" + out.string() + "-csv\" " + c.options,
                    out.string() + ".err");
     EXPECT_EQ(status, c.status) << c.name << ": " << ReadBytes(out.string() + ".err");
+    if (std::string_view(c.outcome) == "unreadable") {
+      // A data file that cannot be read writes nothing.
+      EXPECT_FALSE(fs::exists(out.string() + ".json")) << c.name;
+      EXPECT_FALSE(fs::exists(out.string() + "-csv")) << c.name;
+      continue;
+    }
     const auto document = nlohmann::json::parse(ReadBytes(out.string() + ".json"));
     EXPECT_EQ(document["outcome"], c.outcome) << c.name;
     EXPECT_EQ(ReadBytes(fs::path(out.string() + "-csv") / "items.csv").substr(0, 3),

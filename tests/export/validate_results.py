@@ -7,7 +7,7 @@ vodeza-generate that end in every way a run can end: complete (classes of 1
 to 60 examinees and 1 to 250 items, with a criterion or not, with Chinese IDs
 in Big5 and in UTF-8), stopped at either limit, failed on the control line, on
 loading, on the reliability with an item deleted, on KR-20 and on the item
-analysis, and unreadable; and runs given a blueprint (every example whose
+analysis, and unreadable (which writes no document); and runs given a blueprint (every example whose
 name has a NAME-blueprint.csv beside it, and a blueprint of one dimension
 that leaves items out, on complete, failed and stopped runs). Usage:
   validate_results.py VODEZA_CLI VODEZA_GENERATE SCHEMA DATA_FOLDER...
@@ -133,8 +133,11 @@ def run_one(cli, name, path, folder, validator, problems, outcomes, blueprint=No
             expect_blueprint=False):
     status, text = run_json(cli, path, folder, blueprint)
     if text is None:
-        # A blueprint past the test's items: nothing is written.
-        if not (blueprint and status == 2 and not expect_blueprint):
+        # A blueprint past the test's items, or a data file that cannot be
+        # read: nothing is written.
+        if status == 2 and not blueprint:
+            outcomes.add("unreadable")
+        elif not (blueprint and status == 2 and not expect_blueprint):
             problems.append("%s: no document (exit status %d)" % (name, status))
         return
     document = json.loads(text)

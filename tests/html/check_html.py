@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Runs vodeza-cli analyze --html on the examples, a 50 x 50 class with Chinese
-IDs, the limits (10000 examinees, 250 items) and runs that stop, fail or
-cannot be read (the generated ones made by vodeza-generate), and each example
-with a NAME-blueprint.csv beside it once more with its blueprint, and checks
-every page:
+IDs, the limits (10000 examinees, 250 items) and runs that stop or fail (the
+generated ones made by vodeza-generate), and each example with a
+NAME-blueprint.csv beside it once more with its blueprint, and checks every
+page (a data file that cannot be read must write none):
 
 - it parses without a single error in html5lib, a parser of the HTML
   standard (Debian's python3-html5lib);
@@ -188,6 +188,11 @@ def main():
             subprocess.run([cli, "analyze", data, "--html", html_path, "--report", report_path,
                             "--encoding", "utf-8"] + (["--blueprint", blueprint] if blueprint else []),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+            if outcome == "unreadable":
+                # A data file that cannot be read writes nothing.
+                if os.path.exists(html_path):
+                    problems.append("%s: a page written for a file that cannot be read" % name)
+                continue
             if not os.path.exists(html_path):
                 problems.append("%s: no page written" % name)
                 continue

@@ -188,7 +188,7 @@ async function compare(label, dataFile, encoding = 'auto') {
     return {
       report: window.toText(result.report), gds: result.gds && window.toText(result.gds),
       json: result.json, status: result.status, students: window.toText(result.studentsCsv),
-      items: window.toText(result.itemsCsv), html: window.toText(result.html),
+      items: window.toText(result.itemsCsv), html: result.html && window.toText(result.html),
       analysis: result.timing.analysis,
     };
   }, bytes.toString('base64'), { name: dataFile, gds: true, encoding, html: true });
@@ -214,7 +214,13 @@ async function compare(label, dataFile, encoding = 'auto') {
     compareExport(`${label}: items.csv`, fromPage(got.items).toString('utf8'),
                   expected.items.toString('utf8'));
   }
-  check(expected.html !== null, `${label}: the command line writes an HTML report`);
+  // A data file that cannot be read writes nothing; every other run has its
+  // HTML report.
+  const unreadable = expected.status === 2;
+  check(unreadable ? expected.html === null && expected.json === null && got.html === null &&
+                       got.json === null
+                   : expected.html !== null,
+        `${label}: the command line writes an HTML report unless the file is unreadable`);
   if (expected.html) compareHtml(label, fromPage(got.html), expected.html);
   return { status: got.status, lines: report.toString('latin1').split('\r\n').length - 1,
            analysis: got.analysis, wall };
