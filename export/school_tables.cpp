@@ -128,7 +128,7 @@ HeatMap ItemsHeatMap(const School& school) {
   map.Label = "proportion correct by class and item";
   map.GradientId = "scale";
   for (const SchoolItem& item : school.Items) {
-    map.Heads.push_back(std::to_string(item.ItemNo));
+    map.Heads.push_back(std::to_string(item.ItemNo) + (item.LikelyMiskeyedIn.empty() ? "" : "※"));
     map.Names.push_back("item " + std::to_string(item.ItemNo));
   }
   map.Share = [&school](size_t c, size_t j) { return school.Classes[c].P[j]; };
@@ -155,6 +155,26 @@ HeatMap ObjectivesHeatMap(const School& school) {
     return Shown(school.Classes[c].Objectives[j].PercentRight) + "%";
   };
   return map;
+}
+
+// The items whose key some class's answers make likely wrong, marked ※ in the
+// heat map and the table: one note naming them and the classes.
+void AppendLikelyMiskeyed(std::string& page, const School& school) {
+  std::string items;
+  for (const SchoolItem& item : school.Items) {
+    if (item.LikelyMiskeyedIn.empty()) continue;
+    std::string classes;
+    for (const size_t c : item.LikelyMiskeyedIn) {
+      classes += (classes.empty() ? "" : "、") + XmlEscaped(school.Classes[c].Name);
+    }
+    fmt::format_to(std::back_inserter(items), "<li>第 {} 題 (正答 {})：{}</li>\n", item.ItemNo,
+                   XmlEscaped(ToUtf8(item.Key)), classes);
+  }
+  if (items.empty()) return;
+  page +=
+      "<p>※ 下列試題在所列的班級幾乎沒有人答對，高分組卻多半選同一個錯誤選項："
+      "請檢查正確答案是否有誤。</p>\n<ul>\n" +
+      items + "</ul>\n";
 }
 
 }  // namespace
@@ -229,6 +249,7 @@ std::string SchoolHtml(const School& school) {
 
   page += "<h2>各班各題答對率</h2>\n";
   AppendHeatMap(page, school, ItemsHeatMap(school));
+  AppendLikelyMiskeyed(page, school);
   page +=
       "<details>\n<summary>答對率表</summary>\n<table>\n<tr><th>題號</th><th>正答</th>"
       "<th>全校</th>";
@@ -236,8 +257,9 @@ std::string SchoolHtml(const School& school) {
   page += "</tr>\n";
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
-    fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
-                   XmlEscaped(ToUtf8(item.Key)), Shown(item.All));
+    fmt::format_to(std::back_inserter(page), "<tr><td>{}{}</td><td>{}</td><td>{}</td>", item.ItemNo,
+                   item.LikelyMiskeyedIn.empty() ? "" : "※", XmlEscaped(ToUtf8(item.Key)),
+                   Shown(item.All));
     for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j]) + "</td>";
     page += "</tr>\n";
   }

@@ -9,7 +9,9 @@
 // value; a figure that could not be computed is an empty field.
 //
 // The page shows a heat map of the proportions correct, class by item, with
-// its legend and its numbers in a table that opens below it; the class table;
+// its legend and its numbers in a table that opens below it (an item whose
+// key some class's answers make likely wrong marked ※ in both, and named
+// once with its classes between them); the class table;
 // and the items where each class differs most from the whole school. With a
 // blueprint, a heat map of the objectives' percents right, class by objective,
 // follows the items' (and `objectives.csv` holds its figures). It loads
