@@ -195,6 +195,28 @@ ErrorPlace OptionTally::FirstNonDigit(const Item& item) const {
   return {.Item = item.ItemNo};
 }
 
+std::optional<int> LikelyMiskeyedChoice(const Item& item) {
+  const ItemOptionCounts* counts = item.OptionCounts.Value();
+  const int* key = item.KeyDigit.Value();
+  if (!counts || !key || !(item.P <= kMiskeyMostRight)) return std::nullopt;
+  const int key_column = KeyColumnOf(*key);
+  if (key_column < 0) return std::nullopt;
+  // The high group's one most chosen column: a tie names no option.
+  int most = 0;
+  for (int c = 1; c < 5; ++c) {
+    if (counts->HighRate[c] > counts->HighRate[most]) most = c;
+  }
+  for (int c = 0; c < 5; ++c) {
+    if (c != most && !(counts->HighRate[c] < counts->HighRate[most])) return std::nullopt;
+  }
+  // NaN shares (no high group) compare false.
+  const bool an_option = most < std::min(item.Options, 5);
+  if (most == key_column || !an_option || !(counts->HighRate[most] >= kMiskeyHighShare)) {
+    return std::nullopt;
+  }
+  return most;
+}
+
 int KeyColumnOf(int key_digit) { return key_digit >= 1 && key_digit <= 5 ? key_digit - 1 : -1; }
 
 int GroupSizeOf(int examinees) { return examinees < 40 ? examinees / 3 : examinees / 4; }

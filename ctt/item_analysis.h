@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/numeric.h"
@@ -51,6 +52,19 @@ class OptionTally {
   std::vector<bool> not_digit_;
   float group_size_;
 };
+
+// A likely miskeyed item: at most kMiskeyMostRight of the class answered it
+// right, while at least kMiskeyHighShare of the high group chose one other
+// option, more of them than chose any other answer (the key among them). Such an item is not hard
+// but keyed wrong, more often than not: its teacher is asked to check the key
+// before the item's other figures are read.
+inline constexpr double kMiskeyMostRight = 0.1;  // proportion right, of N
+inline constexpr double kMiskeyHighShare = 0.5;  // of the high group
+// The column (0 to 4) of the option the high group chose over the key of a
+// likely miskeyed item; none for any other item, for one whose counts or key
+// could not be read, whose key has no column of its own, or without groups.
+// The fifth column counts as an option only on an item of five or more.
+std::optional<int> LikelyMiskeyedChoice(const Item& item);
 
 // KeyDigit and OptionCounts of every item (with its shares, difficulty,
 // discrimination and the distractors above the key), once the groups are

@@ -109,6 +109,14 @@ void ComputeObjectives(RunContext& run, const Blueprint& blueprint, double maste
   for (size_t o = 0; o < figures.Objectives.size(); ++o) {
     Objective& objective = figures.Objectives[o];
     const auto items = static_cast<int32_t>(objective.Items.size());
+    // Compared in whole right answers, so that 3 of 5 reaches 60 exactly.
+    const auto reaches = [&](int32_t right) {
+      return static_cast<Extended>(right) * 100 >= static_cast<Extended>(mastery) * items;
+    };
+    // The mastery is at most 100: every item right reaches it.
+    while (objective.RightToReach < items && !reaches(objective.RightToReach)) {
+      ++objective.RightToReach;
+    }
     for (size_t s = 0; s < n; ++s) {
       const std::string_view scored = run.Scored(run.Students[s]);
       int32_t right = 0;
@@ -119,9 +127,7 @@ void ComputeObjectives(RunContext& run, const Blueprint& blueprint, double maste
       standing.Right = right;
       standing.Items = items;
       standing.Percent = Divide(right, items) * 100;
-      // Compared in whole right answers, so that 3 of 5 reaches 60 exactly.
-      standing.Reached =
-          static_cast<Extended>(right) * 100 >= static_cast<Extended>(mastery) * items;
+      standing.Reached = reaches(right);
       objective.ReachedCount += standing.Reached;
       if (!standing.Reached) figures.Students[s].NotReached.push_back(standing.Objective);
       figures.Students[s].Objectives.push_back(standing);

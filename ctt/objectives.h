@@ -4,7 +4,8 @@
 // Each value of each dimension of the blueprint is an objective, with its
 // items; the items the blueprint does not place in a dimension form its
 // objective kUnclassified. For each objective the class's percent right, the
-// students who reach the mastery percent, the KR-20 of its subscore (as the
+// fewest of its items right that reach the mastery percent, the students who
+// reach it, the KR-20 of its subscore (as the
 // test's KR-20 is computed: single-precision sums, the variance over the
 // students in S-P order) and the mean caution index of its items; with two
 // dimensions the grid of content by level; and for each student the right

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <numeric>
 
+#include "ctt/item_analysis.h"
+
 namespace vodeza {
 
 ClassFigures FiguresOfClass(std::string name, const RunContext& run) {
@@ -24,6 +26,7 @@ ClassFigures FiguresOfClass(std::string name, const RunContext& run) {
     figures.Key += item.Key;
     figures.NumRight.push_back(item.NumRight);
     figures.P.push_back(item.P);
+    if (LikelyMiskeyedChoice(item)) figures.LikelyMiskeyed.push_back(item.ItemNo);
   }
   for (const Objective& objective : run.Objectives.Objectives) {
     figures.Objectives.push_back(
@@ -81,6 +84,12 @@ School SchoolOf(std::vector<ClassFigures> classes) {
     item.ItemNo = static_cast<int32_t>(j + 1);
     item.Key = first.Key.substr(j, 1);  // one column of the key line per item
     item.All = examinees > 0 ? static_cast<Extended>(right) / examinees : 0;
+    for (size_t c = 0; c < school.Classes.size(); ++c) {
+      const std::vector<int32_t>& miskeyed = school.Classes[c].LikelyMiskeyed;
+      if (std::binary_search(miskeyed.begin(), miskeyed.end(), item.ItemNo)) {
+        item.LikelyMiskeyedIn.push_back(c);
+      }
+    }
     school.Items.push_back(std::move(item));
   }
   for (const ClassObjective& objective : first.Objectives) {

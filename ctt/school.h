@@ -43,6 +43,9 @@ struct ClassFigures {
   std::string Key;                // the key line's answers, one byte per item
   std::vector<int32_t> NumRight;  // per item, in item order
   std::vector<Extended> P;        // proportion correct per item, as the class's report
+  // The items whose key the class's answers make likely wrong
+  // (LikelyMiskeyedChoice), by number, ascending.
+  std::vector<int32_t> LikelyMiskeyed;
   // The objectives of the blueprint, in the run's order; none without one.
   std::vector<ClassObjective> Objectives;
 };
@@ -58,6 +61,9 @@ struct SchoolItem {
   int32_t ItemNo = 0;
   std::string Key;   // the keyed answer (code page 950)
   Extended All = 0;  // proportion correct over every examinee of the school
+  // The classes (indices into School::Classes) whose answers make its key
+  // likely wrong.
+  std::vector<size_t> LikelyMiskeyedIn;
 };
 
 // The standard error of a proportion p over n examinees, sqrt(p (1 - p) / n):

@@ -15,6 +15,14 @@ void FinishTotals(RunContext& run) {
   t.SumPq = 0;
 }
 
+ScoreSpread ScoreSpreadOf(const RunContext& run) {
+  const RunTotals& t = run.Totals;
+  if (run.N() == 1) return ScoreSpread::kOneExaminee;
+  if (t.MinScore != t.MaxScore) return ScoreSpread::kSpread;
+  if (t.MinScore == run.K()) return ScoreSpread::kAllFull;
+  return t.MinScore == 0 ? ScoreSpread::kAllZero : ScoreSpread::kAllSame;
+}
+
 void ComputeItemDifficulties(RunContext& run) {
   const int k = run.K();
   std::vector<int32_t> right(static_cast<size_t>(k), 0);

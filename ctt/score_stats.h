@@ -28,4 +28,16 @@ inline void BuildScoreTables(RunContext& run) {
 // the sums run over the students in S-P order.
 Moments ComputeMoments(const RunContext& run);
 
+// Whether the scores vary, and if not, why: the figures that divide by their
+// spread (the SD over N - 1, KR-20, the disparity coefficient) are NaN for a
+// class without one. Read from the totals, once they are finished.
+enum class ScoreSpread : uint8_t {
+  kSpread,       // at least two different scores
+  kOneExaminee,  // a single student
+  kAllFull,      // every student answered every item right
+  kAllZero,      // every student answered every item wrong
+  kAllSame,      // every student has the same score between the two
+};
+ScoreSpread ScoreSpreadOf(const RunContext& run);
+
 }  // namespace vodeza

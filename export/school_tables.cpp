@@ -132,8 +132,9 @@ void AppendItemsHeatMap(std::string& page, const School& school) {
     // Item numbers written upwards above their column.
     const int x = kNameWidth + j * kCell + kCell / 2 + 4;
     fmt::format_to(std::back_inserter(page),
-                   "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}</text>\n", x,
-                   kHeadHeight - 4, x, kHeadHeight - 4, school.Items[j].ItemNo);
+                   "<text x=\"{}\" y=\"{}\" transform=\"rotate(-90 {} {})\">{}{}</text>\n", x,
+                   kHeadHeight - 4, x, kHeadHeight - 4, school.Items[j].ItemNo,
+                   school.Items[j].LikelyMiskeyedIn.empty() ? "" : "※");
   }
   for (int c = 0; c < rows; ++c) {
     const ClassFigures& figures = school.Classes[c];
@@ -202,6 +203,26 @@ std::string ClassesWithout(const School& school, Missing missing) {
 }
 
 bool Finite(Extended value) { return std::isfinite(static_cast<double>(value)); }
+
+// The items whose key some class's answers make likely wrong, marked ※ in the
+// heat map and the table: one note naming them and the classes.
+void AppendLikelyMiskeyed(std::string& page, const School& school) {
+  std::string items;
+  for (const SchoolItem& item : school.Items) {
+    if (item.LikelyMiskeyedIn.empty()) continue;
+    std::string classes;
+    for (const size_t c : item.LikelyMiskeyedIn) {
+      classes += (classes.empty() ? "" : "、") + XmlEscaped(school.Classes[c].Name);
+    }
+    fmt::format_to(std::back_inserter(items), "<li>第 {} 題 (正答 {})：{}</li>\n", item.ItemNo,
+                   XmlEscaped(ToUtf8(item.Key)), classes);
+  }
+  if (items.empty()) return;
+  page +=
+      "<p>※ 下列試題在所列的班級幾乎沒有人答對，高分組卻多半選同一個錯誤選項："
+      "請檢查正確答案是否有誤。</p>\n<ul>\n" +
+      items + "</ul>\n";
+}
 
 }  // namespace
 
@@ -293,6 +314,7 @@ std::string SchoolHtml(const School& school) {
 
   page += "<h2>各班各題答對率</h2>\n";
   AppendItemsHeatMap(page, school);
+  AppendLikelyMiskeyed(page, school);
   page +=
       "<p class=\"note\">滑鼠停在格子上可看到該班該題的答對率與標準誤；兩格顏色不同，"
       "差異也可能只在機率範圍內。</p>\n"
@@ -302,8 +324,9 @@ std::string SchoolHtml(const School& school) {
   page += "</tr>\n";
   for (size_t j = 0; j < school.Items.size(); ++j) {
     const SchoolItem& item = school.Items[j];
-    fmt::format_to(std::back_inserter(page), "<tr><td>{}</td><td>{}</td><td>{}</td>", item.ItemNo,
-                   XmlEscaped(ToUtf8(item.Key)), Shown(item.All * 100));
+    fmt::format_to(std::back_inserter(page), "<tr><td>{}{}</td><td>{}</td><td>{}</td>", item.ItemNo,
+                   item.LikelyMiskeyedIn.empty() ? "" : "※", XmlEscaped(ToUtf8(item.Key)),
+                   Shown(item.All * 100));
     for (const ClassFigures& c : school.Classes) page += "<td>" + Shown(c.P[j] * 100) + "</td>";
     page += "</tr>\n";
   }

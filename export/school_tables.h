@@ -11,7 +11,9 @@
 // The page says first when a difference between classes is within chance
 // (less than about twice its standard error), then shows a heat map of the
 // proportions correct, class by item, its scale in percent below it and its
-// numbers in a table that opens below that; the class table, a figure that
+// numbers in a table that opens below that (an item whose key some class's
+// answers make likely wrong marked ※ in both, and named once with its classes
+// between them); the class table, a figure that
 // cannot be computed as "—" with the reason under the table; and only the
 // items where a class differs from the other classes by more than chance
 // (School::Differences). With a blueprint, a heat map of the objectives'

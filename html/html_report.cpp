@@ -11,6 +11,7 @@
 #include "chart/svg_document_canvas.h"
 #include "ctt/item_analysis.h"
 #include "ctt/plot_figures.h"
+#include "ctt/score_stats.h"
 #include "html/plots.h"
 #include "html/put.h"
 #include "input/blueprint.h"
@@ -50,11 +51,18 @@ rect.primed { fill: #f5ead0; }
 .mean line, line.meanswatch { stroke: #000; stroke-width: 2.5; }
 .sd line, line.sdswatch { stroke: #000; stroke-width: 1.5; stroke-dasharray: 6 4; }
 text.end { font-size: 11px; font-weight: bold; }
+svg.trace text, svg.trace text.title { font-size: 14px; }
+svg.trace text.end { font-size: 13px; }
 .mean text, .sd text, .label text, .itemno text, .region text, text.end {
   paint-order: stroke; stroke: #ffffff; stroke-width: 3px; stroke-linejoin: round; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .3rem 0; }
 td, th { border: 1px solid #bbb; padding: .1rem .5rem; text-align: right; }
-th { background: #eee; font-weight: normal; }
+th { background: #eee; font-weight: normal; white-space: nowrap; }
+td.name { word-break: keep-all; }
+.id, #students td:first-child { white-space: nowrap; }
+/* A line that introduces what follows stays with it, and whole: a paragraph
+   that may break lets Chromium leave its heading and first line behind. */
+.lead, details > summary { break-after: avoid; break-inside: avoid; }
 table.overview th { text-align: left; }
 table.overview td { text-align: left; }
 td.text { text-align: left; }
@@ -62,7 +70,7 @@ details { margin: .3rem 0 .8rem; }
 details summary { cursor: pointer; color: #333; }
 .item { break-inside: avoid; page-break-inside: avoid; border-top: 1px solid #999;
   padding-top: .4rem; margin-top: 1rem; }
-.item svg.plot { max-width: 34rem; }
+.item svg.plot { max-width: 26rem; }
 .message { border: 2px solid #b00000; padding: .4rem 1rem; background: #fff3f3; }
 .reading { margin: .4rem 0; }
 ul.attention li { margin: .15rem 0; }
@@ -72,7 +80,25 @@ ul.attention li { margin: .15rem 0; }
 @media print {
   body { max-width: none; padding: 0; font-size: 10.5pt; }
   h2 { margin-top: 1rem; }
-  .item svg.plot { max-width: 28rem; }
+  /* The tables folded on the screen are printed open: most of their figures
+     are in no plot. The details' content is opened through its
+     ::details-content box (Chromium hides it by content-visibility, the
+     standard's sheet by display), so that the page keeps one copy of each
+     table, the screen keeps its folds and nothing runs; a browser without
+     ::details-content (Chromium before 131) prints them folded as before. */
+  details::details-content { content-visibility: visible; display: block; }
+  details > summary { list-style: none; margin-top: .4rem; }
+  details > summary::-webkit-details-marker { display: none; }
+  /* The options of three items side by side, their plots and tables small. */
+  #items { display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); column-gap: 4mm; }
+  #items > :not(.item) { grid-column: 1 / -1; }
+  .item { margin-top: .2rem; padding-top: .1rem; font-size: 6.5pt; line-height: 1.2; }
+  .item h3 { font-size: 8.5pt; margin: 0; }
+  .item figure { margin: 0; }
+  .item svg.plot { max-width: none; }
+  .item table { margin: .1rem 0; }
+  .item td, .item th { padding: 0 .15rem; }
+  .item details > summary { margin-top: 0; }
 }
 )";
 
@@ -84,10 +110,45 @@ table.blueprint th { text-align: left; }
 ul.groups li { margin: .3rem 0; }
 )";
 
-// A figure the report prints with "0.00", or a dash when the run's error
-// stands in its place.
-std::string Figure00(const Checked<Extended>& figure) {
-  return figure.Ok() ? Format00(figure.Get()) : std::string("—");
+// A figure the overview shows: "0.00", or 無法計算 where it is NaN or the
+// run's error stands in its place (the reason is said once, under the table,
+// or is the run's message above it).
+constexpr const char* kNotComputed = "無法計算";
+bool Computed(const Checked<Extended>& figure) {
+  return figure.Ok() && std::isfinite(static_cast<double>(figure.Get()));
+}
+std::string OverviewFigure(const Checked<Extended>& figure) {
+  return Computed(figure) ? Format00(figure.Get()) : std::string(kNotComputed);
+}
+
+// A figure in a table: its text, or a dash where it is NaN.
+std::string TableFigure(Extended value, std::string (*format)(Extended)) {
+  return std::isfinite(static_cast<double>(value)) ? format(value) : std::string("—");
+}
+std::string Table0000(Extended value) { return TableFigure(value, Format0000); }
+std::string TablePoint2(Extended value) { return TableFigure(value, FormatPoint2); }
+
+// Why the figures that divide by the spread of the scores cannot be
+// computed; empty for scores that vary.
+std::string NoSpreadReason(const RunContext& run) {
+  switch (ScoreSpreadOf(run)) {
+    case ScoreSpread::kOneExaminee:
+      return "只有一位學生，分數沒有差異";
+    case ScoreSpread::kAllFull:
+      return "每位學生都答對全部題目，分數沒有差異";
+    case ScoreSpread::kAllZero:
+      return "每位學生都答錯全部題目，分數沒有差異";
+    case ScoreSpread::kAllSame:
+      return fmt::format("每位學生都得 {} 分，分數沒有差異", run.Totals.MinScore);
+    case ScoreSpread::kSpread:
+      break;
+  }
+  return {};
+}
+
+// A student's ID, never broken across lines.
+std::string IdText(const std::string& cp950_id) {
+  return "<span class=\"id\">" + XmlEscaped(ToUtf8(cp950_id)) + "</span>";
 }
 
 std::string ClassName(CautionClass c) {
@@ -102,11 +163,11 @@ std::string MarkName(CautionMark m) {
   return text;
 }
 
+// What the size of the disparity coefficient means; empty where it is
+// undefined (the overview says why).
 std::string DisparityReading(const RunContext& run) {
   const DisparityLevel level = DisparityLevelOf(run.DisparityCoefficient);
-  if (level == DisparityLevel::kUndefined) {
-    return "每位學生全部答對或全部答錯，S、P 曲線間沒有面積可比，無法計算差異係數。";
-  }
+  if (level == DisparityLevel::kUndefined) return {};
   const std::string value = Format00(run.DisparityCoefficient);
   const std::string reference = fmt::format(
       "差異係數是 S、P 兩曲線間的面積，除以同樣大小 (M = {}) 的 S-P 表之參照值 D_B = {}"
@@ -134,6 +195,51 @@ void Row(std::string& out, std::string_view label, std::string_view value) {
   Put(out, "<tr><th>{}</th><td>{}</td></tr>\n", label, value);
 }
 
+// Why the overview's figures shown as 無法計算 are NaN, once for all the
+// figures of one reason. A figure the run's error stands in is explained by
+// the run's message.
+void NotComputedReasons(std::string& out, const RunResult& result,
+                        const Checked<Extended>& disparity) {
+  const RunContext& run = *result.Context;
+  auto nan = [](const Checked<Extended>& figure) { return figure.Ok() && !Computed(figure); };
+  const std::string no_spread = NoSpreadReason(run);
+  std::vector<std::string> by_spread;
+  bool criterion_alone = false;
+  if (run.HasCriterion() && nan(run.Summary.CriterionValidity)) {
+    if (no_spread.empty()) {
+      criterion_alone = true;
+    } else {
+      by_spread.emplace_back("效標關聯係數");
+    }
+  }
+  if (result.HasReached(Stage::kStudentOrder) && nan(run.Summary.InternalConsistency)) {
+    by_spread.emplace_back("KR-20");
+  }
+  if (result.HasReached(Stage::kDisparity) && nan(disparity)) by_spread.emplace_back("差異係數");
+  if (!by_spread.empty()) {
+    // "KR-20 與差異係數": a space between a Latin name and a Chinese word.
+    auto latin = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::string names;
+    for (size_t i = 0; i < by_spread.size(); ++i) {
+      if (i > 0 && i + 1 == by_spread.size()) {
+        names += latin(names.back()) ? " 與" : "與";
+        if (latin(by_spread[i].front())) names += ' ';
+      } else if (i > 0) {
+        names += "、";
+      }
+      names += by_spread[i];
+    }
+    if (latin(names.back())) names += ' ';
+    // Every one of these divides by the spread of the scores (or of all the
+    // answers), which a class of scores that vary always has.
+    Put(out, "<p class=\"reading\">{}無法計算：{}。</p>\n", names,
+        no_spread.empty() ? std::string("資料不足") : no_spread);
+  }
+  if (criterion_alone) {
+    out += "<p class=\"reading\">效標關聯係數無法計算：每位學生的效標分數都相同。</p>\n";
+  }
+}
+
 void Overview(std::string& out, const RunResult& result, std::string_view date_time_text) {
   const RunContext* run = result.Context.get();
   out += "<section id=\"overview\"><h2>1. 總覽</h2>\n";
@@ -156,17 +262,20 @@ void Overview(std::string& out, const RunResult& result, std::string_view date_t
     Row(out, "標準差 (分母 N−1)", Format00(t.SdSample));
     Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
     Row(out, "全距", Format00(t.Range));
-    if (run->HasCriterion()) Row(out, "效標關聯係數", Figure00(run->Summary.CriterionValidity));
+    if (run->HasCriterion()) {
+      Row(out, "效標關聯係數", OverviewFigure(run->Summary.CriterionValidity));
+    }
   }
   if (result.HasReached(Stage::kStudentOrder)) {
-    Row(out, "內部一致性係數 (KR-20)", Figure00(run->Summary.InternalConsistency));
+    Row(out, "內部一致性係數 (KR-20)", OverviewFigure(run->Summary.InternalConsistency));
   }
-  if (result.HasReached(Stage::kDisparity)) {
-    Row(out, "差異係數", Format00(run->DisparityCoefficient));
-  }
+  const Checked<Extended> disparity(static_cast<Extended>(run ? run->DisparityCoefficient : 0));
+  if (result.HasReached(Stage::kDisparity)) Row(out, "差異係數", OverviewFigure(disparity));
   out += "</table>\n";
+  if (result.HasReached(Stage::kItemStatistics)) NotComputedReasons(out, result, disparity);
   if (result.HasReached(Stage::kDisparity)) {
-    Put(out, "<p class=\"reading\">{}</p>\n", XmlEscaped(DisparityReading(*run)));
+    const std::string reading = DisparityReading(*run);
+    if (!reading.empty()) Put(out, "<p class=\"reading\">{}</p>\n", XmlEscaped(reading));
   }
   out += "</section>\n";
 }
@@ -184,10 +293,14 @@ void Histogram(std::string& out, const RunResult& result) {
   }
   out += "<section id=\"histogram\"><h2>2. 得分分布</h2>\n<figure>";
   out += html::HistogramSvg(figures);
-  Put(out,
-      "<figcaption>每一長條是得某個分數 (或一段分數) 的人數；粗線是平均 {}，虛線是平均 ± 1 "
-      "個標準差 ({})。",
-      Format00(run.Totals.MeanScore), Format00(figures.Sd));
+  Put(out, "<figcaption>每一長條是得某個分數 (或一段分數) 的人數；粗線是平均 {}",
+      Format00(run.Totals.MeanScore));
+  // Scores without spread (one student's SD over N - 1 is NaN) have no
+  // dashed lines.
+  if (std::isfinite(figures.Sd) && figures.Sd > 0) {
+    Put(out, "，虛線是平均 ± 1 個標準差 ({})", Format00(figures.Sd));
+  }
+  out += "。";
   if (figures.High.Size > 0) {
     Put(out, "高分組 ({} 人，{} 至 {} 分) 與低分組 ({} 人，{} 至 {} 分) 以底紋標示。",
         figures.High.Size, figures.High.Lowest, figures.High.Highest, figures.Low.Size,
@@ -195,8 +308,8 @@ void Histogram(std::string& out, const RunResult& result) {
   }
   out += "</figcaption></figure>\n";
   out +=
-      "<details><summary>數據表：各分數的人數</summary><table><tr><th>得分</th><th>人數</th></"
-      "tr>\n";
+      "<details><summary>數據表：各分數的人數</summary><table><thead><tr><th>得分</th>"
+      "<th>人數</th></tr></thead>\n";
   for (const ScoreBin& bin : figures.Bins) {
     if (bin.Low == bin.High) {
       Put(out, "<tr><td>{}</td><td>{}</td></tr>\n", bin.Low, bin.Count);
@@ -239,7 +352,7 @@ void SpChart(std::string& out, const RunContext& run) {
   // The figures behind the curves.
   out +=
       "<details><summary>數據表：S-P 順序的試題與答對人數</summary><table>"
-      "<tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr>\n";
+      "<thead><tr><th>S-P 順序</th><th>題號</th><th>答對人數</th></tr></thead>\n";
   for (size_t j = 0; j < run.SpItems.size(); ++j) {
     const Item& item = run.Items[run.SpItems[j]];
     Put(out, "<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", j + 1, item.ItemNo, item.NumRight);
@@ -260,8 +373,8 @@ void StudentPlot(std::string& out, const RunContext& run) {
   }
   out += "。</figcaption></figure>\n";
   out +=
-      "<details><summary>數據表：學生注意係數</summary><table><tr><th>編號</th><th>得分</th>"
-      "<th>答對率</th><th>注意指標</th><th>記號</th><th>判定類別</th></tr>\n";
+      "<details><summary>數據表：學生注意係數</summary><table><thead><tr><th>編號</th>"
+      "<th>得分</th><th>答對率</th><th>注意指標</th><th>記號</th><th>判定類別</th></tr></thead>\n";
   for (const Student& s : run.Students) {  // thousands of rows: appended piece by piece
     out += "<tr><td class=\"text\">";
     AppendXmlEscaped(out, ToUtf8(s.Id));
@@ -280,12 +393,23 @@ void StudentPlot(std::string& out, const RunContext& run) {
   out += "</table></details>\n</section>\n";
 }
 
+// Why a class of one or two students has no difficulty and discrimination:
+// its high and low groups are empty.
+constexpr const char* kNoGroups =
+    "人數不到 3 人，分不出高分組與低分組：難度、鑑別度與高、低分組的選項率無法計算，以「—」表示。";
+
 void ItemMaps(std::string& out, const RunResult& result) {
   const RunContext& run = *result.Context;
   const bool groups = result.HasReached(Stage::kGroups);
   const bool caution = result.HasReached(Stage::kItemCaution);
   out += "<section id=\"item-map\"><h2>5. 試題圖</h2>\n";
-  if (groups) {
+  // The item analysis's 難度 reads the other way from the Rasch scale's.
+  out +=
+      "<p class=\"lead\">這裡與第 6 節的「難度」是答對的比例 (高分組與低分組答對比例的平均)："
+      "數值越大，題目越容易。第 8 節 Rasch 量尺的難度則相反，越大越難。</p>\n";
+  if (groups && GroupSizeOf(run.N()) == 0) {
+    Put(out, "<p class=\"reading\">{}</p>\n", kNoGroups);
+  } else if (groups) {
     out += "<figure>";
     out += html::ItemMapSvg(html::ItemMapPoints(run));
     out +=
@@ -302,17 +426,17 @@ void ItemMaps(std::string& out, const RunResult& result) {
         "</figcaption></figure>\n";
   }
   out +=
-      "<details><summary>數據表：試題</summary><table><tr><th>題號</th><th>答對人數</th>"
+      "<details><summary>數據表：試題</summary><table><thead><tr><th>題號</th><th>答對人數</th>"
       "<th>答對率</th><th>難度</th><th>鑑別度</th><th>注意指標</th><th>記號</th><th>判定類別</th>"
-      "</tr>\n";
+      "</tr></thead>\n";
   for (const Item& item : run.Items) {
     const ItemOptionCounts* counts = groups ? item.OptionCounts.Value() : nullptr;
     Put(out,
         "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td>"
         "<td>{}</td></tr>\n",
         item.ItemNo, item.NumRight, Format00(item.Percent),
-        counts ? Format0000(counts->Difficulty) : "—",
-        counts ? Format0000(counts->Discrimination) : "—", caution ? Format00(item.Caution) : "—",
+        counts ? Table0000(counts->Difficulty) : "—",
+        counts ? Table0000(counts->Discrimination) : "—", caution ? Format00(item.Caution) : "—",
         caution ? MarkName(item.Mark) : "", caution ? ClassName(item.Class) : "—");
   }
   out += "</table></details>\n</section>\n";
@@ -343,20 +467,24 @@ void OptionTable(std::string& out, const Item& item) {
   auto rates = [&](const char* label, const std::array<Extended, 5>& values, const char* caption,
                    const std::string& figure) {
     Put(out, "<tr><th>{}</th>", label);
-    for (const Extended v : values) Put(out, "<td>{}</td>", FormatPoint2(v));
+    for (const Extended v : values) Put(out, "<td>{}</td>", TablePoint2(v));
     Put(out, "<th>{}</th><td>{}</td></tr>\n", caption, figure);
   };
   rates("選項率", counts->WholeRate, "通過率", Format000(item.Percent));
-  rates("高分組", counts->HighRate, "難度", Format0000(counts->Difficulty));
-  rates("低分組", counts->LowRate, "鑑別度", Format0000(counts->Discrimination));
+  rates("高分組", counts->HighRate, "難度", Table0000(counts->Difficulty));
+  rates("低分組", counts->LowRate, "鑑別度", Table0000(counts->Discrimination));
   out += "</table>\n";
 }
 
 void Items(std::string& out, const RunContext& run) {
   out +=
       "<section id=\"items\"><h2>6. 各題選項分析</h2>\n"
-      "<p>每題一圖：學生依總分由低至高分成五組，各線是每組選該選項的比例；正確選項以粗線與 * "
-      "標示。圖下是文字報告的選項表 (選項率、高分組、低分組)。</p>\n";
+      "<p class=\"lead\">每題一圖：學生依總分由低至高分成五組，各線是每組選該選項的比例，"
+      "線端標出選項；正確選項以粗線與 * 標示。圖下是文字報告的選項表 (選項率、高分組、低分組；"
+      "難度越大越容易)。</p>\n";
+  if (GroupSizeOf(run.N()) == 0) {
+    out += "<p class=\"reading\">人數不到 3 人，表中的「—」無法計算 (見第 5 節)。</p>\n";
+  }
   const std::vector<OptionTrace> traces = ComputeOptionTraces(run);
   for (size_t j = 0; j < run.Items.size(); ++j) {
     const Item& item = run.Items[j];
@@ -413,6 +541,19 @@ std::string StudentSentence(const Student& s) {
 
 std::vector<std::string> ItemSentences(const Item& item) {
   std::vector<std::string> sentences;
+  // A likely wrong key explains the item's other signs (its caution index,
+  // the distractor over the key, a negative discrimination): one note.
+  if (const std::optional<int> choice = LikelyMiskeyedChoice(item)) {
+    const ItemOptionCounts& counts = *item.OptionCounts.Value();
+    const int key_column = KeyColumnOf(*item.KeyDigit.Value());
+    sentences.push_back(
+        fmt::format("{} (答對率 {}%)，高分組卻多半選「{}」({}，選正確選項 {} 的只有 {})："
+                    "請檢查正確答案是否有誤。",
+                    item.NumRight == 0 ? "沒有人答對" : "幾乎沒有人答對", Format00(item.Percent),
+                    *choice + 1, FormatPoint2(counts.HighRate[*choice]), *item.KeyDigit.Value(),
+                    FormatPoint2(counts.HighRate[key_column])));
+    return sentences;
+  }
   if (item.Mark != CautionMark::kNone) {
     sentences.push_back(fmt::format(
         "得分低的學生答對、得分高的學生答錯的情形偏多，題意或選項可能有問題 (注意指標 {})。",
@@ -458,7 +599,7 @@ void Attention(std::string& out, const RunResult& result) {
   int listed = 0;
   for (const Student& s : run.Students) {
     if (s.Mark == CautionMark::kNone) continue;
-    Put(out, "<li>學生 {} ({})：{}</li>\n", XmlEscaped(ToUtf8(s.Id)), MarkName(s.Mark),
+    Put(out, "<li>學生 {} ({})：{}</li>\n", IdText(s.Id), MarkName(s.Mark),
         XmlEscaped(StudentSentence(s)));
     ++listed;
   }
@@ -732,7 +873,8 @@ void Objectives(std::string& out, const RunContext& run) {
       "</tr>\n";
   for (const Objective& objective : figures.Objectives) {
     Put(out,
-        "<tr><td class=\"text\">{}</td><td class=\"text\">{}</td><td class=\"text\">{}</td>"
+        "<tr><td class=\"text name\">{}</td><td class=\"text name\">{}</td><td "
+        "class=\"text\">{}</td>"
         "<td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
         XmlEscaped(figures.Dimensions[static_cast<size_t>(objective.Dimension)]),
         XmlEscaped(objective.Name), ItemList(objective.Items), Format00(objective.PercentRight),
@@ -753,7 +895,7 @@ void Objectives(std::string& out, const RunContext& run) {
       Put(out, "<tr><td>{}</td>", item.ItemNo);
       for (const Objective& objective : figures.Objectives) {
         if (std::binary_search(objective.Items.begin(), objective.Items.end(), item.ItemNo)) {
-          Put(out, "<td class=\"text\">{}</td>", XmlEscaped(objective.Name));
+          Put(out, "<td class=\"text name\">{}</td>", XmlEscaped(objective.Name));
         }
       }
       Put(out, "<td class=\"text\">{}</td></tr>\n",
@@ -763,26 +905,40 @@ void Objectives(std::string& out, const RunContext& run) {
   }
 
   Put(out,
-      "<h3>補救教學分組</h3>\n<p>每一個學習目標下列出尚未達到精熟標準 ({}%) 的學生，"
-      "可依此分組進行補救教學。</p>\n<ul class=\"groups\">\n",
+      "<h3>補救教學分組</h3>\n<p class=\"lead\">每一個學習目標下列出尚未達到精熟標準 ({}%) "
+      "的學生，可依此分組進行補救教學；未達的人超過全班一半時，建議全班重教，改列出已達到的學生。"
+      "</p>\n<ul class=\"groups\">\n",
       mastery);
   for (size_t o = 0; o < figures.Objectives.size(); ++o) {
     const Objective& objective = figures.Objectives[o];
-    Put(out, "<li><strong>{} {}</strong> (第 {} 題)：",
+    Put(out, "<li><strong>{} {}</strong> (第 {} 題；達標：{} 題中至少答對 {} 題)：",
         XmlEscaped(figures.Dimensions[static_cast<size_t>(objective.Dimension)]),
-        XmlEscaped(objective.Name), ItemList(objective.Items));
+        XmlEscaped(objective.Name), ItemList(objective.Items), objective.Items.size(),
+        objective.RightToReach);
     const int32_t not_reached = run.N() - objective.ReachedCount;
     if (not_reached == 0) {
       out += "全班都已達到。</li>\n";
       continue;
     }
-    Put(out, "{} 人未達：", not_reached);
+    // More than half the class not reached: the class is taught again, and
+    // the few who reached it are the ones to name.
+    const bool whole_class = 2 * static_cast<int64_t>(not_reached) > run.N();
+    if (whole_class && objective.ReachedCount == 0) {
+      Put(out, "全班重教：{} 人都未達。</li>\n", not_reached);
+      continue;
+    }
+    if (whole_class) {
+      Put(out, "全班重教：{} 人中 {} 人未達；已達到的 {} 人：", run.N(), not_reached,
+          objective.ReachedCount);
+    } else {
+      Put(out, "{} 人未達：", not_reached);
+    }
     bool first = true;
     for (size_t s = 0; s < run.Students.size(); ++s) {
-      if (figures.Students[s].Objectives[o].Reached) continue;
+      if (figures.Students[s].Objectives[o].Reached != whole_class) continue;
       if (!first) out += "、";
       first = false;
-      out += XmlEscaped(ToUtf8(run.Students[s].Id));
+      out += IdText(run.Students[s].Id);
     }
     out += "</li>\n";
   }
@@ -840,8 +996,11 @@ std::string HtmlReport(const RunResult& result, std::string_view date_time_text)
     Rasch(out, *run);
   }
   if (objectives) Objectives(out, *run);
-  out += "</main>\n<footer><p>VODEZA ";
-  out += "製作；數字與文字報告相同。</p></footer>\n</body>\n</html>\n";
+  // The sections the text report also prints, and those it has not.
+  out +=
+      "</main>\n<footer><p>VODEZA 製作。總覽、學生與試題的注意係數及選項表的數字與文字報告相同；"
+      "得分分布、五組的選答比例、Rasch 量尺與學習目標不在文字報告中。</p></footer>\n"
+      "</body>\n</html>\n";
   return out;
 }
 

@@ -24,6 +24,20 @@ constexpr int kRight = 120;  // room for the legend
 constexpr int kTop = 16;
 constexpr int kBottom = 52;
 
+// An SVG's size and the margins around its plot area.
+struct Geometry {
+  int Width = kWidth;
+  int Height = kHeight;
+  int Left = kLeft;
+  int Right = kRight;
+  int Top = kTop;
+  int Bottom = kBottom;
+};
+
+// A trace plot: small, so that three stand side by side on a printed page,
+// its options named at the lines' ends rather than in a legend.
+constexpr Geometry kTraceGeometry{400, 250, 54, 40, 10, 46};
+
 // Okabe-Ito colours: told apart with every common colour blindness.
 constexpr std::array<const char*, 5> kOptionColours = {"#0072b2", "#e69f00", "#009e73", "#cc79a7",
                                                        "#666666"};
@@ -33,17 +47,15 @@ constexpr std::array<const char*, 5> kOptionDashes = {"", "8 4", "2 3", "10 3 2 
 // Maps the figures onto the plot area and draws its frame.
 class Frame {
  public:
-  Frame(double x0, double x1, double y0, double y1, int right = kRight)
-      : x0_(x0), x1_(x1), y0_(y0), y1_(y1), right_(right) {}
+  Frame(double x0, double x1, double y0, double y1, Geometry g = {})
+      : x0_(x0), x1_(x1), y0_(y0), y1_(y1), g_(g) {}
 
-  double X(double v) const { return kLeft + (v - x0_) / (x1_ - x0_) * (kWidth - kLeft - right_); }
-  double Y(double v) const {
-    return kHeight - kBottom - (v - y0_) / (y1_ - y0_) * (kHeight - kTop - kBottom);
-  }
-  double Left() const { return kLeft; }
-  double Right() const { return kWidth - right_; }
-  double Top() const { return kTop; }
-  double Bottom() const { return kHeight - kBottom; }
+  double X(double v) const { return Left() + (v - x0_) / (x1_ - x0_) * (Right() - Left()); }
+  double Y(double v) const { return Bottom() - (v - y0_) / (y1_ - y0_) * (Bottom() - Top()); }
+  double Left() const { return g_.Left; }
+  double Right() const { return g_.Width - g_.Right; }
+  double Top() const { return g_.Top; }
+  double Bottom() const { return g_.Height - g_.Bottom; }
 
   // The axes with their ticks and labels; each tick's text by `label`.
   template <typename LabelX, typename LabelY>
@@ -74,7 +86,7 @@ class Frame {
     }
     Put(out, "</g>");
     Put(out, "<text class=\"title\" x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-        (Left() + Right()) / 2, kHeight - 10, x_title);
+        (Left() + Right()) / 2, g_.Height - 10, x_title);
     Put(out,
         "<text class=\"title\" x=\"16\" y=\"{0:.1f}\" text-anchor=\"middle\" "
         "transform=\"rotate(-90 16 {0:.1f})\">{1}</text>",
@@ -83,14 +95,14 @@ class Frame {
 
  private:
   double x0_, x1_, y0_, y1_;
-  int right_;
+  Geometry g_;
 };
 
-std::string Open(std::string_view title, std::string_view css_class = "plot") {
+std::string Open(std::string_view title, std::string_view css_class = "plot", Geometry g = {}) {
   return fmt::format(
       "<svg class=\"{}\" viewBox=\"0 0 {} {}\" role=\"img\" "
       "preserveAspectRatio=\"xMidYMid meet\"><title>{}</title>",
-      css_class, kWidth, kHeight, title);
+      css_class, g.Width, g.Height, title);
 }
 
 std::vector<double> Ticks(double from, double to, double step) {
@@ -366,7 +378,8 @@ std::string HistogramSvg(const HistogramFigures& f) {
         frame.X(f.Mean), frame.Top(), frame.Bottom());
     Put(out, "<text x=\"{:.1f}\" y=\"{:.1f}\">平均</text></g>", frame.X(f.Mean) + 3,
         frame.Top() + 12);
-    if (std::isfinite(f.Sd)) {
+    // No spread (or one student's NaN): no lines over the mean's.
+    if (std::isfinite(f.Sd) && f.Sd > 0) {
       Put(out, "<g class=\"sd\">");
       for (const int sign : {-1, 1}) {
         const double x = f.Mean + sign * f.Sd;
@@ -531,8 +544,9 @@ std::vector<int> TraceColumns(const OptionTrace& trace, int options) {
 }
 
 std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int item_no) {
-  const Frame frame(0.7, kTraceGroups + 0.3, 0, 1);
-  std::string out = Open(fmt::format("第 {} 題選項選答比例", item_no), "plot trace");
+  const Frame frame(0.7, kTraceGroups + 0.3, 0, 1, kTraceGeometry);
+  std::string out =
+      Open(fmt::format("第 {} 題選項選答比例", item_no), "plot trace", kTraceGeometry);
   frame.Axes(
       out, Ticks(1, kTraceGroups, 1), Ticks(0, 1, 0.2),
       [](double v) {
@@ -554,11 +568,10 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
   // From the bottom up, so that none is pushed onto the axis' texts.
   std::sort(ends.begin(), ends.end(),
             [](const EndLabel& a, const EndLabel& b) { return a.y > b.y; });
-  constexpr double kEndLabelSpacing = 11;
+  constexpr double kEndLabelSpacing = 13;
   for (size_t i = 1; i < ends.size(); ++i) {
     ends[i].y = std::min(ends[i].y, ends[i - 1].y - kEndLabelSpacing);
   }
-  int row = 0;
   for (const int c : columns) {
     const bool key = c == key_column;
     std::string points;
@@ -577,9 +590,6 @@ std::string TraceSvg(const OptionTrace& trace, int options, int key_column, int 
       Put(out, "<text class=\"end\" x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\">{}{}</text>",
           frame.X(kTraceGroups) + 6, end.y, kOptionColours[c], TraceColumnName(c), key ? "*" : "");
     }
-    LegendEntry(
-        out, row++, fmt::format("<line x1=\"0\" y1=\"0\" x2=\"16\" y2=\"0\" {}/>", style),
-        fmt::format("{}{}", c == 4 ? "其他" : fmt::format("選項 {}", c + 1), key ? " (正答)" : ""));
   }
   out += "</svg>";
   return out;

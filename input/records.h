@@ -182,6 +182,8 @@ struct Objective {
   // The class's right answers in these items over N x items, x 100.
   Extended PercentRight = 0;
   int32_t ReachedCount = 0;  // students whose percent reaches the mastery
+  // The fewest of its items a student answers right to reach the mastery.
+  int32_t RightToReach = 0;
   // KR-20 of the subscore of these items, computed as the test's; NaN with
   // one item, or where it cannot be computed.
   Extended Kr20 = kNaN;

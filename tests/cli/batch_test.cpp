@@ -24,6 +24,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "ctt/school.h"
+#include "export/school_tables.h"
 #include "outputs/analyze_file.h"
 #include "tests/support/cli.h"
 #include "tests/support/run_fixture.h"
@@ -693,6 +694,35 @@ TEST(School, DifferencesListedOnlyBeyondTwiceTheirStandardError) {
     EXPECT_NEAR(static_cast<double>(d.Margin), expected[i].margin, 1e-15) << i;
   }
   EXPECT_TRUE(SchoolOf({x}).Differences.empty());
+}
+
+// An item whose key a class's answers make likely wrong is marked in the
+// school's page, in its heat map's head and its table, and named once with
+// the classes.
+TEST(School, AnItemWhoseKeyAClassMakesLikelyWrongIsMarked) {
+  ClassFigures a, b, c;
+  for (ClassFigures* figures : {&a, &b, &c}) {
+    figures->Examinees = 10;
+    figures->Key = "123";
+    figures->NumRight = {5, 0, 5};
+    figures->P = {0.5L, 0, 0.5L};
+  }
+  a.Name = "甲";
+  b.Name = "乙";
+  c.Name = "丙";
+  a.LikelyMiskeyed = {2};
+  c.LikelyMiskeyed = {2};
+  const School school = SchoolOf({a, b, c});
+  EXPECT_TRUE(school.Items[0].LikelyMiskeyedIn.empty());
+  EXPECT_EQ(school.Items[1].LikelyMiskeyedIn, (std::vector<size_t>{0, 2}));
+  const std::string page = SchoolHtml(school);
+  for (const char* part : {">2※</text>", "<tr><td>2※</td>", "<li>第 2 題 (正答 2)：甲、丙</li>",
+                           "請檢查正確答案是否有誤"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(page.find("1※"), std::string::npos);
+  // No class making a key likely wrong: no note.
+  EXPECT_EQ(SchoolHtml(SchoolOf({b})).find("※"), std::string::npos);
 }
 
 }  // namespace

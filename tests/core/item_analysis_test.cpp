@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 
 #include "base/format.h"
@@ -89,6 +90,56 @@ TEST(ItemAnalysisTest, TwoExamineesHaveNoGroups) {
   const auto block = Block(out, 1);
   EXPECT_EQ(block[6], "高分組       NAN   NAN   NAN   NAN   NAN      難  度:NAN");
   EXPECT_EQ(block[7], "低分組       NAN   NAN   NAN   NAN   NAN      鑑別度:NAN");
+}
+
+// The rule of a likely wrong key, on an item's figures given whole: the
+// proportion right, the options, the key and the high group's shares (1, 2,
+// 3, 4, other). A high group of ten unless its shares are NaN.
+TEST(ItemAnalysisTest, ALikelyMiskeyedItem) {
+  const Extended nan = kNaN;
+  const struct {
+    const char* name;
+    Extended p;
+    int options;
+    std::optional<int> key;  // none: the key is no digit
+    std::array<Extended, 5> high;
+    std::optional<int> choice;  // the column named, or none
+  } cases[] = {
+      {"nobody right, the high group on 3", 0, 4, 1, {0, .1L, .8L, .1L, 0}, 2},
+      {"a tenth right is almost nobody", .1L, 4, 1, {.3L, .6L, .1L, 0, 0}, 1},
+      {"more than a tenth right", .125L, 4, 1, {.3L, .6L, .1L, 0, 0}, std::nullopt},
+      {"half the high group is enough", .05L, 4, 2, {.5L, .2L, .2L, .1L, 0}, 0},
+      {"under half is no clear choice", 0, 4, 3, {.4L, .3L, 0, .3L, 0}, std::nullopt},
+      {"two options of half each", 0, 4, 3, {.5L, .5L, 0, 0, 0}, std::nullopt},
+      {"the key the high group's choice", .1L, 4, 2, {.1L, .6L, .2L, .1L, 0}, std::nullopt},
+      {"blanks and other digits are no option", 0, 4, 1, {0, .2L, .2L, 0, .6L}, std::nullopt},
+      {"the fifth option of five is one", 0, 5, 1, {0, .2L, .2L, 0, .6L}, 4},
+      {"a key without a column", 0, 4, 7, {0, .9L, .1L, 0, 0}, std::nullopt},
+      {"a key that is no digit", 0, 4, std::nullopt, {0, .9L, .1L, 0, 0}, std::nullopt},
+      {"no high group (two examinees)", 0, 4, 1, {nan, nan, nan, nan, nan}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Item item;
+    item.P = c.p;
+    item.Options = c.options;
+    if (c.key) {
+      item.KeyDigit = *c.key;
+    } else {
+      item.KeyDigit = Checked<int>::Of(
+          []() -> int { throw RunError::Input("the key is not a digit", {}, "答案不是數字"); });
+    }
+    ItemOptionCounts counts;
+    counts.HighRate = c.high;
+    item.OptionCounts = counts;
+    EXPECT_EQ(LikelyMiskeyedChoice(item), c.choice) << c.name;
+  }
+  // Counts that could not be read name nothing.
+  Item failed;
+  failed.KeyDigit = 1;
+  failed.OptionCounts = Checked<ItemOptionCounts>::Of([]() -> ItemOptionCounts {
+    throw RunError::Input("an answer is not a digit", {}, "作答不是數字");
+  });
+  EXPECT_EQ(LikelyMiskeyedChoice(failed), std::nullopt);
 }
 
 TEST(ItemAnalysisTest, ALetterAmongTheAnswersEndsTheRunInItsBlock) {

@@ -156,6 +156,44 @@ TEST(Objectives, MasteryIsReachedAtItsPercent) {
   EXPECT_EQ(figures.Students[2].NotReached, std::vector<int32_t>{4});
 }
 
+// The fewest items right that reach the mastery, on objectives of 1 to 6
+// items (22 items: A 1, B 2, C 3, D 4, E 6, and the last six left out),
+// worked out as the smallest whole number at least mastery x items / 100;
+// every student reaches an objective exactly when he has that many right.
+TEST(Objectives, TheItemsRightThatReachTheMastery) {
+  std::string blueprint = "題號,單元\n";
+  const char* units = "ABBCCCDDDDEEEEEE";
+  for (int j = 0; units[j] != '\0'; ++j) {
+    blueprint += std::to_string(j + 1) + "," + units[j] + "\n";
+  }
+  const std::string data = DataFile({"022 0 9 02 N", "1111111111111111111111", std::string(22, '4'),
+                                     "x", "S11111111111111111111111", "S21212121212121212121212",
+                                     "S32211221122112211221122", "S42222222222111111111111"});
+  const struct {
+    double mastery;
+    std::vector<int32_t> right;  // A, B, C, D, E and the six left out
+  } cases[] = {
+      {60, {1, 2, 2, 3, 4, 4}},  // 0.6, 1.2, 1.8, 2.4, 3.6
+      {50, {1, 1, 2, 2, 3, 3}},  // 2 of 4 and 3 of 6 are exactly half
+      {62.5, {1, 2, 2, 3, 4, 4}}, {75, {1, 2, 3, 3, 5, 5}},
+      {100, {1, 2, 3, 4, 6, 6}},  {0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mastery " + std::to_string(c.mastery));
+    const TestRun out = RunWith(data, BlueprintOf(blueprint), c.mastery);
+    ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+    const ObjectiveFigures& figures = out.Result.Context->Objectives;
+    ASSERT_EQ(figures.Objectives.size(), c.right.size());
+    for (size_t o = 0; o < c.right.size(); ++o) {
+      EXPECT_EQ(figures.Objectives[o].RightToReach, c.right[o]) << figures.Objectives[o].Name;
+      for (const StudentObjectives& student : figures.Students) {
+        const StudentObjective& standing = student.Objectives[o];
+        EXPECT_EQ(standing.Reached, standing.Right >= c.right[o]) << figures.Objectives[o].Name;
+      }
+    }
+  }
+}
+
 // A run without a blueprint has no objectives, and its report is the same
 // with one.
 TEST(Objectives, TheReportDoesNotChange) {

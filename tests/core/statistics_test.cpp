@@ -120,6 +120,28 @@ TEST(ReliabilityTest, ZeroDenominatorsGiveNanOrTheErrorPath) {
   EXPECT_NE(single.Out.Find("變   異   數(樣本)    :    0.00"), std::string::npos);
 }
 
+// Why the figures over the spread of the scores are NaN: each class of
+// scores that do not vary, three items keyed 123.
+TEST(ScoreStatisticsTest, TheSpreadOfTheScores) {
+  const struct {
+    const char* name;
+    std::vector<std::string> students;
+    ScoreSpread spread;
+  } cases[] = {
+      {"one student", {"a124"}, ScoreSpread::kOneExaminee},
+      {"every score full", {"a123", "b123", "c123"}, ScoreSpread::kAllFull},
+      {"every score zero", {"a444", "b311", "c211"}, ScoreSpread::kAllZero},
+      {"every score 2 on the same items", {"a124", "b121", "c122"}, ScoreSpread::kAllSame},
+      {"scores 3, 3 and 2", {"a123", "b123", "c124"}, ScoreSpread::kSpread},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"003 0 9 01 N", "123", "444", "x"};
+    lines.insert(lines.end(), c.students.begin(), c.students.end());
+    const Analysed a = AnalyseLines(lines);
+    EXPECT_EQ(ScoreSpreadOf(a.Run), c.spread) << c.name;
+  }
+}
+
 TEST(ReliabilityTest, NegativeSkewnessAndCriterionFlagLowerCase) {
   // Scores 3, 3, 3, 0 give a negative skewness.
   const Analysed a =

@@ -11,12 +11,17 @@ page (a data file that cannot be read must write none):
   no address but a fragment (#...) in any link, source or CSS url();
 - every SVG element is well-formed XML;
 - a completed run has one trace plot per item, the page at the limits stays
-  under 15 MB; a run given a blueprint has its section of learning objectives.
+  under 15 MB; a run given a blueprint has its section of learning objectives;
+- no figure reads NAN (a class with every score full among the runs): what
+  cannot be computed is said so.
 
 With --print, each completed page is also printed by headless Chromium to a
-PDF whose text (pdftotext, poppler-utils) must hold the test's label and the
-KR-20 figure of the text report (and, given a blueprint, the section's
-heading and its reteaching groups). Usage:
+PDF whose text (pdftotext, poppler-utils) must hold the test's label, the
+KR-20 figure of the text report and every student's ID, which only the
+students' table (folded on the screen, open in print) holds for most of them
+(and, given a blueprint, the section's heading and its reteaching groups);
+no printed page may end in a heading or in the line that opens a table.
+Usage:
   check_html.py VODEZA_CLI VODEZA_GENERATE EXAMPLES_FOLDER [--print]
 """
 import os
@@ -64,6 +69,8 @@ def runs(generate, examples):
                        "completed")
     found["letter answer"] = (generated(generate, 17, 45, 30, "--id-length", "6", "--fault",
                                         "letter-answer"), "failed")
+    found["full marks"] = (data_file(["003 0 9 01 N", "123", "444", "full marks", "a123", "b123",
+                                      "c123"]), "completed")
     found["251 items"] = (data_file(["251 0 9 01 N", "1", "4", "x", "a1"]), "stopped")
     found["no Big5 form"] = ("003 0 9 01 N\r\n\U0001F600\r\n".encode("utf-8"), "unreadable")
     return found
@@ -131,6 +138,8 @@ def check_page(name, page, outcome, item_count, blueprint=None):
             problems.append("%s: no section objectives" % name)
     elif 'class="message"' not in text:
         problems.append("%s: the run's message is missing" % name)
+    if re.search(r"\bnan\b", text, re.I):
+        problems.append("%s: a figure reads NAN" % name)
     if len(page) >= MAX_PAGE_BYTES:
         problems.append("%s: %d bytes" % (name, len(page)))
     return problems
@@ -143,7 +152,42 @@ def report_figure(report, label):
     return None
 
 
-def check_print(name, html_path, folder, label, kr20, blueprint=None):
+# The lines a printed page must not end in: a section's heading, a heading
+# within a section, the line above a table.
+LONE_LINES = re.compile(r"^(\d+\. \S.*|試題|學生|雙向細目表|各目標的答對率|補救教學分組|"
+                        r"(數據表|細目表)：.*)$")
+
+
+def lone_headings(text):
+    """The pages (from 1) of `text`, pdftotext's, whose last line is a heading,
+    or whose last but one is a section's heading, with its line of their last."""
+    pages = []
+    for number, page in enumerate(text.split("\f"), 1):
+        lines = [line.strip() for line in page.splitlines() if line.strip()]
+        if lines and re.fullmatch(r"\d+\s*/\s*\d+", lines[-1]):
+            lines.pop()  # the page's number
+        if lines and LONE_LINES.match(lines[-1]):
+            pages.append((number, lines[-1]))
+        elif len(lines) > 1 and re.match(r"\d+\. \S", lines[-2]):
+            pages.append((number, lines[-2]))
+    return pages
+
+
+def student_ids(report):
+    """The IDs of the text report's table of students' caution indices."""
+    lines = report.splitlines()
+    start = next((i for i, line in enumerate(lines) if line.startswith("學生注意係數表")), None)
+    if start is None:
+        return []
+    ids = []
+    for line in lines[start + 4:]:
+        if line.startswith("-") or not line.split():
+            break
+        ids.append(line.split()[0])
+    return ids
+
+
+def check_print(name, html_path, folder, label, kr20, ids, blueprint=None):
     pdf = os.path.join(folder, "page.pdf")
     profile = tempfile.mkdtemp(dir=folder)
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -159,8 +203,17 @@ def check_print(name, html_path, folder, label, kr20, blueprint=None):
     problems = []
     if label not in text:
         problems.append("%s: the PDF lacks the label %r" % (name, label))
+    # What the text report prints as NAN the page says cannot be computed.
+    kr20 = "無法計算" if kr20 == "NAN" else kr20
     if "KR-20" not in text or kr20 not in text:
         problems.append("%s: the PDF lacks the KR-20 figure %s" % (name, kr20))
+    words = set(text.split())
+    missing = [i for i in ids if i not in words]
+    if missing:
+        problems.append("%s: the PDF lacks %d of %d students' IDs, %s first" %
+                        (name, len(missing), len(ids), missing[0]))
+    for number, line in lone_headings(text):
+        problems.append("%s: page %d ends in %r" % (name, number, line))
     if blueprint and ("9. 學習目標" not in text or "補救教學分組" not in text):
         problems.append("%s: the PDF lacks the learning objectives" % name)
     return problems
@@ -200,6 +253,7 @@ def main():
                 page = f.read()
             item_count = 0
             label = kr20 = None
+            ids = []
             if os.path.exists(report_path):
                 with open(report_path, encoding="utf-8") as f:
                     report = f.read()
@@ -207,9 +261,10 @@ def main():
                 item_count = int(float(count)) if count else 0
                 label = report_figure(report, "測驗別:")
                 kr20 = report_figure(report, "內部一致性係數        :")
+                ids = student_ids(report)
             problems += check_page(name, page, outcome, item_count, blueprint)
             if printing and outcome == "completed" and label and kr20:
-                problems += check_print(name, html_path, folder, label, kr20, blueprint)
+                problems += check_print(name, html_path, folder, label, kr20, ids, blueprint)
             checked += 1
     for problem in problems:
         print(problem)

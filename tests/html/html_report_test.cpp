@@ -380,11 +380,16 @@ TEST(HtmlReport, TheObjectivesSectionListsTheReteachingGroups) {
         "精熟標準 62.5%", "class=\"plot objectives\"",
         // At 62.5%: A (1, 2) is missed by S3 and S4, with one of two; B (3) by
         // S2 and S4; 記憶 (1, 3) by S2 (one of two) and S4; 應用 (2) by S3.
-        "<strong>單元 A</strong> (第 1、2 題)：2 人未達：S3、S4</li>",
-        "<strong>單元 B</strong> (第 3 題)：2 人未達：S2、S4</li>",
-        "<strong>單元 未分類</strong> (第 4 題)：全班都已達到。</li>",
-        "<strong>層次 記憶</strong> (第 1、3 題)：2 人未達：S2、S4</li>",
-        "<strong>層次 應用</strong> (第 2 題)：1 人未達：S3</li>"}) {
+        // Half the class is not more than half: its students are listed.
+        "<strong>單元 A</strong> (第 1、2 題；達標：2 題中至少答對 2 題)：2 人未達："
+        "<span class=\"id\">S3</span>、<span class=\"id\">S4</span></li>",
+        "<strong>單元 B</strong> (第 3 題；達標：1 題中至少答對 1 題)：2 人未達："
+        "<span class=\"id\">S2</span>、<span class=\"id\">S4</span></li>",
+        "<strong>單元 未分類</strong> (第 4 題；達標：1 題中至少答對 1 題)：全班都已達到。</li>",
+        "<strong>層次 記憶</strong> (第 1、3 題；達標：2 題中至少答對 2 題)：2 人未達："
+        "<span class=\"id\">S2</span>、<span class=\"id\">S4</span></li>",
+        "<strong>層次 應用</strong> (第 2 題；達標：1 題中至少答對 1 題)：1 人未達："
+        "<span class=\"id\">S3</span></li>"}) {
     EXPECT_NE(objectives.find(part), std::string::npos) << part;
   }
   // The SVG of the bars is well-formed enough to close; without a blueprint
@@ -396,6 +401,94 @@ TEST(HtmlReport, TheObjectivesSectionListsTheReteachingGroups) {
           "")
           .find("id=\"objectives\""),
       std::string::npos);
+}
+
+// More than half the class short of an objective: the class is taught it
+// again and the page names those who reached it. Five students, items keyed
+// 1111, one objective per item:
+//   S1 1121, S2 1221, S3 2221, S4 2222, S5 2122
+// A: S1 and S2 right; B: S1 and S5; C: nobody; D: S1, S2 and S3.
+TEST(HtmlReport, AnObjectiveMostOfTheClassMissedIsTaughtAgain) {
+  RunRequest request;
+  request.DataBytes = DataFile(
+      {"004 0 9 02 N", "1111", "4444", "again", "S11121", "S21221", "S32221", "S42222", "S52122"});
+  request.TestBlueprint = std::make_shared<const Blueprint>(
+      ReadBlueprint("題號,單元\n1,A\n2,B\n3,C\n4,D\n", InputEncoding::kAuto));
+  const RunOutput run = AnalyseData(std::move(request));
+  const std::string page = HtmlReport(run.Result, "");
+  const auto id = [](const char* id) {
+    return std::string("<span class=\"id\">") + id + "</span>";
+  };
+  for (const std::string& part :
+       {"(第 1 題；達標：1 題中至少答對 1 題)：全班重教：5 人中 3 人未達；已達到的 2 人：" +
+            id("S1") + "、" + id("S2") + "</li>",
+        "(第 2 題；達標：1 題中至少答對 1 題)：全班重教：5 人中 3 人未達；已達到的 2 人：" +
+            id("S1") + "、" + id("S5") + "</li>",
+        std::string("(第 3 題；達標：1 題中至少答對 1 題)：全班重教：5 人都未達。</li>"),
+        "(第 4 題；達標：1 題中至少答對 1 題)：2 人未達：" + id("S4") + "、" + id("S5") +
+            "</li>"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+}
+
+// A class with every score full, and one of two students: no figure reads
+// NAN. The overview shows 無法計算 and says why once; the tables show a dash
+// where a class of fewer than three has no high and low groups.
+TEST(HtmlReport, AFigureThatCannotBeComputedIsSaidSo) {
+  const auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  const RunOutput full =
+      Analyse(DataFile({"003 0 9 01 N", "123", "444", "full", "a123", "b123", "c123"}));
+  ASSERT_EQ(full.Result.Outcome, RunOutcome::kCompleted);
+  const std::string page = HtmlReport(full.Result, "");
+  EXPECT_EQ(count(page, "NAN"), 0u);
+  EXPECT_EQ(count(page, "nan"), 0u);
+  EXPECT_NE(page.find("<tr><th>內部一致性係數 (KR-20)</th><td>無法計算</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr><th>差異係數</th><td>無法計算</td></tr>"), std::string::npos);
+  EXPECT_EQ(count(page, "每位學生都答對全部題目，分數沒有差異"), 1u);
+  EXPECT_NE(page.find("KR-20 與差異係數無法計算：每位學生都答對全部題目，分數沒有差異。"),
+            std::string::npos);
+
+  const RunOutput two = Analyse(DataFile({"003 0 9 01 N", "123", "444", "two", "a123", "b321"}));
+  ASSERT_EQ(two.Result.Outcome, RunOutcome::kCompleted);
+  const std::string small = HtmlReport(two.Result, "");
+  EXPECT_EQ(count(small, "NAN"), 0u);
+  EXPECT_EQ(count(small, "nan"), 0u);
+  EXPECT_EQ(count(small, "人數不到 3 人，分不出高分組與低分組"), 1u);
+  EXPECT_NE(small.find("<tr><th>高分組</th><td>—</td><td>—</td><td>—</td><td>—</td><td>—</td>"
+                       "<th>難度</th><td>—</td></tr>"),
+            std::string::npos);
+}
+
+// An item whose key is likely wrong gets one note that asks for the key to be
+// checked, in place of the signs its wrong key makes (the high group's choice
+// over the key, a negative discrimination, its caution index). Twelve
+// students; item 1 keyed 2, which nobody chose, while the high group (the
+// first three) all chose 1.
+TEST(HtmlReport, ALikelyWrongKeyGetsOneNote) {
+  const RunOutput out = Analyse(
+      DataFile({"004 0 9 02 N", "2123", "4444", "miskey", "s11123", "s21123", "s31123", "s41124",
+                "s51114", "s61144", "s73144", "s83444", "s93444", "t14444", "t24444", "t34444"}));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  const std::string page = HtmlReport(out.Result, "");
+  const size_t section = page.find("<section id=\"attention\">");
+  ASSERT_NE(section, std::string::npos);
+  const std::string attention = page.substr(section, page.find("</section>", section) - section);
+  std::vector<std::string> notes;
+  for (size_t at = attention.find("#item-1\""); at != std::string::npos;
+       at = attention.find("#item-1\"", at + 1)) {
+    notes.push_back(attention.substr(at, attention.find("</li>", at) - at));
+  }
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(
+      notes[0].find("沒有人答對 (答對率 0.00%)，高分組卻多半選「1」(1.00，選正確選項 2 的只有 "
+                    ".00)：請檢查正確答案是否有誤。"),
+      std::string::npos)
+      << notes[0];
 }
 
 }  // namespace
