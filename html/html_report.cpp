@@ -205,6 +205,7 @@ void NotComputedReasons(std::string& out, const RunResult& result,
   const std::string no_spread = NoSpreadReason(run);
   std::vector<std::string> by_spread;
   bool criterion_alone = false;
+  if (nan(Checked<Extended>(run.Totals.SdSample))) by_spread.emplace_back("標準差");
   if (run.HasCriterion() && nan(run.Summary.CriterionValidity)) {
     if (no_spread.empty()) {
       criterion_alone = true;
@@ -259,7 +260,7 @@ void Overview(std::string& out, const RunResult& result, std::string_view date_t
   if (result.HasReached(Stage::kItemStatistics)) {
     const RunTotals& t = run->Totals;
     Row(out, "平均每人得分", Format00(t.MeanScore));
-    Row(out, "標準差 (分母 N−1)", Format00(t.SdSample));
+    Row(out, "標準差 (分母 N−1)", OverviewFigure(Checked<Extended>(t.SdSample)));
     Row(out, "最小值 – 最大值", fmt::format("{} – {}", Format00(t.MinScore), Format00(t.MaxScore)));
     Row(out, "全距", Format00(t.Range));
     if (run->HasCriterion()) {

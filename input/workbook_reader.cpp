@@ -434,7 +434,9 @@ std::vector<DateToken> DateTokens(std::string_view code) {
         tokens.push_back({letter == 'h'   ? DateToken::kElapsedHours
                           : letter == 'm' ? DateToken::kElapsedMinutes
                                           : DateToken::kElapsedSeconds,
-                          inside.size()});
+                          inside.size(),
+                          {},
+                          {}});
       }
       i = end == std::string_view::npos ? code.size() : end + 1;
       continue;
@@ -472,7 +474,7 @@ std::vector<DateToken> DateTokens(std::string_view code) {
            std::tolower(static_cast<unsigned char>(code[i + run])) == lower) {
       ++run;
     }
-    tokens.push_back({kind, run});
+    tokens.push_back({kind, run, {}, {}});
     i += run;
   }
   // An m or mm is minutes right after an hour or right before seconds, text

@@ -688,6 +688,15 @@ def read_html_report(run, figures, path, problems):
                 key = "disparity_coefficient"
             if key:
                 figures.shown((run, "summary", key), src + "總覽", value)
+    attention = by_id(root, "section", "attention")
+    if attention is not None:
+        keyed = []
+        for li in attention.iter(NS + "li"):
+            found = re.match(r"第 (\d+) 題：", text_of(li))
+            if found and "請檢查正確答案是否有誤" in text_of(li):
+                keyed.append(int(found.group(1)))
+        figures.exact((run, "likely_miskeyed"), src + "需要注意", sorted(keyed))
+    ids = []  # the students' IDs in input order, as the page lists them
     students = by_id(root, "section", "students")
     if students is not None:
         headings, rows = table_headed(students, ["編號", "得分"])
@@ -696,6 +705,7 @@ def read_html_report(run, figures, path, problems):
         else:
             for seq, row in enumerate(rows, 1):
                 cell = dict(zip(headings, row))
+                ids.append(cell["編號"])
                 figures.exact((run, "student", seq, "id"), src + "學生", cell["編號"])
                 figures.exact((run, "student", seq, "score"), src + "學生", int(cell["得分"]))
                 figures.shown((run, "student", seq, "percent"), src + "學生", cell["答對率"])
@@ -793,7 +803,12 @@ def read_html_report(run, figures, path, problems):
             for li in group.iter(NS + "li"):
                 whole = text_of(li)
                 name = text_of(li.find(NS + "strong"))
-                if "人未達：" in whole:
+                if "已達到的" in whole:  # more than half not reached: those who reached it
+                    reached = set(whole.split("：")[-1].split("、"))
+                    groups[name] = tuple(i for i in ids if i not in reached)
+                elif "人都未達" in whole:
+                    groups[name] = tuple(ids)
+                elif "人未達：" in whole:
                     groups[name] = tuple(whole.split("人未達：", 1)[1].split("、"))
                 elif "全班都已達到" in whole:
                     groups[name] = ()
@@ -923,42 +938,68 @@ def check_school(folder, figures, problems, documents):
             figures.exact((row["班級"], "class_count", name), src + "school.html", int(row[name]))
 
     # The items' proportions correct: the school's over every examinee, each class's own.
+    # The page shows them in percent: each is also kept as 100 p under a key of
+    # its own, which the page's rounded percents are held to.
     items, header = read_csv(os.path.join(folder, "items.csv"))
     names = header[3:]
     for row in items:
         n = int(row["item"])
         figures.full(("school", "item", n, "all"), src + "items.csv", row["all"])
+        figures.full(("school", "item", n, "all %"), src + "items.csv", 100 * float(row["all"]))
         for c in names:
             figures.full((c, "item", n, "p"), src + "items.csv", row[c])
+            figures.full((c, "item", n, "p %"), src + "items.csv", 100 * float(row[c]))
     for row in book.table("試題", problems):
         n = row["item"]
         figures.full(("school", "item", n, "all"), src + "school.xlsx 試題", row["all"])
         for c in names:
             figures.full((c, "item", n, "p"), src + "school.xlsx 試題", row[c])
     headings, page_items = table_headed(root, ["題號"])
+    marked = []
     for row in page_items or []:
         cell = dict(zip(headings, row))
-        n = int(cell["題號"])
-        figures.shown(("school", "item", n, "all"), src + "school.html", cell["全校"])
+        n = int(cell["題號"].rstrip("※"))
+        if cell["題號"].endswith("※"):
+            marked.append(n)
+        figures.shown(("school", "item", n, "all %"), src + "school.html", cell["全校"])
         for c in names:
-            figures.shown((c, "item", n, "p"), src + "school.html", cell[c])
+            figures.shown((c, "item", n, "p %"), src + "school.html", cell[c])
+    # An item whose key a class's answers make likely wrong: marked ※ in the
+    # table and named with its classes in the note, as each class's own report
+    # asks for its key to be checked.
+    listed = {c: [] for c in names}
+    for li in root.iter(NS + "li"):
+        found = re.fullmatch(r"第 (\d+) 題 \(正答 .*?\)：(.*)", text_of(li))
+        if found:
+            for c in found.group(2).split("、"):
+                listed.setdefault(c, []).append(int(found.group(1)))
+    if sorted({n for ns in listed.values() for n in ns}) != marked:
+        problems.append("school.html: items marked ※ %s, named in the note %s" % (marked, listed))
+    for c in names:
+        figures.exact((c, "likely_miskeyed"), src + "school.html", sorted(listed[c]))
     if documents:
         examinees = sum(documents[c]["summary"]["examinees"] for c in names)
         for n in range(1, len(items) + 1):
             right = sum(documents[c]["items"][n - 1]["num_right"] for c in names)
             figures.full(("school", "item", n, "all"), src + "the classes' documents",
                          right / examinees)
-    headings, differences = table_headed(root, ["班級", "題號", "班級答對率"])
+    # The items where a class stands apart from the other classes together:
+    # the class's percent, the others', the difference in percentage points.
+    headings, differences = table_headed(root, ["班級", "題號", "該班答對率"])
     for row in differences or []:
         c, n = row[0], int(row[1])
-        figures.shown((c, "item", n, "p"), src + "school.html differences", row[2])
-        figures.shown(("school", "item", n, "all"), src + "school.html differences", row[3])
+        figures.shown((c, "item", n, "p %"), src + "school.html differences", row[2])
         if documents:
+            others = [k for k in names if k != c]
+            right = sum(documents[k]["items"][n - 1]["num_right"] for k in others)
+            examinees = sum(documents[k]["summary"]["examinees"] for k in others)
+            figures.full(("school", "others", c, n), src + "the other classes' documents",
+                         100 * right / examinees)
+            figures.shown(("school", "others", c, n), src + "school.html differences", row[3])
             p = documents[c]["items"][n - 1]["p"]
+            figures.full(("school", "difference", c, n), src + "class p less the others'",
+                         100 * (p - right / examinees))
             figures.shown(("school", "difference", c, n), src + "school.html differences", row[4])
-            all_ = sum(documents[k]["items"][n - 1]["num_right"] for k in names) / sum(
-                documents[k]["summary"]["examinees"] for k in names)
-            figures.full(("school", "difference", c, n), src + "class p less the school's", p - all_)
 
     # The objectives.
     path = os.path.join(folder, "objectives.csv")

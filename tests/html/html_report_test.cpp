@@ -431,7 +431,7 @@ TEST(HtmlReport, AnObjectiveMostOfTheClassMissedIsTaughtAgain) {
   }
 }
 
-// A class with every score full, and one of two students: no figure reads
+// A class with every score full, one of two students and one of one: no figure reads
 // NAN. The overview shows 無法計算 and says why once; the tables show a dash
 // where a class of fewer than three has no high and low groups.
 TEST(HtmlReport, AFigureThatCannotBeComputedIsSaidSo) {
@@ -462,6 +462,15 @@ TEST(HtmlReport, AFigureThatCannotBeComputedIsSaidSo) {
   EXPECT_NE(small.find("<tr><th>高分組</th><td>—</td><td>—</td><td>—</td><td>—</td><td>—</td>"
                        "<th>難度</th><td>—</td></tr>"),
             std::string::npos);
+
+  // One student: the SD over N - 1 too.
+  const RunOutput one = Analyse(DataFile({"003 0 9 01 N", "123", "444", "one", "a121"}));
+  ASSERT_EQ(one.Result.Outcome, RunOutcome::kCompleted);
+  const std::string alone = HtmlReport(one.Result, "");
+  EXPECT_EQ(count(alone, "NAN"), 0u);
+  EXPECT_EQ(count(alone, "nan"), 0u);
+  EXPECT_NE(alone.find("<tr><th>標準差 (分母 N−1)</th><td>無法計算</td></tr>"), std::string::npos);
+  EXPECT_NE(alone.find("標準差與 KR-20 無法計算：只有一位學生，分數沒有差異。"), std::string::npos);
 }
 
 // An item whose key is likely wrong gets one note that asks for the key to be
