@@ -500,6 +500,33 @@ constexpr std::array<Field<FeedbackRow>, 7> kFeedbackFields = {{
     {"item_percent", kAlways, [](V& v, const FeedbackRow& r) { v.Number(r.Of().Percent); }},
 }};
 
+// The numbers of the items at the record indices `items`, in their order.
+std::vector<int32_t> ItemNumbersAt(const RunContext& run, std::span<const int32_t> items) {
+  std::vector<int32_t> numbers;
+  numbers.reserve(items.size());
+  for (const int32_t j : items) numbers.push_back(run.Items[static_cast<size_t>(j)].ItemNo);
+  return numbers;
+}
+
+// A student's unexpected answers in one row, for a workbook: the two lists
+// as the students' sheets give them, each item number by number ("3 7 12",
+// in S-P item order). One row per student keeps the sheet as long as the
+// students' own; the CSV's row per item (kFeedbackFields) adds the answer
+// and the key.
+constexpr std::array<Field<StudentRow>, 5> kUnexpectedFields = {{
+    {"seq_no", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.SeqNo); }},
+    {"id", kAlways, [](V& v, const StudentRow& s) { v.Cp950Text(s.student.Id); }},
+    {"score", kAlways, [](V& v, const StudentRow& s) { v.Integer(s.student.Score); }},
+    {"unexpected_wrong", kAlways,
+     [](V& v, const StudentRow& s) {
+       v.ItemList(ItemNumbersAt(s.run, s.run.UnexpectedWrong(s.student)));
+     }},
+    {"unexpected_right", kAlways,
+     [](V& v, const StudentRow& s) {
+       v.ItemList(ItemNumbersAt(s.run, s.run.UnexpectedRight(s.student)));
+     }},
+}};
+
 // A row of the Rasch tables: an item or a student by its index.
 struct RaschRow {
   const RunContext& run;
@@ -1110,6 +1137,15 @@ CellTable ResultExports::ItemsTable() const {
   return table;
 }
 
+CellTable ResultExports::UnexpectedAnswersTable() const {
+  CellTable table{ColumnNames(kUnexpectedFields), {}};
+  if (!result_.HasReached(Stage::kStudentCaution)) return table;
+  StudentRows(result_, [&](const StudentRow& row) {
+    table.Rows.push_back(CellsOf(kUnexpectedFields, row));
+  });
+  return table;
+}
+
 CellTable ResultExports::RaschItemsTable() const {
   CellTable table{ColumnNames(kRaschItemFields), {}};
   RaschRows(result_, false,
@@ -1121,14 +1157,6 @@ CellTable ResultExports::RaschStudentsTable() const {
   CellTable table{ColumnNames(kRaschStudentFields), {}};
   RaschRows(result_, true,
             [&](const RaschRow& row) { table.Rows.push_back(CellsOf(kRaschStudentFields, row)); });
-  return table;
-}
-
-CellTable ResultExports::StudentFeedbackTable() const {
-  CellTable table{ColumnNames(kFeedbackFields), {}};
-  FeedbackRows(result_, [&](const FeedbackRow& row) {
-    table.Rows.push_back(CellsOf(kFeedbackFields, row));
-  });
   return table;
 }
 

@@ -82,14 +82,17 @@ class ResultExports {
   // disparity's columns named disparity_coefficient, ...), empty cells where
   // the run did not reach them.
   CellTable SummaryTable() const;
-  // The same tables as cells, for a workbook: the four of every run, the
-  // unexpected answers, and the two of a run given a blueprint (no rows
+  // The same tables as cells, for a workbook: the four of every run and the
+  // two of a run given a blueprint (no rows
   // before the step that computes them, or without one).
   CellTable StudentsTable() const;
   CellTable ItemsTable() const;
   CellTable RaschItemsTable() const;
   CellTable RaschStudentsTable() const;
-  CellTable StudentFeedbackTable() const;
+  // Each student's unexpected answers in one row: seq_no, id, score and the
+  // two lists (unexpected_wrong, unexpected_right) as texts of item numbers
+  // ("3 7 12"); no rows before the students' caution indices.
+  CellTable UnexpectedAnswersTable() const;
   CellTable ObjectivesTable() const;
   CellTable StudentObjectivesTable() const;
 

@@ -94,8 +94,6 @@ struct CodeWords {
   std::string_view Words;
 };
 constexpr CodeWords kGroupWords[] = {{"high", "高分組"}, {"middle", "中分組"}, {"low", "低分組"}};
-constexpr CodeWords kListWords[] = {{"unexpected_wrong", "依得分應會卻答錯"},
-                                    {"unexpected_right", "依得分不易卻答對"}};
 
 // The heading of a table's column, by the field the CSV header names; a
 // column of short texts (a key, a class) centred, apart from the numbers
@@ -169,14 +167,12 @@ constexpr Heading kRaschStudentHeadings[] = {
     {"overfit", "過度適配"},
 };
 
-constexpr Heading kFeedbackHeadings[] = {
+constexpr Heading kUnexpectedHeadings[] = {
     {"seq_no", "序號"},
     {"id", "編號", Shown::kAsIs, {}, true},
-    {"list", "類型", Shown::kAsIs, kListWords},
-    {"item_no", "題號"},
-    {"answer", "學生的答案", Shown::kAsIs, {}, true},
-    {"key", "正確答案", Shown::kAsIs, {}, true},
-    {"item_percent", "全班答對率 (%)", Shown::kTwo},
+    {"score", "得分"},
+    {"unexpected_wrong", "依得分應會卻答錯的題"},
+    {"unexpected_right", "依得分不易卻答對的題"},
 };
 
 constexpr Heading kObjectiveHeadings[] = {
@@ -327,8 +323,8 @@ class Book {
   explicit Book(const std::string& path) {
     lxw_workbook_options options{};
     // Each row goes to the file once the next begins (every sheet is written
-    // row after row): a class at the limits has half a million unexpected
-    // answers.
+    // row after row): at the limits a sheet of each student's standing on
+    // each objective is hundreds of thousands of rows.
     options.constant_memory = LXW_TRUE;
     folder_ = std::filesystem::path(path).parent_path().string();
     options.tmpdir = folder_.data();
@@ -956,9 +952,10 @@ std::string ResultWorkbook(const RunResult& result) {
     if (result.Outcome == RunOutcome::kCompleted && OffersGraphData(*result.Context)) {
       ChartSheet(book, *result.Context);
     }
-    const CellTable feedback = exports.StudentFeedbackTable();
-    TableSheet(book, "非預期作答", "student_feedback.csv", feedback,
-               ColumnsOf(feedback, kFeedbackHeadings));
+    // A row per student: the CSV's row per item and list made the sheet of
+    // a class at the limits half a million rows long.
+    const CellTable unexpected = exports.UnexpectedAnswersTable();
+    TableSheet(book, "非預期作答", "JSON", unexpected, ColumnsOf(unexpected, kUnexpectedHeadings));
     const bool objectives = result.Context && result.Context->Objectives.Given();
     if (objectives) {
       const CellTable figures = exports.ObjectivesTable();

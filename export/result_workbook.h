@@ -3,10 +3,10 @@
 // and 試題 (the CSV tables, cell for cell), 選項 (each item's option counts
 // and rates by group), Rasch 試題 and Rasch 學生 (the model's items and
 // students), for a run that offers the two-way table S-P 表 (the 0/1 chart in
-// S-P order with the S and P curves drawn as cell borders), 非預期作答 (the
-// students' unexpected answers), with a blueprint 學習目標, 學生學習目標 and
-// 補救名單 (each objective's students who have not reached it), and last 說明:
-// the colours' legend and every column's heading beside its field name.
+// S-P order with the S and P curves drawn as cell borders), 非預期作答 (each
+// student's two lists of unexpected answers in one row), with a blueprint 學習目標, 學生學習目標
+// and 補救名單 (each objective's students who have not reached it), and last 說明: the colours'
+// legend and every column's heading beside its field name.
 //
 // Each table has one header row of Chinese headings, frozen and with a
 // filter, so that sorting and filtering take only the table's own rows; the
@@ -15,11 +15,10 @@
 // CSV's text of it reads back as, shown with the decimals the report shows
 // (percents 0.00, proportions 0.00 or as a percent, caution indices 0.00,
 // logits 0.00, the item-deleted reliability and the item analysis's figures
-// 0.0000); texts are texts, the codes of the students' groups and of the
-// unexpected answers' lists in Chinese. A column with no heading of its own is
-// headed by its field name. A table longer than a sheet (Excel's 1048576
-// rows) ends in a row that says how many more rows its CSV file holds. Two
-// workbooks of one run differ only in their creation time.
+// 0.0000); texts are texts, the codes of the students' groups in Chinese. A column with no heading
+// of its own is headed by its field name. A table longer than a sheet (Excel's 1048576 rows) ends
+// in a row that says how many more rows its CSV file holds. Two workbooks of one run differ only in
+// their creation time.
 #pragma once
 
 #include <string>

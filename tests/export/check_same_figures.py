@@ -276,7 +276,6 @@ class Workbook:
 # ---- One run's files
 
 GROUP_WORDS = {"高分組": "high", "中分組": "middle", "低分組": "low"}
-LIST_WORDS = {"依得分應會卻答錯": "unexpected_wrong", "依得分不易卻答對": "unexpected_right"}
 
 # The report's summary lines, by their label without spaces.
 SUMMARY_LINES = {
@@ -546,10 +545,10 @@ def read_workbook(run, figures, path, problems, name="r.xlsx"):
                 break
             figures.exact((run, "sp_row", p, "id"), src + "S-P 表", row[0])
             figures.exact((run, "sp_row", p, "score"), src + "S-P 表", row[len(items) + 1])
-    feedback = book.table("非預期作答", problems)
-    for f in feedback:
-        f["list"] = LIST_WORDS.get(f["list"], f["list"])
-    read_feedback(run, figures, src + "非預期作答", feedback)
+    for r in book.table("非預期作答", problems):
+        for field in ("unexpected_wrong", "unexpected_right"):
+            items = tuple(int(n) for n in (r[field] or "").split())
+            figures.exact((run, "unexpected", r["seq_no"], field), src + "非預期作答", items)
     if "學習目標" in book.book.sheetnames:
         read_objectives(run, figures, src + "學習目標", book.table("學習目標", problems))
         read_standings(run, figures, src + "學生學習目標", book.table("學生學習目標", problems))

@@ -4,9 +4,10 @@ workbook back with openpyxl, a reader apart from the writer: each table sheet
 has one row of Chinese headings, the ones its 說明 sheet gives beside the
 CSV table's field names, which are the CSV header; its rows are the CSV's
 cell for cell (numbers as numbers, equal to the CSV's within the 16
-significant digits a workbook keeps, texts equal, the groups' and the lists'
-codes in their Chinese words); the option sheet holds the item table's
-counts, the summary the document's figures by the field names 說明 gives,
+significant digits a workbook keeps, texts equal, the groups' codes in their
+Chinese words); the option sheet holds the item table's counts, the summary
+the document's figures by the field names 說明 gives, 非預期作答 each
+student's two lists of the document,
 and the S-P chart, where the run offers it, the two-way table's 0/1 rows in
 S-P order with the curves on the cells' edges. Usage:
   check_workbooks.py VODEZA_CLI VODEZA_GENERATE DATA_FOLDER...
@@ -28,11 +29,10 @@ import openpyxl
 RELATIVE = 1e-15
 
 TABLES = [("學生", "students.csv"), ("試題", "items.csv"), ("Rasch 試題", "rasch_items.csv"),
-          ("Rasch 學生", "rasch_students.csv"), ("非預期作答", "student_feedback.csv")]
+          ("Rasch 學生", "rasch_students.csv")]
 OBJECTIVE_TABLES = [("學習目標", "objectives.csv"), ("學生學習目標", "student_objectives.csv")]
 # The codes and the truths of the CSV tables that a sheet shows in words.
 WORDS = {"高分組": "high", "中分組": "middle", "低分組": "low",
-         "依得分應會卻答錯": "unexpected_wrong", "依得分不易卻答對": "unexpected_right",
          "是": True, "否": False}
 CJK = re.compile(r"[\u4e00-\u9fff]")
 # The figures the report prints, shown as it prints them: 46.67 of a
@@ -41,7 +41,6 @@ SHOWN = {"學生": {"percent": "0.00", "caution": "0.00"},
          "試題": {"p": "0.00%", "reliability_if_deleted": "0.0000", "criterion_r": "0.0000",
                 "caution": "0.00", "difficulty": "0.0000", "discrimination": "0.0000"},
          "Rasch 試題": {"difficulty": "0.00", "se": "0.00", "infit": "0.00", "outfit": "0.00"},
-         "非預期作答": {"item_percent": "0.00"},
          "學習目標": {"percent_right": "0.00", "kr20": "0.00", "mean_caution": "0.00"},
          "學生學習目標": {"percent": "0.00"}}
 
@@ -152,6 +151,31 @@ def check_summary(book, document, name, problems):
             problems.append("%s 摘要 %s: %r, the document %r" % (name, field, got, value))
 
 
+def check_unexpected(book, document, name, problems):
+    """非預期作答 against the document: a row per student, its two lists of
+    unexpected answers as the item numbers in S-P order, space apart."""
+    rows = list(book["非預期作答"].iter_rows(values_only=True))
+    headings = [heading for heading, _, _ in guide(book)["非預期作答"]]
+    if list(rows[0]) != headings or headings != ["序號", "編號", "得分", "依得分應會卻答錯的題",
+                                                 "依得分不易卻答對的題"]:
+        problems.append("%s 非預期作答: headings %s" % (name, rows[0]))
+        return
+    students = document["students"] if document["students"] and any(
+        s.get("unexpected_wrong") is not None for s in document["students"]) else []
+    if len(rows) - 1 != len(students):
+        problems.append("%s 非預期作答: %d rows, the document %d students" %
+                        (name, len(rows) - 1, len(students)))
+        return
+    for row, student in zip(rows[1:], students):
+        want = (student["seq_no"], student["id"], student["score"],
+                " ".join(map(str, student["unexpected_wrong"])) or None,
+                " ".join(map(str, student["unexpected_right"])) or None)
+        got = tuple(cell if cell != "" else None for cell in row[:5])
+        if got != want:
+            problems.append("%s 非預期作答: %r, the document %r" % (name, got, want))
+            return
+
+
 def check_chart(book, gds, name, problems):
     """The chart sheet against the graph data file's rows (S-P order)."""
     # Columns count bytes of code page 950: the lines stay bytes.
@@ -205,8 +229,9 @@ def main(cli, generate, folders):
             check_tables(book, out, name, problems,
                          TABLES + (OBJECTIVE_TABLES if blueprint else []))
             check_options(book, out, name, problems)
-            check_summary(book, json.load(open(os.path.join(out, "r.json"), encoding="utf-8")),
-                          name, problems)
+            document = json.load(open(os.path.join(out, "r.json"), encoding="utf-8"))
+            check_summary(book, document, name, problems)
+            check_unexpected(book, document, name, problems)
             gds = os.path.join(out, "r.gds")
             if ("S-P 表" in book.sheetnames) != os.path.exists(gds):
                 problems.append("%s: the S-P 表 sheet and the graph data file disagree" % name)
