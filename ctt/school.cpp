@@ -52,16 +52,17 @@ Extended ProportionStandardError(Extended p, int64_t n) {
 namespace {
 
 // Whether a right of b and c right of d differ by more than twice the
-// standard error of the difference: (a/b - c/d)^2 > 4 (a (b - a) / b^3 +
-// c (d - c) / d^3), both sides times b^3 d^3, in whole numbers. With at most
-// kMaxExaminees in a class and a school of fewer than 10^8 examinees, every
-// product stays below 10^37, well inside 128 bits.
+// standard error of the difference under the hypothesis that both classes
+// share one proportion, the pooled p = (a + c) / (b + d):
+// (a/b - c/d)^2 > 4 p (1 - p) (1/b + 1/d), which times b^2 d^2 (b + d) is
+// (a d - c b)^2 (b + d) > 4 (a + c) (b + d - a - c) b d, in whole numbers.
+// With at most kMaxExaminees in a class and a school of fewer than 10^8
+// examinees, every product stays below 10^33, well inside 128 bits.
 bool BeyondChance(int64_t a, int64_t b, int64_t c, int64_t d) {
   __extension__ typedef __int128 Wide;
   const Wide apart = static_cast<Wide>(a) * d - static_cast<Wide>(c) * b;
-  const Wide left = apart * apart * b * d;
-  const Wide right =
-      4 * (static_cast<Wide>(a) * (b - a) * d * d * d + static_cast<Wide>(c) * (d - c) * b * b * b);
+  const Wide left = apart * apart * (b + d);
+  const Wide right = 4 * static_cast<Wide>(a + c) * (b + d - a - c) * b * d;
   return left > right;
 }
 
@@ -121,12 +122,13 @@ School SchoolOf(std::vector<ClassFigures> classes) {
       const int64_t others_right = total_right[j] - own_right;
       if (!BeyondChance(own_right, figures.Examinees, others_right, others)) continue;
       const Extended others_p = static_cast<Extended>(others_right) / others;
-      const Extended own_error = school.StandardErrors[c][j];
-      const Extended others_error = ProportionStandardError(others_p, others);
+      const Extended pooled = static_cast<Extended>(total_right[j]) / examinees;
+      const Extended margin = 2 * std::sqrt(pooled * (1 - pooled) *
+                                            (1 / static_cast<Extended>(figures.Examinees) +
+                                             1 / static_cast<Extended>(others)));
       const int64_t apart = own_right * others - others_right * figures.Examinees;
-      found.push_back({{c, j, others_p, figures.P[j] - others_p,
-                        2 * std::sqrt(own_error * own_error + others_error * others_error)},
-                       apart < 0 ? -apart : apart});
+      found.push_back(
+          {{c, j, others_p, figures.P[j] - others_p, margin}, apart < 0 ? -apart : apart});
     }
     const size_t kept = std::min(kDifferencesPerClass, found.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<ptrdiff_t>(kept), found.end(),

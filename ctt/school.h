@@ -77,8 +77,9 @@ struct ClassDifference {
   size_t Item = 0;          // index into School::Items
   Extended Others = 0;      // the proportion correct of the other classes together
   Extended Difference = 0;  // the class's proportion correct less Others
-  // Twice the standard error of the difference, 2 sqrt(se1^2 + se2^2) of the
-  // class's and the others' proportions: a smaller difference is chance.
+  // Twice the standard error of the difference were both groups alike,
+  // 2 sqrt(p (1 - p) (1/n1 + 1/n2)) of their pooled proportion p: a smaller
+  // difference is chance. Pooled, a class at 0% or 100% still has a margin.
   Extended Margin = 0;
 };
 

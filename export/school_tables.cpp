@@ -305,10 +305,11 @@ std::string SchoolHtml(const School& school) {
       "</style>\n</head>\n<body>\n<h1>全校試題分析</h1>\n";
   fmt::format_to(std::back_inserter(page), "<p>{} 班，{} 題。</p>\n", school.Classes.size(),
                  school.Items.size());
-  // hand-computed: 2 sqrt(0.5 x 0.5 / 30 + 0.5 x 0.5 / 30) = 0.258
+  // hand-computed: 2 sqrt(0.5 x 0.5 x (1/30 + 1/30)) = 0.258
   page +=
       "<p>各班人數有限，答對率會隨來考的學生而起伏。一班答對率 p (n 人) 的標準誤是 "
-      "√(p(1 − p) / n)；兩班答對率相差不到約兩個標準誤 (2√(SE₁² + SE₂²)) 時，差異在機率範圍內，"
+      "√(p(1 − p) / n)。兩班相比時，以兩班合起來的答對率 p̄ 估計相差的標準誤 "
+      "√(p̄(1 − p̄)(1/n₁ + 1/n₂))；相差不到約兩個標準誤時，差異在機率範圍內，"
       "不能當成兩班真的不同。例如兩班各 30 人、答對率都在 50% 左右時，相差不到約 26 個百分點"
       "都屬機率範圍。</p>\n";
 
@@ -403,7 +404,7 @@ std::string SchoolHtml(const School& school) {
     fmt::format_to(std::back_inserter(page),
                    "<p>每一班的每一題都和其他各班合起來比較，相差超過兩個標準誤的才列在這裡 "
                    "(每班最多 {} 題，相差大的在前)；沒有列出的，差異都在機率範圍內。"
-                   "人數很少、或答對率是 0% 或 100% 的班級，標準誤會偏小，列出的差異仍要小心看。"
+                   "人數很少的班級，這個估計只是大略。"
                    "</p>\n",
                    kDifferencesPerClass);
     page +=

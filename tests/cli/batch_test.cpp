@@ -252,19 +252,16 @@ TEST(Batch, TheSchoolPageListsOnlyDifferencesBeyondChance) {
   const fs::path out = dir.path() / "out";
   ASSERT_EQ(RunCli(Batch(three, out)), 0);
   const std::string page = ReadBytes(out / "school.html");
-  EXPECT_NE(page.find("兩班答對率相差不到約兩個標準誤 (2√(SE₁² + SE₂²)) 時，差異在機率範圍內"),
-            std::string::npos);
+  EXPECT_NE(page.find("相差不到約兩個標準誤時，差異在機率範圍內"), std::string::npos);
   // By hand, from the right answers per item 4 3 2 1 of 4 (a), 0 1 2 3 of 3
-  // (b) and 3 2 1 1 of 3 (c): a on item 1, 4/4 against 3/6, 2 sqrt(0 +
-  // 0.5 x 0.5 / 6) = 0.4082; b on item 1, 0/3 against 7/7, and item 4, 3/3
-  // against 2/7, 2 sqrt(2/7 x 5/7 / 7) = 0.3415; c on item 1, 3/3 against
-  // 4/7, 2 sqrt(4/7 x 3/7 / 7) = 0.3741. a's item 2 (3/4 against 3/6) and
-  // the rest are within chance.
+  // (b) and 3 2 1 1 of 3 (c), 7 6 5 5 of 10 in all: b on item 1, 0/3
+  // against 7/7, 2 sqrt(0.7 x 0.3 x (1/3 + 1/7)) = 0.6325, and item 4, 3/3
+  // against 2/7, 2 sqrt(0.5 x 0.5 x (1/3 + 1/7)) = 0.6901. a on item 1 (4/4
+  // against 3/6, 0.5 within 2 sqrt(0.7 x 0.3 x (1/4 + 1/6)) = 0.5916), c on
+  // item 1 (3/3 against 4/7) and the rest are within chance.
   const std::vector<std::string> expected = {
-      "a 1 100.00% 50.00% +50.00 40.82",
-      "b 1 0.00% 100.00% -100.00 0.00",
-      "b 4 100.00% 28.57% +71.43 34.15",
-      "c 1 100.00% 57.14% +42.86 37.41",
+      "b 1 0.00% 100.00% -100.00 63.25",
+      "b 4 100.00% 28.57% +71.43 69.01",
   };
   EXPECT_EQ(DifferenceRows(page), expected);
   EXPECT_EQ(page.find("差異最大"), std::string::npos);
@@ -649,11 +646,15 @@ TEST(School, DifferencesListedOnlyBeyondTwiceTheirStandardError) {
     int32_t a, b, c, d;
     bool listed;
   } cases[] = {
-      {30, 40, 20, 40, true},   // 0.25 against 2 sqrt(0.1875 / 40 + 0.25 / 40) = 0.2092
-      {28, 40, 20, 40, false},  // 0.2 against 2 sqrt(0.21 / 40 + 0.25 / 40) = 0.2145
-      {2, 4, 0, 4, false},      // 0.5 against 2 sqrt(0.25 / 4) = 0.5 exactly
-      {3, 12, 0, 12, false},    // 0.25 against 2 sqrt(0.1875 / 12) = 0.25 exactly
-      {4, 12, 0, 12, true},     // 1/3 against 2 sqrt(2/9 / 12) = 0.2722
+      // The margin is 2 sqrt(p (1 - p) (1/b + 1/d)) of the pooled p = (a + c) / (b + d).
+      {30, 40, 20, 40, true},   // 0.25 against 2 sqrt(0.625 x 0.375 x 2/40) = 0.2165
+      {28, 40, 20, 40, false},  // 0.2 against 2 sqrt(0.6 x 0.4 x 2/40) = 0.2191
+      {2, 2, 0, 2, false},      // 1 against 2 sqrt(0.5 x 0.5 x 1) = 1 exactly
+      {3, 6, 0, 6, false},      // 0.5 against 2 sqrt(0.25 x 0.75 x 2/6) = 0.5 exactly
+      {4, 6, 0, 6, true},       // 2/3 against 2 sqrt(1/3 x 2/3 x 2/6) = 0.5443
+      {4, 12, 0, 12, true},     // 1/3 against 2 sqrt(1/6 x 5/6 x 2/12) = 0.3043
+      {3, 12, 0, 12, false},    // 0.25 against 2 sqrt(1/8 x 7/8 x 2/12) = 0.2700
+      {0, 30, 6, 60, false},    // 0.1 against 2 sqrt(1/15 x 14/15 x 3/60) = 0.1116: a class at 0%
       {7, 7, 7, 7, false},      // no difference, and no standard error
   };
   for (const auto& c : cases) {
@@ -679,10 +680,10 @@ TEST(School, DifferencesListedOnlyBeyondTwiceTheirStandardError) {
     size_t c, item;
     double others, difference, margin;
   } expected[] = {
-      {0, 3, 0.75, -0.5, 0.1936491673103709},  // 2 sqrt(2 x 0.1875 / 40)
-      {0, 0, 0.5, 0.25, 0.2091650066335189},
-      {1, 3, 0.25, 0.5, 0.1936491673103709},
-      {1, 0, 0.75, -0.25, 0.2091650066335189},
+      {0, 3, 0.75, -0.5, 0.22360679774997896},  // 2 sqrt(0.5 x 0.5 x 2/40)
+      {0, 0, 0.5, 0.25, 0.21650635094610965},   // 2 sqrt(0.625 x 0.375 x 2/40)
+      {1, 3, 0.25, 0.5, 0.22360679774997896},
+      {1, 0, 0.75, -0.25, 0.21650635094610965},
   };
   ASSERT_EQ(school.Differences.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
