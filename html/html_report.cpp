@@ -59,7 +59,7 @@ table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: .
 td, th { border: 1px solid #bbb; padding: .1rem .5rem; text-align: right; }
 th { background: #eee; font-weight: normal; white-space: nowrap; }
 td.name { word-break: keep-all; }
-.id, #students td:first-child { white-space: nowrap; }
+.id, .whole, #students td:first-child { white-space: nowrap; }
 /* A line that introduces what follows stays with it, and whole: a paragraph
    that may break lets Chromium leave its heading and first line behind. */
 .lead, details > summary { break-after: avoid; break-inside: avoid; }
@@ -723,7 +723,9 @@ void Rasch(std::string& out, const RunContext& run) {
       const Item& item = run.Items[j];
       if (figures.Overfit) overfit += (overfit.empty() ? "" : "、") + std::to_string(item.ItemNo);
       if (!figures.Underfit) continue;
-      Put(out, "<li><a href=\"#item-{0}\">第 {0} 題</a>：{1}；問題注意指標 {2} ({3} 類)</li>\n",
+      Put(out,
+          "<li><a href=\"#item-{0}\">第 {0} 題</a>：{1}；問題注意指標 {2} "
+          "<span class=\"whole\">({3} 類)</span></li>\n",
           item.ItemNo, FitText(figures), Format00(item.Caution), ClassName(item.Class));
       ++listed;
     }
@@ -741,11 +743,11 @@ void Rasch(std::string& out, const RunContext& run) {
     for (size_t s = 0; s < rasch.Students.size(); ++s) {
       const RaschStudentFigures& figures = rasch.Students[s];
       const Student& student = run.Students[s];
-      const std::string id = XmlEscaped(ToUtf8(student.Id));
+      const std::string id = IdText(student.Id);
       if (figures.Overfit) overfit += (overfit.empty() ? "" : "、") + id;
       if (!figures.Underfit) continue;
-      Put(out, "<li>學生 {}：{}；學生注意指標 {} ({} 類)</li>\n", id, FitText(figures),
-          Format00(student.Caution), ClassName(student.Class));
+      Put(out, "<li>學生 {}：{}；學生注意指標 {} <span class=\"whole\">({} 類)</span></li>\n", id,
+          FitText(figures), Format00(student.Caution), ClassName(student.Class));
       ++listed;
     }
     if (listed == 0) out += "<li>沒有適配度不佳的學生。</li>\n";
@@ -757,10 +759,10 @@ void Rasch(std::string& out, const RunContext& run) {
     }
   }
   out +=
-      "<details><summary>數據表：試題的 Rasch 量尺</summary><table><tr><th rowspan=\"2\">題號</th>"
-      "<th rowspan=\"2\">難度 (logit)</th><th rowspan=\"2\">標準誤</th>"
+      "<details><summary>數據表：試題的 Rasch 量尺</summary><table><thead><tr>"
+      "<th rowspan=\"2\">題號</th><th rowspan=\"2\">難度 (logit)</th><th rowspan=\"2\">標準誤</th>"
       "<th colspan=\"2\">內適配</th><th colspan=\"2\">外適配</th></tr>\n"
-      "<tr><th>均方</th><th>標準化值</th><th>均方</th><th>標準化值</th></tr>\n";
+      "<tr><th>均方</th><th>標準化值</th><th>均方</th><th>標準化值</th></tr></thead>\n";
   for (size_t j = 0; j < rasch.Items.size(); ++j) {
     const RaschItemFigures& figures = rasch.Items[j];
     if (figures.Extreme) {

@@ -253,14 +253,16 @@ TEST(HtmlReport, TheRaschSectionListsTheUnderfits) {
     EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Items[j].Underfit) << entry;
   }
   for (size_t i = 0; i < run.Students.size(); ++i) {
-    const std::string entry = "學生 " + ToUtf8(run.Students[i].Id) + "：內適配均方";
+    const std::string entry =
+        "學生 <span class=\"id\">" + ToUtf8(run.Students[i].Id) + "</span>：內適配均方";
     EXPECT_EQ(rasch.find(entry) != std::string::npos, run.Rasch.Students[i].Underfit) << entry;
   }
   EXPECT_NE(rasch.find("<li><a href=\"#item-30\">第 30 題</a>：內適配均方 1.70 (標準化值 2.49)、"
                        "外適配均方 4.33 (標準化值 2.48)"),
             std::string::npos);
   EXPECT_NE(rasch.find("(過度適配) 的試題：第 2、3、24 題；這不是問題"), std::string::npos);
-  EXPECT_NE(rasch.find("(過度適配) 的學生：甲班04；這不是問題"), std::string::npos);
+  EXPECT_NE(rasch.find("(過度適配) 的學生：<span class=\"id\">甲班04</span>；這不是問題"),
+            std::string::npos);
   EXPECT_NE(rasch.find("學生量尺的信度 (分離信度) 0.92；"), std::string::npos);
 }
 
