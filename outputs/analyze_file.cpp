@@ -58,8 +58,9 @@ std::vector<std::pair<const char*, fs::path>> OutputFilesOf(const AnalyzeOptions
 // Every output the options name checked before the data file is read: the
 // error of the first that cannot be written.
 std::optional<RunError> CheckOutputs(const AnalyzeOptions& options) {
-  for (const auto& [what, path] : OutputFilesOf(options)) {
-    if (auto error = Attempt(what, path, [&] { CheckOutputFile(path); })) return error;
+  for (const auto& output : OutputFilesOf(options)) {
+    const fs::path& path = output.second;  // a name of its own: lambdas take no bindings
+    if (auto error = Attempt(output.first, path, [&] { CheckOutputFile(path); })) return error;
   }
   if (!options.CsvFolder) return std::nullopt;
   std::vector<fs::path> tables(std::begin(kCsvTables), std::end(kCsvTables));
