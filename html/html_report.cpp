@@ -565,10 +565,24 @@ std::vector<std::string> ItemSentences(const Item& item) {
   if (counts && key) {
     const int key_column = KeyColumnOf(*key);
     if (key_column >= 0) {
+      // The distractors the high group chose over the key, in one sentence.
+      std::vector<int> above;
       for (int c = 0; c < kTraceColumns; ++c) {
-        if (!counts->AboveKeyInHighGroup[c]) continue;
+        if (counts->AboveKeyInHighGroup[c]) above.push_back(c);
+      }
+      if (above.size() == 1) {
+        const int c = above.front();
         sentences.push_back(fmt::format("高分組選「{}」的比例 ({}) 比選正確選項 {} ({}) 還高。",
                                         html::TraceColumnName(c), FormatPoint2(counts->HighRate[c]),
+                                        *key, FormatPoint2(counts->HighRate[key_column])));
+      } else if (above.size() > 1) {
+        std::string choices;
+        for (size_t i = 0; i < above.size(); ++i) {
+          if (i > 0) choices += i + 1 == above.size() ? " 與" : "、";
+          choices += fmt::format("「{}」({})", html::TraceColumnName(above[i]),
+                                 FormatPoint2(counts->HighRate[above[i]]));
+        }
+        sentences.push_back(fmt::format("高分組選{} 的比例都比選正確選項 {} ({}) 還高。", choices,
                                         *key, FormatPoint2(counts->HighRate[key_column])));
       }
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "ctt/item_analysis.h"
 #include "ctt/plot_figures.h"
 #include "engine/engine.h"
 #include "html/plots.h"
@@ -500,6 +501,32 @@ TEST(HtmlReport, ALikelyWrongKeyGetsOneNote) {
                     ".00)：請檢查正確答案是否有誤。"),
       std::string::npos)
       << notes[0];
+}
+
+// The distractors the high group chose over the key are named in one
+// sentence: item 1 keyed 2, which nobody chose, while the high group (the
+// first four) chose 1, 3, 4 and 0 (其他), none by half of them, so the key is
+// not likely wrong.
+TEST(HtmlReport, TheDistractorsOverTheKeyAreOneSentence) {
+  const RunOutput out = Analyse(
+      DataFile({"004 0 9 02 N", "2123", "4444", "split", "s11123", "s23123", "s34123", "s40124",
+                "s51114", "s61144", "s73144", "s83444", "s93444", "t14444", "t24444", "t34444"}));
+  ASSERT_EQ(out.Result.Outcome, RunOutcome::kCompleted);
+  ASSERT_FALSE(LikelyMiskeyedChoice(out.Result.Context->Items[0]));
+  const std::string page = HtmlReport(out.Result, "");
+  const size_t section = page.find("<section id=\"attention\">");
+  ASSERT_NE(section, std::string::npos);
+  const std::string attention = page.substr(section, page.find("</section>", section) - section);
+  size_t above = 0;
+  for (size_t at = attention.find("高分組選"); at != std::string::npos;
+       at = attention.find("高分組選", at + 1)) {
+    ++above;
+  }
+  EXPECT_EQ(above, 1u) << attention;
+  EXPECT_NE(attention.find("高分組選「1」(.25)、「3」(.25)、「4」(.25) 與「其他」(.25) 的比例都比"
+                           "選正確選項 2 (.00) 還高。"),
+            std::string::npos)
+      << attention;
 }
 
 }  // namespace
