@@ -392,10 +392,33 @@ WarmMeasures WarmEstimates(const std::vector<double>& difficulties) {
   return warm;
 }
 
+namespace {
+
+// The cube root of a positive finite x by Newton's method in long double
+// arithmetic alone: the C libraries' cbrt differ in the last place (glibc's
+// and MinGW's do), and the standardized fit subtracts 1 from it, so that the
+// figures the two command lines write would differ in their last digits.
+// Scaled by a power of two to [0.5, 4), the root lies in [0.79, 1.59); from 1,
+// eight steps reach the long double's precision, and the same fixed steps on
+// every machine give the same value.
+double CubeRoot(double x) {
+  if (x == 0) return 0;
+  int exponent = 0;
+  const double fraction = std::frexp(x, &exponent);  // x = fraction 2^exponent
+  int rest = exponent % 3;
+  if (rest < 0) rest += 3;
+  const long double m = std::ldexp(static_cast<long double>(fraction), rest);
+  long double y = 1;
+  for (int step = 0; step < 8; ++step) y -= (y * y * y - m) / (3 * y * y);
+  return std::ldexp(static_cast<double>(y), (exponent - rest) / 3);
+}
+
+}  // namespace
+
 double StandardizedFit(double mean_square, double variance) {
   if (!(variance > 0) || std::isnan(mean_square)) return kNoFigure;
   const double q = std::min(std::sqrt(variance), std::sqrt(2.0));
-  return (std::cbrt(mean_square) - 1) * (3 / q) + q / 3;
+  return (CubeRoot(mean_square) - 1) * (3 / q) + q / 3;
 }
 
 namespace {
